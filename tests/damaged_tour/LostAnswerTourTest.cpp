@@ -22,6 +22,7 @@
 #include "tests/damaged_tour/DamagedTour.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -119,7 +120,8 @@ protected:
         if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
         const std::string row = lost.describe();
         // A kill ends the tour at the change's first send; the start after it has no tap.
-        const size_t taps = lost.killed ? 1 : cleanSends;
+        // A reader who takes the change up again taps it once more.
+        const size_t taps = lost.killed ? 1 : cleanSends + outcome.roadBackTaps;
         EXPECT_EQ(outcome.lostPathRequests, taps)
             << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep << ")";
         EXPECT_TRUE(outcome.repeats.empty()) << row << ": " << outcome.repeats.front();
@@ -136,8 +138,28 @@ protected:
             EXPECT_FALSE(outcome.everLoggedIn) << row;
             return;
         }
-        // The app's balance is the server's once a sound answer followed.
-        EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
+        // The app's balance is the server's once a sound answer carrying it followed the
+        // lost one; until then it is one the server held.
+        if (!outcome.answerLost || outcome.balanceAnsweredAfterLoss) {
+            EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
+        } else {
+            int64_t stored = -1;
+            const auto& text = outcome.storedBalance;
+            const bool isCount = !text.empty() &&
+                                 std::from_chars(text.data(), text.data() + text.size(), stored).ptr == text.data() + text.size();
+            EXPECT_TRUE(isCount && outcome.balancesSeen.count(stored))
+                << row << ": the app holds the balance " << text.substr(0, 40) << ", which the server never had";
+        }
+        // The reader's road back to the change ends as the server's state says; a receipt
+        // is credited at most once, and the purchase is settled.
+        EXPECT_EQ(outcome.roadBackFailure, "") << row << ": the road back to the change";
+        const auto credited = clean.value("credited", int64_t{0});
+        if (outcome.roadBackTaps > 0) {
+            EXPECT_EQ(outcome.credited, credited) << row << ": the recharge taken up again was not credited once";
+        } else {
+            EXPECT_LE(outcome.credited, credited) << row << ": a recharge credited twice";
+        }
+        EXPECT_EQ(outcome.unfinishedPurchases, 0u) << row << ": a bought recharge left unfinished";
         // What the server sold is readable; nothing else opened beyond the clean run.
         const auto cleanReadable = clean.at("readable").get<std::set<std::string>>();
         for (const auto& chapter : outcome.bought)
