@@ -12,9 +12,13 @@
 // read-back, and started again on the same data with no tap. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
-// or the start's read-back) is what the server holds: the balance, the chapters bought
-// readable and none other opened, the shelves and their books, the reader logged in;
-// after a kill, also that the database and the user defaults are still readable.
+// or the start's read-back) is what the server holds: the balance once a sound answer
+// carrying it followed the lost one (before that, a balance the server held), the
+// chapters bought readable and none other opened, the shelves and their books, the reader
+// logged in, no bought recharge left unfinished and none credited twice; after a kill,
+// also that the database and the user defaults are still readable. A recharge whose
+// verification's answer was lost is taken up again as a reader does: the payment row
+// tapped again offers the kept purchase for recovery, which is verified again and settled.
 // The table runs a few rows; `./run lost` walks every state change of the tour in every
 // mode, one row per process.
 #include "core/net/QMPendingChanges.h"
@@ -208,6 +212,8 @@ const LostAnswer kTable[] = {
     // The app's own reward of the book follows the purchase, its answer lost.
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, false,
      LostAnswer::Mover::OwnChange},
+    // A recharge's verification lost: the reader taps the payment row again.
+    {QMServerPaths::kVerifyRecharge, Loss::Cut},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
