@@ -764,13 +764,23 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     RequestLog log(damage, rewrite, *shared);
     std::mutex moverMutex;
     std::vector<std::string> moverFailures;
-    demo.setAnswerHook([&log, &demo, lost, &moverMutex, &moverFailures](
+    // Every balance the server's wallet held as it answered, also while the app ran in
+    // processes of its own (a kill row): the balances an app may hold before a sound
+    // answer tells it the latest.
+    std::mutex heldMutex;
+    std::set<int64_t> heldBalances;
+    demo.setAnswerHook([&log, &demo, lost, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
                            std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
         if (lost && lost->moved && path == lost->path)
             if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer); !failure.empty()) {
                 const std::lock_guard lock(moverMutex);
                 moverFailures.push_back(std::move(failure));
             }
+        if (const auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; })) {
+            const int64_t balance = server::readerWallet(demo.service(), reader->readerId).balance;
+            const std::lock_guard lock(heldMutex);
+            heldBalances.insert(balance);
+        }
         log.answer(path, fields, answer);
         const auto holds = [&fields](const std::string& field) {
             const auto is = field.find('=');
@@ -915,6 +925,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         {
             const std::lock_guard lock(moverMutex);
             outcome.moverFailures = moverFailures;
+        }
+        {
+            const std::lock_guard lock(heldMutex);
+            outcome.balancesSeen.insert(heldBalances.begin(), heldBalances.end());
         }
         outcome.storedBalance = QMUserBase::shareInstance()->rest_qmb.value_or("");
         outcome.reader = readerState(*QMUserBase::shareInstance());
