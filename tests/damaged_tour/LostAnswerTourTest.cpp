@@ -143,8 +143,9 @@ protected:
             return;
         }
         // The app's balance is the server's once a sound answer carrying it followed the
-        // lost one; until then it is one the server held.
-        if (!outcome.answerLost || outcome.balanceAnsweredAfterLoss) {
+        // lost one, or the reader took the change up again; until then it is one the
+        // server held.
+        if (!outcome.answerLost || outcome.balanceAnsweredAfterLoss || outcome.roadBackTaps > 0) {
             EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
         } else {
             int64_t stored = -1;
