@@ -123,9 +123,9 @@ struct TourOutcome {
     std::set<std::string> bought;
     // What each chapter bought cost, by chapter id.
     std::map<std::string, int64_t> prices;
-    // The server's balance at the end, every balance it had at a step's end or as it answered, or a
-    // changed answer a sound server may send reported, and the balance the app's
-    // reader record holds at the end.
+    // The server's balance at the end, every balance it had at a step's end or as it
+    // answered or a changed answer a sound server may send reported, and the balance the
+    // app's reader record holds at the end.
     int64_t balance = 0;
     // What the server credited the reader's recharges in all: a run the damage ended
     // before the tour's recharge has less to spend, not more spent.
