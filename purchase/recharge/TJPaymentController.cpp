@@ -112,9 +112,14 @@ void TJPaymentController::wireCommands()
     });
     (void)payCommand->errors().subscribeNext(QMFailureShapes::failed([weak](const QMRequestFailure& failure) {
         if (!weak.lock()) return;
-        if (failure.error) {
-            // Nothing was confirmed: the purchase stays in the queue and is offered again.
-            QMHandle::showAlertViewWith(kNotConfirmedMessage);
+        if (failure.outcomeUnknown()) {
+            // The server may have credited it: not known yet. The purchase stays in the
+            // queue and is offered again; the server credits a receipt once.
+            QMHandle::showAlertViewWith(std::string(QMRequestFailure::kNotKnownYetText));
+        } else if (failure.error) {
+            // The receipt never reached the server: nothing was credited, and the purchase
+            // stays to be offered again.
+            QMHandle::showAlertViewWith(failure.message());
         } else if (failure.local && failure.local->domain == sig::kCommandErrorDomain) {
             if (auto tip = TJIAPManager::tipOfError(failure)) QMHandle::showAlertViewWith(*tip);
         }

@@ -8,7 +8,9 @@
 //
 // The bought transaction is finished only once the server answered "100000",
 // "330003" or "330008"; any other answer, a transport failure or a missing receipt
-// keeps it in the store's queue, and the next tap offers it again. After "330003" (this
+// keeps it in the store's queue, and the next tap offers it again. A verification whose
+// answer is lost or unreadable may have been credited: the reader is told only that it is
+// not known yet, never success nor failure. After "330003" (this
 // reader had it credited before) the reader record is fetched again and stored, so the
 // footer shows the credit; the screen stays. While the store or the verification is
 // under way the view ignores touches behind the loading panel; every run ends, so the
@@ -43,7 +45,6 @@ public:
     static constexpr const char* kConnectingMessage = "正在连接App Store，请勿退出";
     static constexpr const char* kRechargingMessage = "正在充值，请勿退出";
     static constexpr const char* kSuccessMessage = "充值成功";
-    static constexpr const char* kNotConfirmedMessage = "网络异常，充值尚未确认，下次充值时将为您恢复该订单";
     static constexpr const char* kSuccessCode = "100000";
     static constexpr const char* kNothingNewCode = "330003";
     static constexpr const char* kOtherReaderCode = "330008";

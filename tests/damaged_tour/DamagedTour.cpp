@@ -21,6 +21,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/PaymentQueue.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/ScriptRunner.h"
 #include "platform/render/UIDriver.h"
@@ -666,6 +667,75 @@ std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Move
     return {};
 }
 
+// The reader's road back to a change whose lost answer left its outcome unknown, one the
+// server makes at most once and whose screen keeps it to be sent again: the same control
+// tapped again, walked as a section of its own after the tour's section that sent it
+// (`afterStep`). A recharge's receipt stays unfinished in the store's queue: the payment
+// row tapped again offers it for recovery, and 确定 verifies it again; the server, which
+// credited it when it made the change, tells it has it and credits nothing more, and the
+// app reads the reader's record again.
+struct RoadBack {
+    const char* path;
+    const char* afterStep;
+    const char* steps;
+    size_t taps; // the change's sends the road adds
+};
+const RoadBack kRoadsBack[] = {
+    {QMServerPaths::kVerifyRecharge, "tap 购买", R"(# The recharge whose answer was lost, taken up again on the same screen.
+tap AppStore
+wait 2
+expect 检测到您之前有未完成的订单，恢复订单不会重复扣费，是否恢复？
+tap 确定
+wait 1
+expect 该订单已充值，请勿重复提交
+wait 2
+tap-name back
+wait 1
+tap-name back
+wait 2
+)",
+     1},
+};
+
+// The road back a row takes: none where the app heard an answer of the change's own form
+// (another path's in its place) or never walks on after the loss (a kill).
+const RoadBack* roadBackOf(const LostAnswer& lost)
+{
+    using Loss = DroppingProxy::Loss;
+    if (lost.killed || lost.sound || lost.loss == Loss::Foreign || lost.loss == Loss::ForeignUnsent) return nullptr;
+    for (const auto& road : kRoadsBack)
+        if (lost.path == road.path) return &road;
+    return nullptr;
+}
+
+// `steps` with `road` as a section after the one holding its step; the road's first and
+// last line numbers in them.
+std::pair<int, int> insertRoadBack(std::string& steps, const RoadBack& road)
+{
+    const size_t step = steps.find("\n" + std::string(road.afterStep) + "\n");
+    if (step == std::string::npos) return {0, -1};
+    size_t end = steps.find("\n\n", step + 1);
+    if (end == std::string::npos) end = steps.size() - 1;
+    const std::string before = steps.substr(0, end + 1);
+    const int first = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 2;
+    const std::string_view section(road.steps);
+    steps = before + "\n" + road.steps + steps.substr(end + 1);
+    return {first, first + static_cast<int>(std::count(section.begin(), section.end(), '\n')) - 1};
+}
+
+// Whether one of the answers (enciphered envelopes, as the server sends them) is a
+// success that reports the reader's balance.
+bool reportsBalance(const std::vector<std::string>& bodies)
+{
+    for (const auto& body : bodies) {
+        const QMEnvelope envelope = QMEnvelope::fromBody(body);
+        std::set<int64_t> balances;
+        if (envelope.code == kResultCodeSuccess) reportedBalances(envelope.data, balances);
+        if (!balances.empty()) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TourOutcome DamagedTourTest::runScript(const ScriptWalk& script) { return walk(std::nullopt, nullptr, nullptr, &script); }
@@ -694,13 +764,23 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     RequestLog log(damage, rewrite, *shared);
     std::mutex moverMutex;
     std::vector<std::string> moverFailures;
-    demo.setAnswerHook([&log, &demo, lost, &moverMutex, &moverFailures](
+    // Every balance the server's wallet held as it answered, also while the app ran in
+    // processes of its own (a kill row): the balances an app may hold before a sound
+    // answer tells it the latest.
+    std::mutex heldMutex;
+    std::set<int64_t> heldBalances;
+    demo.setAnswerHook([&log, &demo, lost, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
                            std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
         if (lost && lost->moved && path == lost->path)
             if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer); !failure.empty()) {
                 const std::lock_guard lock(moverMutex);
                 moverFailures.push_back(std::move(failure));
             }
+        if (const auto reader = demo.service().readers().findReader([](const server::DemoReader&) { return true; })) {
+            const int64_t balance = server::readerWallet(demo.service(), reader->readerId).balance;
+            const std::lock_guard lock(heldMutex);
+            heldBalances.insert(balance);
+        }
         log.answer(path, fields, answer);
         const auto holds = [&fields](const std::string& field) {
             const auto is = field.find('=');
@@ -754,8 +834,14 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         if (account.empty() && token.empty()) return ReaderState::None;
         return demo.service().readers().authenticate(account, token) ? ReaderState::Known : ReaderState::Unknown;
     };
-    const std::string steps =
+    std::string steps =
         script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
+    std::pair<int, int> roadBackLines{0, -1};
+    if (const RoadBack* road = lost ? roadBackOf(*lost) : nullptr) {
+        roadBackLines = insertRoadBack(steps, *road);
+        outcome.roadBackTaps = road->taps;
+        if (roadBackLines.first == 0) outcome.roadBackFailure = std::string("the tour has no step ") + road->afterStep;
+    }
     if (lost && lost->killed) {
         // The tour runs in a process of its own until its kill, and the app starts again
         // in another, as a new process on the data the killed one left, with no tap. This
@@ -802,6 +888,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                                      {answered.begin() + static_cast<std::ptrdiff_t>(answeredBefore), answered.end()},
                                      *app->window);
                 }
+                if (!result.succeeded && number >= roadBackLines.first && number <= roadBackLines.second &&
+                    outcome.roadBackFailure.empty())
+                    outcome.roadBackFailure = "step " + std::to_string(number) + " " + step + ": " + result.message;
                 for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
                 outcome.balancesSeen.insert(serverBalance().balance);
                 if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
@@ -837,11 +926,22 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             const std::lock_guard lock(moverMutex);
             outcome.moverFailures = moverFailures;
         }
+        {
+            const std::lock_guard lock(heldMutex);
+            outcome.balancesSeen.insert(heldBalances.begin(), heldBalances.end());
+        }
         outcome.storedBalance = QMUserBase::shareInstance()->rest_qmb.value_or("");
         outcome.reader = readerState(*QMUserBase::shareInstance());
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
-        if (proxy) outcome.lostPathRequests = proxy->requestCount(lost->path);
+        if (proxy) {
+            outcome.lostPathRequests = proxy->requestCount(lost->path);
+            outcome.answerLost = proxy->lossTaken();
+            outcome.balanceAnsweredAfterLoss = reportsBalance(proxy->answersSinceLastLoss());
+        }
+        // After a kill the queue the app left is on the data root, not in this process.
+        if (lost && lost->killed) kits::PaymentQueue::resetDefaultQueue();
+        outcome.unfinishedPurchases = kits::PaymentQueue::defaultQueue()->transactions().size();
         if (auto reader = serverReader())
             for (const auto& shelf : reader->shelves)
                 for (auto& books = outcome.serverShelves[shelf.shelfName]; const auto& book : shelf.books)

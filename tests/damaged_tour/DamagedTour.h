@@ -123,9 +123,9 @@ struct TourOutcome {
     std::set<std::string> bought;
     // What each chapter bought cost, by chapter id.
     std::map<std::string, int64_t> prices;
-    // The server's balance at the end, every balance it had at a step's end or a
-    // changed answer a sound server may send reported, and the balance the app's
-    // reader record holds at the end.
+    // The server's balance at the end, every balance it had at a step's end or as it
+    // answered or a changed answer a sound server may send reported, and the balance the
+    // app's reader record holds at the end.
     int64_t balance = 0;
     // What the server credited the reader's recharges in all: a run the damage ended
     // before the tour's recharge has less to spend, not more spent.
@@ -166,6 +166,17 @@ struct TourOutcome {
     // A row whose holdings something else moves: each time the mover failed to move them
     // (a fault of the row, not of the app).
     std::vector<std::string> moverFailures;
+    // A lost-answer row: whether an answer was lost, and whether a sound answer carrying
+    // the reader's balance ("rest_qmb") reached the app after the last one lost.
+    bool answerLost = false;
+    bool balanceAnsweredAfterLoss = false;
+    // A row whose change the reader takes up again (RoadBack): the change's sends its road
+    // adds to the tour's, and the first of its steps that failed (empty when all passed).
+    size_t roadBackTaps = 0;
+    std::string roadBackFailure;
+    // The store's transactions still in the device's queue at the end: bought and never
+    // settled by a verification.
+    size_t unfinishedPurchases = 0;
 };
 
 // The test that takes a killed row's part in a process the row starts

@@ -12,9 +12,13 @@
 // read-back, and started again on the same data with no tap. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
-// or the start's read-back) is what the server holds: the balance, the chapters bought
-// readable and none other opened, the shelves and their books, the reader logged in;
-// after a kill, also that the database and the user defaults are still readable.
+// or the start's read-back) is what the server holds: the balance once a sound answer
+// carrying it followed the lost one (before that, a balance the server held), the
+// chapters bought readable and none other opened, the shelves and their books, the reader
+// logged in, no bought recharge left unfinished and none credited twice; after a kill,
+// also that the database and the user defaults are still readable. A recharge whose
+// verification's answer was lost is taken up again as a reader does: the payment row
+// tapped again offers the kept purchase for recovery, which is verified again and settled.
 // The table runs a few rows; `./run lost` walks every state change of the tour in every
 // mode, one row per process.
 #include "core/net/QMPendingChanges.h"
@@ -22,6 +26,7 @@
 #include "tests/damaged_tour/DamagedTour.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -119,7 +124,8 @@ protected:
         if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
         const std::string row = lost.describe();
         // A kill ends the tour at the change's first send; the start after it has no tap.
-        const size_t taps = lost.killed ? 1 : cleanSends;
+        // A reader who takes the change up again taps it once more.
+        const size_t taps = lost.killed ? 1 : cleanSends + outcome.roadBackTaps;
         EXPECT_EQ(outcome.lostPathRequests, taps)
             << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep << ")";
         EXPECT_TRUE(outcome.repeats.empty()) << row << ": " << outcome.repeats.front();
@@ -136,8 +142,29 @@ protected:
             EXPECT_FALSE(outcome.everLoggedIn) << row;
             return;
         }
-        // The app's balance is the server's once a sound answer followed.
-        EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
+        // The app's balance is the server's once a sound answer carrying it followed the
+        // lost one, or the reader took the change up again; until then it is one the
+        // server held.
+        if (!outcome.answerLost || outcome.balanceAnsweredAfterLoss || outcome.roadBackTaps > 0) {
+            EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
+        } else {
+            int64_t stored = -1;
+            const auto& text = outcome.storedBalance;
+            const bool isCount = !text.empty() &&
+                                 std::from_chars(text.data(), text.data() + text.size(), stored).ptr == text.data() + text.size();
+            EXPECT_TRUE(isCount && outcome.balancesSeen.count(stored))
+                << row << ": the app holds the balance " << text.substr(0, 40) << ", which the server never had";
+        }
+        // The reader's road back to the change ends as the server's state says; a receipt
+        // is credited at most once, and the purchase is settled.
+        EXPECT_EQ(outcome.roadBackFailure, "") << row << ": the road back to the change";
+        const auto credited = clean.value("credited", int64_t{0});
+        if (outcome.roadBackTaps > 0) {
+            EXPECT_EQ(outcome.credited, credited) << row << ": the recharge taken up again was not credited once";
+        } else {
+            EXPECT_LE(outcome.credited, credited) << row << ": a recharge credited twice";
+        }
+        EXPECT_EQ(outcome.unfinishedPurchases, 0u) << row << ": a bought recharge left unfinished";
         // What the server sold is readable; nothing else opened beyond the clean run.
         const auto cleanReadable = clean.at("readable").get<std::set<std::string>>();
         for (const auto& chapter : outcome.bought)
@@ -186,6 +213,8 @@ const LostAnswer kTable[] = {
     // The app's own reward of the book follows the purchase, its answer lost.
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, std::nullopt, false, true, false,
      LostAnswer::Mover::OwnChange},
+    // A recharge's verification lost: the reader taps the payment row again.
+    {QMServerPaths::kVerifyRecharge, Loss::Cut},
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

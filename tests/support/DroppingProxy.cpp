@@ -257,6 +257,21 @@ std::size_t DroppingProxy::requestCount(std::string_view path) const
     return it == m_seen.end() ? 0 : it->second;
 }
 
+bool DroppingProxy::lossTaken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastLossAnswer.has_value();
+}
+
+std::vector<std::string> DroppingProxy::answersSinceLastLoss() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> bodies;
+    for (const auto& [order, body] : m_delivered)
+        if (m_lastLossAnswer && order > *m_lastLossAnswer) bodies.push_back(body);
+    return bodies;
+}
+
 std::optional<DroppingProxy::Loss> DroppingProxy::takeLoss(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
@@ -334,7 +349,10 @@ void DroppingProxy::serve(int client)
                 const std::size_t before = m_requests.load();
                 m_requestCame.wait(lock, [&] { return m_stopping || m_requests.load() != before; });
             }
-            if (!m_stopping) (void)askUpstream(m_upstreamPort, *request);
+            if (!m_stopping && askUpstream(m_upstreamPort, *request)) {
+                std::lock_guard lock(m_mutex);
+                m_lastLossAnswer = ++m_answersIn;
+            }
             break;
         }
         // The server never hears of a request answered by another path's answer alone.
@@ -342,6 +360,12 @@ void DroppingProxy::serve(int client)
         if (answer && (loss == Loss::Foreign || loss == Loss::ForeignUnsent))
             answer = askUpstream(m_upstreamPort, askedOf(*request, foreignPath));
         if (!answer) break;
+        std::size_t order = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            order = ++m_answersIn;
+            if (loss) m_lastLossAnswer = order;
+        }
         if (loss && loss != Loss::ForeignUnsent && answeredHook) answeredHook(path);
         if (loss == Loss::Closed) break; // the connection closes with no byte of the answer
         if (loss == Loss::Late) {
@@ -354,6 +378,12 @@ void DroppingProxy::serve(int client)
                                  : loss == Loss::Bare       ? withBody(keptAlive(*answer), bareBody)
                                                             : keptAlive(*answer);
         if (!writeAll(client, sent)) break;
+        if (!loss) {
+            // Only what may follow a loss is kept: an answer given after none is no answer to one.
+            const std::size_t headEnd = sent.find("\r\n\r\n");
+            std::lock_guard lock(m_mutex);
+            if (m_lastLossAnswer && headEnd != std::string::npos) m_delivered.emplace_back(order, sent.substr(headEnd + 4));
+        }
     }
     std::lock_guard lock(m_mutex);
     std::erase(m_clients, client);

@@ -72,6 +72,11 @@ public:
     void setAnsweredHook(std::function<void(const std::string& path)> hook);
     // Requests to `path` the proxy received (ForeignUnsent and Held ones included).
     std::size_t requestCount(std::string_view path) const;
+    // Whether a loss was taken, and the bodies of the answers handed back whole since the
+    // last one taken: those the server gave after it had answered the lost request (a
+    // Held one: after it heard it at last), in the order they came from the server.
+    bool lossTaken() const;
+    std::vector<std::string> answersSinceLastLoss() const;
     // Client connections accepted so far.
     std::size_t connectionCount() const { return m_connections.load(); }
 
@@ -96,6 +101,11 @@ private:
     std::map<std::string, std::vector<Loss>> m_losses;
     std::map<std::string, std::pair<std::string, Loss>> m_lossesAfter;
     std::map<std::string, std::size_t> m_seen;
+    // The server's answers counted as they come in; the count when the last loss's came,
+    // and each answer handed back whole with its count.
+    std::size_t m_answersIn = 0;
+    std::optional<std::size_t> m_lastLossAnswer;
+    std::vector<std::pair<std::size_t, std::string>> m_delivered;
     std::string m_foreignPath;
     std::string m_bareBody;
     std::function<void(const std::string&)> m_answeredHook;

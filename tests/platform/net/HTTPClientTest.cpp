@@ -509,6 +509,7 @@ TEST_F(HTTPClientTest, APostWhoseConnectionClosesUnansweredIsSentOnceAndFails)
     client->get(base + "/hello", {}, warm.completion());
     ASSERT_TRUE(waitFor([&] { return warm.done(); }));
     ASSERT_TRUE(warm.result.succeeded()) << warm.result.error->message;
+    EXPECT_FALSE(proxy.lossTaken());
 
     proxy.dropAnswers("/spend");
     Outcome spend;
@@ -517,6 +518,9 @@ TEST_F(HTTPClientTest, APostWhoseConnectionClosesUnansweredIsSentOnceAndFails)
     EXPECT_EQ(spend.code(), HTTPErrorCode::NetworkConnectionLost)
         << (spend.result.error ? spend.result.error->message : "success");
     EXPECT_EQ(spend.calls, 1);
+    // The proxy tells the loss, and no answer since it: the one before it does not count.
+    EXPECT_TRUE(proxy.lossTaken());
+    EXPECT_TRUE(proxy.answersSinceLastLoss().empty());
 
     // The next request is answered on a new connection, and the spend was still seen once.
     Outcome after;
@@ -525,6 +529,8 @@ TEST_F(HTTPClientTest, APostWhoseConnectionClosesUnansweredIsSentOnceAndFails)
     EXPECT_TRUE(after.result.succeeded());
     EXPECT_EQ(proxy.requestCount("/spend"), 1u);
     EXPECT_EQ(spends.load(), 1);
+    ASSERT_TRUE(waitFor([&] { return !proxy.answersSinceLastLoss().empty(); }));
+    EXPECT_EQ(proxy.answersSinceLastLoss(), std::vector<std::string>{"hello"});
 
     // A GET is safe to repeat: it still finds its answer whichever connection it takes.
     Outcome again;

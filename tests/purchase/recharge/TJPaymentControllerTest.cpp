@@ -3,6 +3,7 @@
 // restart), the server's three passing codes and the others, the store's failures, a
 // failed transport, and the Alipay branch.
 #include "core/QMCipher.h"
+#include "core/QMConfig.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "frame/kit/TJLeftImageCell.h"
 #include "platform/render/Renderer.h"
@@ -110,12 +111,12 @@ TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARes
     ASSERT_EQ(queued(), 1u);
     const std::string id = queue()->transactions().front()->transactionIdentifier();
 
-    // A transport failure says so and keeps it too.
+    // A lost answer leaves it not known yet and keeps it too.
     server.route("recharge/verify_recharge", FakeAnswer::raw("").withStatus(500));
     tapAppStore();
     ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
     ASSERT_TRUE(driver->tap("确定"));
-    ASSERT_TRUE(waitForToast(TJPaymentController::kNotConfirmedMessage));
+    ASSERT_TRUE(waitForToast("正在处理中"));
     ASSERT_TRUE(screenFreed(payment));
     ASSERT_EQ(queued(), 1u);
 
@@ -141,19 +142,37 @@ TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARes
     EXPECT_EQ(receipt.find("third2"), std::string::npos) << "recovery charges nothing new";
 }
 
-// A verification whose answer is lost (a status other than 200, a cut body) is told once,
-// by the screen: the receipt is kept and verified again, and the request client adds no
-// "not known yet" of its own over it.
-TEST_F(TJPaymentControllerTest, ALostVerificationIsToldOnceByTheScreen)
+// A verification whose answer is lost or unreadable may have been credited: the screen
+// tells once that it is not known yet (the request client adds nothing of its own),
+// never success nor failure, and keeps the receipt to be verified again. One that never
+// reached the server credited nothing: the network's failure is told.
+TEST_F(TJPaymentControllerTest, ALostVerificationIsToldNotKnownYetOnceByTheScreen)
 {
-    for (const auto& [name, lost] : {std::pair{"502", FakeAnswer::success(readerInfo("800")).withStatus(502)},
-                                     std::pair{"cut", FakeAnswer::raw("QUJD")}}) {
-        SCOPED_TRACE(name);
-        server.route("recharge/verify_recharge", lost);
+    struct Case {
+        const char* name;
+        FakeAnswer answer;
+        const char* toast;
+        const char* serverURL = nullptr; // another address than the fake's
+    };
+    const Case cases[] = {
+        {"502", FakeAnswer::success(readerInfo("800")).withStatus(502), "正在处理中"},
+        {"cut", FakeAnswer::raw("QUJD"), "正在处理中"},
+        {"500 without a body", FakeAnswer::raw("").withStatus(500), "正在处理中"},
+        {"a success without the holdings", FakeAnswer::success(nlohmann::json::object()), "正在处理中"},
+        {"a success with the reader alone",
+         FakeAnswer::success({{"reader_info", readerInfo("800")["reader_info"]}}), "正在处理中"},
+        {"nothing listening", FakeAnswer::success(readerInfo("800")), "网络连接失败", "http://127.0.0.1:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("recharge/verify_recharge", c.answer);
         app->clear();
-        ASSERT_TRUE(driver->waitUntil([&] { return !toastShown(TJPaymentController::kNotConfirmedMessage); }, 5));
+        ASSERT_TRUE(driver->waitUntil([&] { return !driver->findByText(c.toast); }, 5));
         auto payment = openPayment("first0");
-        // The first purchase stays unconfirmed, so the second row recovers it.
+        if (c.serverURL) {
+            ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(c.serverURL)));
+        }
+        // The first purchase stays unconfirmed, so the later rows recover it.
         const bool recovering = queued() > 0;
         tapAppStore();
         if (!recovering) {
@@ -164,12 +183,28 @@ TEST_F(TJPaymentControllerTest, ALostVerificationIsToldOnceByTheScreen)
                 [&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
             ASSERT_TRUE(driver->tap("确定"));
         }
-        ASSERT_TRUE(waitForToast(TJPaymentController::kNotConfirmedMessage));
+        ASSERT_TRUE(waitForToast(c.toast));
         ASSERT_TRUE(screenFreed(payment));
         driver->wait(0.3);
-        EXPECT_FALSE(toastShown("正在处理中"));
+        EXPECT_TRUE(app->toastMessages().empty()) << "told by the screen alone";
+        EXPECT_FALSE(toastShown("充值成功"));
+        EXPECT_FALSE(complete());
         EXPECT_EQ(queued(), 1u);
+        EXPECT_EQ(QMUserBase::shareInstance()->rest_qmb, "200");
+        if (c.serverURL) {
+            ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(server.baseURL())));
+        }
+        navigation->popViewController(ui::Animated::No);
     }
+    // Taken up again, the kept receipt is verified and settled.
+    server.route("recharge/verify_recharge", FakeAnswer::success(readerInfo("800")));
+    auto payment = openPayment("first0");
+    tapAppStore();
+    ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
+    ASSERT_TRUE(driver->tap("确定"));
+    ASSERT_TRUE(waitForToast("充值成功"));
+    ASSERT_TRUE(driver->waitUntil([&] { return complete(); }, 3));
+    EXPECT_EQ(queued(), 0u);
 }
 
 TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTransaction)
@@ -237,7 +272,7 @@ TEST_F(TJPaymentControllerTest, ABadRefreshAfterNothingNewStillSettlesThePurchas
         ASSERT_TRUE(screenFreed(payment));
         EXPECT_EQ(queued(), 0u);
         EXPECT_EQ(server.requestCount("reader/get_my_info"), 1u);
-        EXPECT_FALSE(toastShown(TJPaymentController::kNotConfirmedMessage));
+        EXPECT_FALSE(toastShown("正在处理中"));
         EXPECT_FALSE(complete());
         navigation->popViewController(ui::Animated::No);
     }
