@@ -783,15 +783,6 @@ constexpr ListedRead kLocalTextReads[] = {
     {"legacy_reader/QMReaderView.cpp", "QMTextInteger", "a comment badge's own text, a number the view wrote itself"},
     {"legacy_reader/QMScrollViewController.cpp", "QMTextInteger",
      "the chapter and paragraph numbers the screen wrote itself as the keys of its comment table"},
-    // FIXME: interfaces that still carry a record's count as text to a screen; each takes
-    // its number from a record once its interface carries the number.
-    {"frame/comment/TJFootMarkCell.cpp", "QMTextInteger",
-     "the row's fill takes its praise, step-on and reply counts as the texts its interface names"},
-    {"purchase/spend/QMMiddleView.cpp", "QMTextInteger", "the sheet's total, set as text through its property"},
-    {"store/detail/QMBookDetailViewController.cpp", "QMTextInteger",
-     "the fans total, handed on as the text the fans request's block carries"},
-    {"store/detail/TJFansView.cpp", "QMTextInteger", "the fans total, handed on as the text the strip's fill takes"},
-    {"account/QMRankView.cpp", "QMTextDouble", "the level bar's share, taken by its interface as two texts"},
 };
 
 TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
@@ -897,6 +888,15 @@ std::vector<DigitComparison> digitComparisonsOutsideRecords(const std::string& b
 // Digit texts compared outside a record that hold no record's flag or kind: the file,
 // the value compared and why.
 constexpr ListedRead kLocalDigitComparisons[] = {
+    {"core/model/QMAnswerFields.h", "flag",
+     "the records' machinery: a yes-or-no bool field set from the flag text its kind reader gave"},
+    {"core/net/QMReadBack.cpp", "text", "the read-back's judge: an answer's flag read by its kind, no record's field"},
+    {"core/net/QMReadBack.cpp", "shelved",
+     "the read-back's judge: the place flag its kind reader gave, no record's field"},
+    {"library/shelf/TJShelfModelManager.cpp", "modTime",
+     "the request's own last_mod_time, which the caller passes: empty or \"0\" asks for the whole shelf"},
+    {"library/download/QMDownloadViewController.cpp", "position",
+     "the chapter position the screen wrote itself as the request's parameter: \"0\" for a book with no chapters"},
     {"purchase/recharge/TJPaymentController.cpp", "status", "the payment kit's own result status"},
 };
 
