@@ -2,7 +2,6 @@
 
 #include "account/TJAccountImages.h"
 #include "core/model/QMUserBase.h"
-#include "core/util/QMSafeString.h"
 #include "frame/kit/TJImageCache.h"
 #include "platform/foundation/Device.h"
 
@@ -49,8 +48,9 @@ void TJPersonalInformationCell::refreshCellWithDataArray(const Row& row, bool ha
         });
     }
     if (!m_photoButton->superview()) contentView()->addSubview(m_photoButton);
+    const bool boy = QMUserBase::shareInstance()->isBoy();
     TJImageCache::tj_setImageWithURL(m_photoButton, row.content, ui::ControlStateNormal,
-                                     TJAccountImages::imageNamed(placeholderName(QMUserBase::shareInstance()->isBoy())));
+                                     TJAccountImages::imageNamed(placeholderName(boy)));
     setNeedsLayout();
 }
 

@@ -52,8 +52,9 @@ void QMMessageCenterTableViewCell::refreshCellWithModel(const QMMessageListModel
     static const QMBaseModel kNobody;
     const QMBaseModel& sender = model.readerModel ? *model.readerModel : kNobody;
     const auto kind = model.kind();
+    const bool system = kind == QMMessageListModel::Kind::System;
 
-    const std::string name = kind == QMMessageListModel::Kind::System ? std::string(kSystemName) : QMSafeString(sender.reader_name);
+    const std::string name = system ? std::string(kSystemName) : QMSafeString(sender.reader_name);
     m_nameLabel->setText(name);
     m_nameWidth = QMHandle::getSizeWithTitle(name, ui::Size{10000, 16}, 0, 13).width;
     m_timeLabel->setText(QMHandle::convertTimeString(model.sendtime));
@@ -70,7 +71,7 @@ void QMMessageCenterTableViewCell::refreshCellWithModel(const QMMessageListModel
         // A system message shows the service's avatar; a message of a kind this app does
         // not know shows none. Neither keeps the picture or the badges a reused row held.
         ui::WebImage::cancelImageLoads(m_headerImageView);
-        m_headerImageView->setImage(kind == QMMessageListModel::Kind::System ? QMCommunityIcons::imageNamed(kServiceAvatarImageName) : nullptr);
+        m_headerImageView->setImage(system ? QMCommunityIcons::imageNamed(kServiceAvatarImageName) : nullptr);
         m_genderView->setImage(nullptr);
         m_genderView->setHidden(true);
         m_vipView->setImage(nullptr);

@@ -286,5 +286,6 @@ void QMPersonalIndexViewController::photoImageViewDismiss()
 std::uint64_t personalTypeForReader(const QMBaseModel& reader)
 {
     if (!reader.isAuthor()) return QMPersonalIndexViewController::kPersonal;
-    return reader.isUploader() ? QMPersonalIndexViewController::kUploader : QMPersonalIndexViewController::kOriginalAuthor;
+    return reader.isUploader() ? QMPersonalIndexViewController::kUploader
+                               : QMPersonalIndexViewController::kOriginalAuthor;
 }

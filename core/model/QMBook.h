@@ -83,12 +83,9 @@ class QMBook : public QMBaseBook {
     enum class SerialState { Unknown, Ongoing, Finished };
     SerialState serialState() const
     {
-        if (!up_status || up_status->empty()) return SerialState::Unknown;
-        switch (QMTextInteger(up_status)) {
-        case 0: return SerialState::Ongoing;
-        case 1: return SerialState::Finished;
-        default: return SerialState::Unknown;
-        }
+        if (up_status == "0") return SerialState::Ongoing;
+        if (up_status == "1") return SerialState::Finished;
+        return SerialState::Unknown;
     }
 
 private:

@@ -1,6 +1,5 @@
 #include "store/detail/TJFansItem.h"
 
-#include "core/util/QMSafeString.h"
 #include "frame/kit/TJImageCache.h"
 #include "platform/ui/ImageView.h"
 #include "store/TJStoreImages.h"

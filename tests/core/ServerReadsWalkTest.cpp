@@ -686,13 +686,14 @@ TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
 // A record's numbers and flags are read out of its texts by the record alone: a screen
 // or manager that parses a record's text again is one more place to read "05", "" or a
 // held value differently from the next one. The walk finds every call of the stored
-// texts' readers (QMTextInteger, QMTextFlag, QMTextDouble) and fails on one outside a
+// texts' readers (QMTextInteger, QMTextFlag, QMTextDouble) and of the JSON flag reader a
+// text converts to (QMFlagValue(QMSafeString(record.is_like))), and fails on one outside a
 // record class's own members (a class with a field list, or the reader fields every
 // reader record shares): each call is named with its file and line. A text that is no
 // record's (a dictionary's key, a cached value the app wrote itself) is listed with why.
 const std::regex& storedTextReadPattern()
 {
-    static const std::regex pattern("\\b(QMTextInteger|QMTextFlag|QMTextDouble)\\s*\\(");
+    static const std::regex pattern("\\b(QMTextInteger|QMTextFlag|QMTextDouble|QMFlagValue(?=\\s*\\(\\s*QMSafeString\\s*\\())\\s*\\(");
     return pattern;
 }
 
@@ -801,6 +802,9 @@ TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
         {"namespace {\nbool flagOf(const std::string& t) { return QMTextFlag(t); }\n}\n", {2}},
         {"class TJCell {\n    bool paid(const QMBook& b) const { return QMTextFlag(b.is_paid); }\n};\n", {2}},
         {"void f() { const char* s = \"QMBook::x() {\"; g(QMTextDouble(s)); }\n", {1}},
+        {"void TJCell::fill(const QMReView& r)\n{\n    g(QMFlagValue(QMSafeString(r.is_like)));\n}\n", {3}},
+        // A JSON value handed to the JSON flag reader is no text parsed again.
+        {"void TJCell::seen(const Note& n) { g(QMFlagValue(n.userInfo[\"flag\"])); }\n", {}},
         {"const QMModelClass& QMBook::modelClass() { return cls; }\nint n = QMTextInteger(x);\n", {2}},
     };
     for (const auto& c : cases) {

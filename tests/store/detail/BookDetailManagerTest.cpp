@@ -88,8 +88,8 @@ TEST_F(BookDetailManagerTest, BookInfoFlagsAreTakenOnlyOfTheirKind)
         json value;  // null: the key is left out
         std::string expected;
     };
-    const Case cases[] = {{"1", "1"},  {"0", "0"},  {1, 1},      {nullptr, ""}, {"2", ""},  {"yes", ""},
-                          {true, ""},  {5.5, ""},   {std::string("1\0", 2), ""}, {-1, 0},     {json::array({1}), ""}};
+    const Case cases[] = {{"1", "1"},  {"0", "0"},  {1, "1"},      {nullptr, ""}, {"2", ""},  {"yes", ""},
+                          {true, ""},  {5.5, ""},   {std::string("1\0", 2), ""}, {-1, ""},     {json::array({1}), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.dump());
         json answer = {{"book_info", bookInfo("11")}};
@@ -224,6 +224,7 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
         {{{"total_num", -1}}, 0, 0},
         {{{"total_num", "yes"}}, 0, 0},
         {{{"total_num", "40"}}, 0, 40},
+        {{{"total_num", "9223372036854775807"}}, 0, 9223372036854775807LL},
     };
     for (const auto& c : cases) {
         server.route("book/get_book_fans_list",
