@@ -130,7 +130,7 @@ void PersonView::refreshViewWithModel(const QMUserBase& model)
 {
     kMainQueue.check();
     Shown shown{textOf(model.avatar_thumb_url), textOf(model.reader_id), textOf(model.reader_name), model.isBoy(),
-                textOf(model.vip_lv), textOf(model.exp_lv), model.isAuthor(), false,
+                model.vipGrade(), textOf(model.exp_lv), model.isAuthor(), false,
                 {"推荐票 " + textOf(model.rest_recommend), "月票 " + textOf(model.rest_yp), "青芒币 " + textOf(model.rest_qmb)}};
     show(shown);
 }
@@ -140,7 +140,7 @@ void PersonView::refreshViewWithModel(const QMPersonalIndex& model)
     kMainQueue.check();
     const QMBaseModel reader = model.reader ? *model.reader : QMBaseModel();
     Shown shown{textOf(reader.avatar_thumb_url), textOf(reader.reader_id), textOf(reader.reader_name), reader.isBoy(),
-                textOf(reader.vip_lv), textOf(reader.exp_lv), reader.isAuthor(), reader.isFollowing(),
+                reader.vipGrade(), textOf(reader.exp_lv), reader.isAuthor(), reader.isFollowing(),
                 {"足迹 " + textOf(model.track_amount), "关注 " + textOf(model.following_amount),
                  "粉丝 " + textOf(model.followed_amount)}};
     show(shown);
@@ -183,7 +183,7 @@ void PersonView::show(const Shown& shown)
     const char* genderBadge = badgeBoy ? kBoyImageName : kGirlImageName;
     appendBadge(name, TJAccountImages::imageNamed(genderBadge), badgeBoy ? ui::Size{12, 12} : ui::Size{14, 14});
     m_nameBadges.push_back(genderBadge);
-    const char* vipBadge = shown.vip == "2" ? kLowVIPImageName : shown.vip == "3" ? kHighVIPImageName : nullptr;
+    const char* vipBadge = shown.vip == 2 ? kLowVIPImageName : shown.vip == 3 ? kHighVIPImageName : nullptr;
     if (vipBadge) {
         appendBadge(name, TJAccountImages::imageNamed(vipBadge), ui::Size{18, 11});
         m_nameBadges.push_back(vipBadge);

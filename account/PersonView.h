@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -96,7 +97,8 @@ private:
     struct Shown {
         std::string avatar, readerId, name;
         bool boy;
-        std::string vip, expLv;
+        std::int64_t vip;
+        std::string expLv;
         bool isAuthor, isFollowing;
         std::string counts[3];
     };

@@ -3,13 +3,11 @@
 #include "core/dal/QMLVDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
-#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Nib.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -80,14 +78,12 @@ void QMRankView::layoutSubviews()
     if (hairline) hairline->setFrame({0, pad ? 149.5 : 99.5, width, 0.5});
 }
 
-double QMRankView::progressFor(const std::string& experience, const std::optional<std::string>& reachValue)
+double QMRankView::progressFor(std::int64_t experience, std::optional<std::int64_t> reachValue)
 {
     kMainQueue.check();
-    if (!reachValue) return 1;
-    const double reach = QMTextDouble(*reachValue);
-    if (reach <= 0) return 1;
-    const double progress = QMTextDouble(experience) / reach;
-    if (std::isnan(progress) || progress < 0) return 0;
+    if (!reachValue || *reachValue <= 0) return 1;
+    const double progress = static_cast<double>(experience) / static_cast<double>(*reachValue);
+    if (progress < 0) return 0;
     return std::min(progress, 1.0);
 }
 
@@ -104,7 +100,7 @@ void QMRankView::refreshView()
     currentRankLabel->setText("当前等级: LV." + level + " " + (current ? QMSafeString(current->lv_name) : std::string()));
     nextRankLabel->setText("下一等级: LV." + nextLevel + " " + (next ? QMSafeString(next->lv_name) : std::string()));
     const std::optional<std::string> reach = next ? std::optional<std::string>(QMSafeString(next->reach_value)) : std::nullopt;
-    progressView->setProgress(progressFor(experience, reach));
+    progressView->setProgress(progressFor(reader->expValue(), next ? std::optional(next->reachValue()) : std::nullopt));
     lvLabel->setText("升级经验: " + experience + "/" + (reach ? *reach : std::string()));
     setNeedsLayout();
 }

@@ -9,7 +9,9 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QMRankView : public ui::View {
@@ -24,9 +26,9 @@ public:
     void awakeFromNib();
     // Redraws the texts and the bar from the reader record and the level table.
     void refreshView();
-    // The bar's value for `experience` towards a level reached at `reachValue` (texts
-    // as stored; nothing when there is no next level).
-    static double progressFor(const std::string& experience, const std::optional<std::string>& reachValue);
+    // The bar's value for `experience` towards a level reached at `reachValue` (nothing
+    // when there is no next level): 0 to 1, and 1 for a level reached at 0 or less.
+    static double progressFor(std::int64_t experience, std::optional<std::int64_t> reachValue);
 
     std::shared_ptr<ui::Label> currentRankLabel;
     std::shared_ptr<ui::Label> nextRankLabel;

@@ -2,7 +2,6 @@
 
 #include "account/TJAccountImages.h"
 #include "core/model/QMUserBase.h"
-#include "core/util/QMSafeString.h"
 #include "frame/kit/TJImageCache.h"
 #include "platform/foundation/Device.h"
 
@@ -11,11 +10,11 @@ TJPersonalInformationCell::TJPersonalInformationCell(ui::TableViewCellStyle styl
 {
 }
 
-std::string TJPersonalInformationCell::placeholderName(const std::string& gender)
+std::string TJPersonalInformationCell::placeholderName(bool boy)
 {
     kMainQueue.check();
     const bool pad = ns::Device::current().isPad();
-    if (gender == "1") return pad ? "gender_boy_70" : "gender_boy_60";
+    if (boy) return pad ? "gender_boy_70" : "gender_boy_60";
     return pad ? "gender_girl_70" : "gender_girl_60";
 }
 
@@ -49,9 +48,9 @@ void TJPersonalInformationCell::refreshCellWithDataArray(const Row& row, bool ha
         });
     }
     if (!m_photoButton->superview()) contentView()->addSubview(m_photoButton);
-    const std::string gender = QMSafeString(QMUserBase::shareInstance()->gender);
+    const bool boy = QMUserBase::shareInstance()->isBoy();
     TJImageCache::tj_setImageWithURL(m_photoButton, row.content, ui::ControlStateNormal,
-                                     TJAccountImages::imageNamed(placeholderName(gender)));
+                                     TJAccountImages::imageNamed(placeholderName(boy)));
     setNeedsLayout();
 }
 

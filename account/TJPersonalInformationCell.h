@@ -31,8 +31,8 @@ public:
 
     void refreshCellWithDataArray(const Row& row, bool havePhoto, std::function<void()> touchPhoto);
 
-    // The placeholder of the avatar for the reader's gender text and this device.
-    static std::string placeholderName(const std::string& gender);
+    // The placeholder of the avatar for the reader's gender and this device.
+    static std::string placeholderName(bool boy);
     static double avatarSide();
 
     const std::shared_ptr<ui::Button>& photoButton() const { return m_photoButton; }

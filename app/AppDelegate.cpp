@@ -502,13 +502,13 @@ void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload)
 {
     kMainQueue.check();
     const QMPushPayload push(payload);
-    const std::string type = QMSafeString(push.msg_type);
-    if (type == "1" || type == "2") {
+    const auto kind = push.kind();
+    if (kind == QMPushPayload::Kind::NewMessage) {
         auto& defaults = ns::UserDefaults::standard();
         defaults.setBool(false, TJCacheFlag::kTabBarLastItemDidClicked);
         defaults.setBool(true, TJCacheFlag::kHaveNewMessage);
         ns::NotificationCenter::defaultCenter().post(std::string(kHaveNewMessageNotification));
-    } else if (type == "3") {
+    } else if (kind == QMPushPayload::Kind::NewChapter) {
         bookHaveNewChapter(QMSafeString(push.book_id));
     }
     kits::PushService::handleRemoteNotification(payload);

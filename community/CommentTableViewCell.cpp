@@ -134,8 +134,10 @@ void CommentTableViewCell::refreshCellWithBook(const QMBook& book, const std::sh
         QMSafeString(QMCategoryDAL::queryCategotyNameWithCategoryIndex(QMSafeString(book.category_index)));
     authorLabel->setText(QMSafeString(book.author_name) + " / " + category);
 
-    const std::string status = QMSafeString(book.up_status);
-    const std::string state = status == "0" ? "连载中" : status == "1" ? "已完结" : "";
+    const auto serial = book.serialState();
+    const std::string state = serial == QMBook::SerialState::Ongoing    ? "连载中"
+                              : serial == QMBook::SerialState::Finished ? "已完结"
+                                                                        : "";
     totleSizeLabel->setText(wordCountText(book.totalWordCount()) + (state.empty() ? "" : " / " + state));
 
     // A book whose newest chapter was never archived has nothing to say here.

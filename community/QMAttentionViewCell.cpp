@@ -89,7 +89,7 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
         if (m_attentionAction) m_attentionBtn->removeAction(*m_attentionAction);
         m_attentionAction.reset();
     } else {
-        const bool followed = QMSafeString(reader.is_following) == "1";
+        const bool followed = reader.isFollowing();
         m_attentionBtn->setImage(QMCommunityIcons::imageNamed(followed ? kAttentionOKImageName : kAddAttentionImageName));
         if (!m_attentionAction) {
             std::weak_ptr<QMAttentionViewCell> weak = std::static_pointer_cast<QMAttentionViewCell>(shared_from_this());
@@ -102,7 +102,7 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
 
     // 2. The avatar.
     m_personImageView->setFrame(ui::Rect{m, 12.5, kAvatarSize, kAvatarSize});
-    const bool boy = QMSafeString(reader.gender) == "1";
+    const bool boy = reader.isBoy();
     TJImageCache::tj_setImageWithURL(m_personImageView, reader.avatar_thumb_url,
                                      QMCommunityIcons::imageNamed(boy ? kBoyPlaceholderName : kGirlPlaceholderName));
 
@@ -138,7 +138,7 @@ void QMAttentionViewCell::getMessageForModel(const QMAttentionModel& model, cons
 
     // 5 and 6. The gender icon and the VIP badge beside the name; 3. the author badge.
     applyReaderBadges(reader, m_nameLabel->frame(), *m_genderImageView, *m_vipImageView, m_UPAutherView.get());
-    if (QMSafeString(reader.is_author) != "1") m_UPAutherView->setHidden(true);
+    if (!reader.isAuthor()) m_UPAutherView->setHidden(true);
 }
 
 void QMAttentionViewCell::selectAttention()

@@ -153,7 +153,7 @@ void QMAttentionViewController::selectAttentionBtnWithIndexPath(const ui::IndexP
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_dataArray.size()) return;
     const auto model = m_dataArray[static_cast<size_t>(indexPath.row)];
     if (!model->readerModel) model->readerModel = std::make_shared<QMBaseModel>(nlohmann::json::object());
-    const bool shownAsFollowed = QMSafeString(model->readerModel->is_following) == "1";
+    const bool shownAsFollowed = model->readerModel->isFollowing();
 
     QMFollowRule::Options options;
     options.postNotification = false;

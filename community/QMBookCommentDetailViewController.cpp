@@ -247,14 +247,12 @@ std::shared_ptr<ui::TableViewCell> QMBookCommentDetailViewController::cellForRow
             const auto& p = *m_bbsModel;
             std::static_pointer_cast<TJBBSCell>(cell)->refreshCellWithModel(
                 p.reader ? *p.reader : kNobody, 0, p.ctime, QMSafeString(p.bbs_title), QMSafeString(p.bbs_content),
-                QMSafeString(p.like_amount), QMSafeString(p.unlike_amount), 0, QMFlagValue(QMSafeString(p.is_like)),
-                QMFlagValue(QMSafeString(p.is_unlike)), QMSafeString(p.comment_amount), path);
+                p.likeAmount(), p.unlikeAmount(), 0, p.liked(), p.unliked(), p.commentAmount(), path);
         } else if (m_review) {
             const auto& r = *m_review;
             cell->refreshCellWithModel(r.reader ? *r.reader : kNobody, 0, r.ctime, QMSafeString(r.review_content),
-                                       QMSafeString(r.like_amount), QMSafeString(r.unlike_amount), 0,
-                                       QMFlagValue(QMSafeString(r.is_like)), QMFlagValue(QMSafeString(r.is_unlike)),
-                                       QMSafeString(r.comment_amount), path);
+                                       r.likeAmount(), r.unlikeAmount(), 0, r.liked(), r.unliked(), r.commentAmount(),
+                                       path);
         }
         return cell;
     }

@@ -51,17 +51,18 @@ void QMMessageCenterTableViewCell::refreshCellWithModel(const QMMessageListModel
     kMainQueue.check();
     static const QMBaseModel kNobody;
     const QMBaseModel& sender = model.readerModel ? *model.readerModel : kNobody;
-    const std::string type = QMSafeString(model.message_type);
+    const auto kind = model.kind();
+    const bool system = kind == QMMessageListModel::Kind::System;
 
-    const std::string name = type == "1" ? std::string(kSystemName) : QMSafeString(sender.reader_name);
+    const std::string name = system ? std::string(kSystemName) : QMSafeString(sender.reader_name);
     m_nameLabel->setText(name);
     m_nameWidth = QMHandle::getSizeWithTitle(name, ui::Size{10000, 16}, 0, 13).width;
     m_timeLabel->setText(QMHandle::convertTimeString(model.sendtime));
     m_contentLabel->setText(QMSafeString(model.message_content));
 
     m_badgedSender.reset();
-    if (type == "2") {
-        const bool boy = QMSafeString(sender.gender) == "1";
+    if (kind == QMMessageListModel::Kind::Letter) {
+        const bool boy = sender.isBoy();
         TJImageCache::tj_setImageWithURL(m_headerImageView, sender.avatar_thumb_url,
                                          QMCommunityIcons::imageNamed(boy ? kBoyPlaceholderName : kGirlPlaceholderName));
         m_badgedSender = model.readerModel ? model.readerModel : std::make_shared<QMBaseModel>();
@@ -70,7 +71,7 @@ void QMMessageCenterTableViewCell::refreshCellWithModel(const QMMessageListModel
         // A system message shows the service's avatar; a message of a kind this app does
         // not know shows none. Neither keeps the picture or the badges a reused row held.
         ui::WebImage::cancelImageLoads(m_headerImageView);
-        m_headerImageView->setImage(type == "1" ? QMCommunityIcons::imageNamed(kServiceAvatarImageName) : nullptr);
+        m_headerImageView->setImage(system ? QMCommunityIcons::imageNamed(kServiceAvatarImageName) : nullptr);
         m_genderView->setImage(nullptr);
         m_genderView->setHidden(true);
         m_vipView->setImage(nullptr);

@@ -76,25 +76,25 @@ void QMMessageDetailViewCell::getMessageFromServer(const QMMessageListModel& mes
     kMainQueue.check();
     static const QMBaseModel kNobody;
     const QMBaseModel& sender = message.readerModel ? *message.readerModel : kNobody;
-    const std::string type = QMSafeString(message.message_type);
+    const auto kind = message.kind();
     const double w = layout::screenWidth();
     const double m = layout::sideMargin();
-    const bool known = type == "1" || type == "2";
+    const bool known = kind != QMMessageListModel::Kind::Unknown;
 
     m_headerImageView->setFrame(ui::Rect{m, 20, kAvatarSize, kAvatarSize});
     m_headerImageView->setHidden(!known);
     m_nameLabel->setHidden(!known);
     m_timeLabel->setHidden(!known);
-    m_genderImageView->setHidden(type != "2");
+    m_genderImageView->setHidden(kind != QMMessageListModel::Kind::Letter);
     m_vipImageView->setHidden(true);
 
-    if (type == "1") {
+    if (kind == QMMessageListModel::Kind::System) {
         m_headerImageView->setImage(QMCommunityIcons::imageNamed("General_Folivor"));
         m_nameLabel->setFont(UIFontCategory::defaultFontWithSize(16));
         m_nameLabel->setText(kSystemName);
         m_nameLabel->setFrame(ui::Rect{m_headerImageView->frame().maxX() + 10, 22, 100, 16});
-    } else if (type == "2") {
-        const bool boy = QMSafeString(sender.gender) == "1";
+    } else if (kind == QMMessageListModel::Kind::Letter) {
+        const bool boy = sender.isBoy();
         TJImageCache::tj_setImageWithURL(m_headerImageView, sender.avatar_thumb_url,
                                          QMCommunityIcons::imageNamed(boy ? "gender_boy_30" : "gender_girl_30"));
         const std::string name = QMSafeString(sender.reader_name);

@@ -10,7 +10,7 @@
 
 bool QMMessageDetailViewController::isLetter() const
 {
-    return m_messageModel && QMSafeString(m_messageModel->message_type) == "2";
+    return m_messageModel && m_messageModel->kind() == QMMessageListModel::Kind::Letter;
 }
 
 void QMMessageDetailViewController::viewDidLoad()

@@ -285,7 +285,7 @@ void QMPersonalIndexViewController::photoImageViewDismiss()
 
 std::uint64_t personalTypeForReader(const QMBaseModel& reader)
 {
-    if (QMSafeString(reader.is_author) != "1") return QMPersonalIndexViewController::kPersonal;
-    return QMSafeString(reader.is_uploader) == "1" ? QMPersonalIndexViewController::kUploader
-                                                    : QMPersonalIndexViewController::kOriginalAuthor;
+    if (!reader.isAuthor()) return QMPersonalIndexViewController::kPersonal;
+    return reader.isUploader() ? QMPersonalIndexViewController::kUploader
+                               : QMPersonalIndexViewController::kOriginalAuthor;
 }

@@ -22,9 +22,9 @@ std::shared_ptr<TJBBSCell> TJBBSCell::create(std::string reuseIdentifier)
 
 void TJBBSCell::refreshCellWithModel(const QMBaseModel& model, unsigned long topBtnType,
                                      const std::optional<std::string>& date, const std::string& titleString,
-                                     const std::string& contentString, const std::string& praise,
-                                     const std::string& step, unsigned long shareBtnType, bool like, bool unlike,
-                                     const std::string& reviewAmountString, const ui::IndexPath& indexPath)
+                                     const std::string& contentString, std::int64_t praise,
+                                     std::int64_t step, unsigned long shareBtnType, bool like, bool unlike,
+                                     std::int64_t reviewAmountString, const ui::IndexPath& indexPath)
 {
     kMainQueue.check();
     TJFootMarkCell::refreshCellWithModel(model, topBtnType, date, contentString, praise, step, shareBtnType, like,

@@ -14,8 +14,8 @@ public:
 
     void refreshCellWithModel(const QMBaseModel& model, unsigned long topBtnType, const std::optional<std::string>& date,
                               const std::string& titleString, const std::string& contentString,
-                              const std::string& praise, const std::string& step, unsigned long shareBtnType, bool like,
-                              bool unlike, const std::string& reviewAmountString, const ui::IndexPath& indexPath);
+                              std::int64_t praise, std::int64_t step, unsigned long shareBtnType, bool like,
+                              bool unlike, std::int64_t reviewAmountString, const ui::IndexPath& indexPath);
 
     const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
 

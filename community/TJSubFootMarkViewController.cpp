@@ -102,24 +102,23 @@ std::shared_ptr<ui::TableViewCell> TJSubFootMarkViewController::cellForRowAtInde
     if (row->tsukkomi) {
         const auto& t = *row->tsukkomi;
         cell->refreshCellWithModel(readerOf(t.reader), 2, t.ctime, QMSafeString(t.tsukkomi_content),
-                                   std::to_string(t.like_amount), std::to_string(t.unlike_amount), 1, t.is_like,
-                                   t.is_unlike, "0", path);
+                                   t.like_amount, t.unlike_amount, 1, t.is_like, t.is_unlike, 0, path);
         cell->setAttentionBtnHidden();
         cell->addBookName(QMSafeString(t.book_name), QMSafeString(t.chapter_title));
     } else if (row->review) {
         const auto& r = *row->review;
         cell->setIsClosed(foldedState(*row));
         cell->refreshCellWithModel(readerOf(r.reader), 2, r.ctime, QMSafeString(r.review_content),
-                                   QMSafeString(r.like_amount), QMSafeString(r.unlike_amount), 0, r.liked(),
-                                   r.unliked(), QMSafeString(r.comment_amount), path);
+                                   r.likeAmount(), r.unlikeAmount(), 0, r.liked(), r.unliked(), r.commentAmount(),
+                                   path);
         cell->setAttentionBtnHidden();
         cell->addBookName(QMSafeString(r.book_name), "");
     } else if (auto post = std::dynamic_pointer_cast<TJBBSCell>(cell)) {
         const auto& p = *row->post;
         post->setIsClosed(foldedState(*row));
         post->refreshCellWithModel(readerOf(p.reader), 2, p.ctime, QMSafeString(p.bbs_title), QMSafeString(p.bbs_content),
-                                   QMSafeString(p.like_amount), QMSafeString(p.unlike_amount), 0, p.liked(),
-                                   p.unliked(), QMSafeString(p.comment_amount), path);
+                                   p.likeAmount(), p.unlikeAmount(), 0, p.liked(), p.unliked(), p.commentAmount(),
+                                   path);
         post->setAttentionBtnHidden();
     }
     return cell;

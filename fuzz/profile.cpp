@@ -11,6 +11,7 @@
 #include "account/TJPersonalInformationViewController.h"
 #include "core/dal/QMCategoryDAL.h"
 #include "core/db/QMDataBase.h"
+#include "core/model/QMLVModel.h"
 #include "core/model/QMReaderAnswer.h"
 #include "core/model/QMUserBase.h"
 #include "core/util/QMValueKinds.h"
@@ -80,14 +81,20 @@ void changedReader(const nlohmann::json& data)
         if (*amount && !QMWholeAmount(**amount)) fuzz::fail("a holding that is no whole count");
 }
 
+// The experience and the level's reach as their records read them.
 void levelBar(std::string_view text)
 {
     const size_t cut = text.find('\n');
-    const std::string experience(text.substr(0, cut));
-    const std::optional<std::string> reach =
-        cut == std::string_view::npos ? std::nullopt : std::optional<std::string>(std::string(text.substr(cut + 1)));
-    const double progress = QMRankView::progressFor(experience, reach);
-    if (!(progress >= 0 && progress <= 1)) fuzz::fail("the level bar left 0..1", experience);
+    QMUserBase reader;
+    reader.exp_value = std::string(text.substr(0, cut));
+    std::optional<std::int64_t> reach;
+    if (cut != std::string_view::npos) {
+        QMLVModel level;
+        level.reach_value = std::string(text.substr(cut + 1));
+        reach = level.reachValue();
+    }
+    const double progress = QMRankView::progressFor(reader.expValue(), reach);
+    if (!(progress >= 0 && progress <= 1)) fuzz::fail("the level bar left 0..1", *reader.exp_value);
 }
 
 } // namespace

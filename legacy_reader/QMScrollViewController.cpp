@@ -1587,8 +1587,8 @@ void QMScrollViewController::subscribe(bool wholeBook)
                 sheet->setDelegate(std::static_pointer_cast<QMMiddleViewDelegate>(self));
                 sheet->setFirstChapter(std::move(first));
                 sheet->setLastChapter(std::move(last));
-                sheet->setTotleNumber(QMIntegerString(count));
-                sheet->setTotleQmb(QMIntegerString(price));
+                sheet->setTotleNumber(count);
+                sheet->setTotleQmb(price);
                 sheet->show();
             },
             stop);

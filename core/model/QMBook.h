@@ -79,6 +79,14 @@ class QMBook : public QMBaseBook {
     std::int64_t chapterAmount() const { return QMTextInteger(chapter_amount); }
     std::int64_t totalWordCount() const { return QMTextInteger(total_word_count); }
     std::int64_t reviewAmount() const { return QMTextInteger(review_amount); }
+    // The serial state: "0" ongoing, "1" finished; anything else (none among it) unknown.
+    enum class SerialState { Unknown, Ongoing, Finished };
+    SerialState serialState() const
+    {
+        if (up_status == "0") return SerialState::Ongoing;
+        if (up_status == "1") return SerialState::Finished;
+        return SerialState::Unknown;
+    }
 
 private:
     // A shelf item's values under the fields' JSON keys.

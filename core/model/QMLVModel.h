@@ -19,4 +19,6 @@ class QMLVModel : public CoreModel {
     std::optional<std::string> lv_name;
     // The experience needed to reach it.
     std::optional<std::string> reach_value;
+    // The experience needed as a number (0 when it holds none).
+    std::int64_t reachValue() const { return QMTextInteger(reach_value); }
 };

@@ -24,4 +24,16 @@ class QMMessageListModel : public CoreModel {
     std::int64_t message_id = 0;
     std::optional<std::string> message_type;
     std::optional<std::string> sendtime;
+
+    // What the message is, from its type: "1" the system's, "2" a reader's letter;
+    // anything else a kind this app does not know.
+    enum class Kind { Unknown, System, Letter };
+    Kind kind() const
+    {
+        switch (QMTextInteger(message_type)) {
+        case 1: return Kind::System;
+        case 2: return Kind::Letter;
+        default: return Kind::Unknown;
+        }
+    }
 };

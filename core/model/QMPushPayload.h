@@ -17,4 +17,17 @@ class QMPushPayload : public CoreModel {
 
     std::optional<std::string> msg_type;
     std::optional<std::string> book_id;
+
+    // What the push tells, from its type read as a number: 1 or 2 a new message, 3 a
+    // book's new chapter; anything else nothing the app acts on.
+    enum class Kind { None, NewMessage, NewChapter };
+    Kind kind() const
+    {
+        switch (QMTextInteger(msg_type)) {
+        case 1:
+        case 2: return Kind::NewMessage;
+        case 3: return Kind::NewChapter;
+        default: return Kind::None;
+        }
+    }
 };

@@ -39,8 +39,10 @@ struct QMReaderFields {
     // The gender's value: 1 boy, 2 girl, 0 unknown or none.
     std::int64_t genderValue() const { return QMTextInteger(gender); }
     bool isAuthor() const { return QMTextInteger(is_author) == 1; }
+    bool isUploader() const { return QMTextInteger(is_uploader) == 1; }
     std::int64_t vipGrade() const { return QMTextInteger(vip_lv); }
     std::int64_t expLevel() const { return QMTextInteger(exp_lv); }
+    std::int64_t expValue() const { return QMTextInteger(exp_value); }
 
     // The fields' names, in their order.
     static constexpr std::string_view kNames[] = {

@@ -149,7 +149,7 @@ void QMPersonalView::refreshViewWith(const QMBaseModel& model, unsigned long but
         addSubview(m_replyBtn);
     }
 
-    const bool boy = model.gender && *model.gender == "1";
+    const bool boy = model.isBoy();
     TJImageCache::tj_setImageWithURL(m_photoBtn, model.avatar_thumb_url, ui::ControlStateNormal,
                                      QMCommunityIcons::imageNamed(boy ? kBoyPlaceholderName : kGirlPlaceholderName));
 

@@ -1,7 +1,6 @@
 #include "frame/comment/TJFootMarkCell.h"
 
 #include "core/model/QMBaseModel.h"
-#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
@@ -62,9 +61,9 @@ text::AttributedString TJFootMarkCell::attributedText(const std::string& text)
 
 void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned long /*topBtnType*/,
                                           const std::optional<std::string>& date, const std::string& contentString,
-                                          const std::string& praise, const std::string& step,
+                                          std::int64_t praise, std::int64_t step,
                                           unsigned long shareBtnType, bool like, bool unlike,
-                                          const std::string& reviewAmountString, const ui::IndexPath& indexPath)
+                                          std::int64_t reviewAmountString, const ui::IndexPath& indexPath)
 {
     kMainQueue.check();
     m_indexPath = indexPath;
@@ -74,8 +73,7 @@ void TJFootMarkCell::refreshCellWithModel(const QMBaseModel& model, unsigned lon
     // The header always has the follow kind; it hides the button on the reader's own items.
     const ui::Rect headerFrame = m_parts.placeHeader(*content, self, &model, date, m_isExist);
     m_parts.placeActionBar(*content, self, bounds().size.height)
-        .refreshViewWithPraise(QMTextInteger(praise), QMTextInteger(step), shareBtnType, like, unlike,
-                               QMTextInteger(reviewAmountString));
+        .refreshViewWithPraise(praise, step, shareBtnType, like, unlike, reviewAmountString);
 
     m_csize = ui::Size{textWidth(), measureTextHeight(contentString)};
     if (!layout::isPad()) onlyIphoneThisWay();

@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/base/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,8 +44,8 @@ public:
 
     // Fills the row. `topBtnType` is not used: the header always has the follow kind.
     void refreshCellWithModel(const QMBaseModel& model, unsigned long topBtnType, const std::optional<std::string>& date,
-                              const std::string& contentString, const std::string& praise, const std::string& step,
-                              unsigned long shareBtnType, bool like, bool unlike, const std::string& reviewAmountString,
+                              const std::string& contentString, std::int64_t praise, std::int64_t step,
+                              unsigned long shareBtnType, bool like, bool unlike, std::int64_t reviewAmountString,
                               const ui::IndexPath& indexPath);
     // The phone-only fold step of a fill.
     void onlyIphoneThisWay();

@@ -2,7 +2,6 @@
 
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
-#include "core/util/QMValueKinds.h"
 #include "frame/kit/QMHandle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -94,8 +93,8 @@ void QMMiddleView::show()
     const double textWidth = W - 80 - 2 * m;
     // Purchase row.
     auto purchase = row(48, W);
-    purchase->addSubview(label({m, 11, textWidth, 15}, "需购章节: " + m_totleNumber + " 章", 13));
-    purchase->addSubview(label({m, 34, textWidth, 15}, "应付总额: " + m_totleQmb + " 青芒币", 14));
+    purchase->addSubview(label({m, 11, textWidth, 15}, "需购章节: " + QMIntegerString(m_totleNumber) + " 章", 13));
+    purchase->addSubview(label({m, 34, textWidth, 15}, "应付总额: " + QMIntegerString(m_totleQmb) + " 青芒币", 14));
     auto confirmButton = ui::Button::create({W - 80 - m, 17.5, 80, 25});
     confirmButton->setTitle(std::string(kConfirmTitle));
     spendstyle::makeGreenCapsule(*confirmButton);
@@ -108,7 +107,7 @@ void QMMiddleView::show()
     const std::string rest = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
     auto balanceLine = label({m, 11, textWidth, 15}, "您的余额: " + rest + " 青芒币", 13);
     balance->addSubview(balanceLine);
-    if (QMUserBase::shareInstance()->restQmb() < QMTextInteger(m_totleQmb)) {
+    if (QMUserBase::shareInstance()->restQmb() < m_totleQmb) {
         balance->addSubview(label({m, 34, textWidth, 15}, kShortLine, 13, DefaultColor::defaultRedColor()));
     } else {
         balanceLine->setCenter({balanceLine->center().x, 30});
@@ -160,9 +159,7 @@ void QMMiddleView::hide()
 void QMMiddleView::confirm()
 {
     kMainQueue.check();
-    const std::int64_t total = QMTextInteger(m_totleQmb);
-    const std::int64_t rest = QMUserBase::shareInstance()->restQmb();
-    if (rest < total) {
+    if (QMUserBase::shareInstance()->restQmb() < m_totleQmb) {
         QMHandle::showAlertViewWith(kShortToast);
         hide();
         return;

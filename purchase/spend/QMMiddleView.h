@@ -11,6 +11,7 @@
 #include "purchase/spend/QMMiddleViewDelegate.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,12 +32,13 @@ public:
     void setDelegate(std::weak_ptr<QMMiddleViewDelegate> owner) { delegate = std::move(owner); }
     void setFirstChapter(std::shared_ptr<QMEveryChapter> chapter) { m_firstChapter = std::move(chapter); }
     void setLastChapter(std::shared_ptr<QMEveryChapter> chapter) { m_lastChapter = std::move(chapter); }
-    void setTotleNumber(std::string number) { m_totleNumber = std::move(number); }
-    void setTotleQmb(std::string qmb) { m_totleQmb = std::move(qmb); }
+    // The chapters bought and their total price in 青芒币, as the price answer counts them.
+    void setTotleNumber(std::int64_t number) { m_totleNumber = number; }
+    void setTotleQmb(std::int64_t qmb) { m_totleQmb = qmb; }
     const std::shared_ptr<QMEveryChapter>& firstChapter() const { return m_firstChapter; }
     const std::shared_ptr<QMEveryChapter>& lastChapter() const { return m_lastChapter; }
-    const std::string& totleNumber() const { return m_totleNumber; }
-    const std::string& totleQmb() const { return m_totleQmb; }
+    std::int64_t totleNumber() const { return m_totleNumber; }
+    std::int64_t totleQmb() const { return m_totleQmb; }
     const std::shared_ptr<ui::View>& backView() const { return m_backView; }
 
     // Rebuilds the rows from the values and the balance now, and slides up.
@@ -57,8 +59,8 @@ private:
 
     std::shared_ptr<QMEveryChapter> m_firstChapter;
     std::shared_ptr<QMEveryChapter> m_lastChapter;
-    std::string m_totleNumber;
-    std::string m_totleQmb;
+    std::int64_t m_totleNumber = 0;
+    std::int64_t m_totleQmb = 0;
     std::shared_ptr<ui::View> m_backView;
     std::shared_ptr<ui::View> m_balanceLabel;
     bool m_isHide = false;

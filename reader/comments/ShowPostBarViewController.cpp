@@ -430,8 +430,8 @@ std::shared_ptr<ui::TableViewCell> ShowPostBarViewController::cellForRowAtIndexP
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const QMBaseModel author = record->reader ? *record->reader : QMBaseModel();
     cell->refreshCellWithModel(author, 2, record->ctime, QMSafeString(record->tsukkomi_content),
-                               std::to_string(record->like_amount), std::to_string(record->unlike_amount), 1,
-                               record->is_like, record->is_unlike, "0", indexPath);
+                               record->like_amount, record->unlike_amount, 1, record->is_like, record->is_unlike, 0,
+                               indexPath);
     return cell;
 }
 

@@ -692,8 +692,8 @@ void TJReaderController::subscribe(bool wholeBook)
                     sheet->setDelegate(std::static_pointer_cast<QMMiddleViewDelegate>(self));
                     sheet->setFirstChapter(first);
                     sheet->setLastChapter(last);
-                    sheet->setTotleNumber(QMIntegerString(count));
-                    sheet->setTotleQmb(QMIntegerString(price));
+                    sheet->setTotleNumber(count);
+                    sheet->setTotleQmb(price);
                     sheet->show();
                     return;
                 }

@@ -200,7 +200,8 @@ void BookDetailView::refreshDetailViewWithBook(const std::shared_ptr<QMBook>& bo
     authorLabel->setFrame(author);
 
     const double words = static_cast<double>(book.totalWordCount());
-    wordLabel->setText(tenThousands(words, "万字") + " / " + (QMSafeString(book.up_status) == "0" ? "连载中" : "已完结"));
+    const bool ongoing = book.serialState() == QMBook::SerialState::Ongoing;
+    wordLabel->setText(tenThousands(words, "万字") + " / " + (ongoing ? "连载中" : "已完结"));
     ui::Rect word = wordLabel->frame();
     word.origin.y = author.origin.y + 13 + 7;
     word.size.height = 13;

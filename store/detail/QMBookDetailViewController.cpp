@@ -161,11 +161,11 @@ void QMBookDetailViewController::loadFans()
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     TJBookDetailManager::requestFansDataFromServerWithBookId(
         m_bookID, 0,
-        [weakSelf](std::vector<std::shared_ptr<TJRichReader>> fans, std::string total) {
+        [weakSelf](std::vector<std::shared_ptr<TJRichReader>> fans, std::int64_t total) {
             auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
             if (!self) return;
             self->m_fansArray = std::move(fans);
-            self->m_totalFansCount = std::move(total);
+            self->m_totalFansCount = total;
             if (self->m_tableView) self->m_tableView->reloadSections({0}, ui::TableViewRowAnimation::None);
         },
         {});
@@ -184,7 +184,7 @@ void QMBookDetailViewController::showLoadFailed()
 
 bool QMBookDetailViewController::showsFans() const
 {
-    return QMTextInteger(m_totalFansCount) >= 1;
+    return m_totalFansCount >= 1;
 }
 
 std::vector<std::string> QMBookDetailViewController::tags() const

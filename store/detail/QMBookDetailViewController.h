@@ -158,7 +158,7 @@ private:
     std::shared_ptr<QMBaseModel> m_readerModel;
     std::shared_ptr<QMMainRecommend> m_recommendModel;
     std::vector<std::shared_ptr<TJRichReader>> m_fansArray;
-    std::string m_totalFansCount;
+    std::int64_t m_totalFansCount = 0;
     bool m_isClosed = true;
     std::shared_ptr<TJShareInfo> m_shareInfo;
     bool m_shareRequestUnderWay = false;

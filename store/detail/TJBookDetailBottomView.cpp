@@ -128,8 +128,8 @@ void TJBookDetailBottomView::displaySubscribeAllViewWithFirstChapter(std::shared
     sheet->setDelegate(std::dynamic_pointer_cast<QMMiddleViewDelegate>(shared_from_this()));
     sheet->setFirstChapter(std::move(first));
     sheet->setLastChapter(std::move(last));
-    sheet->setTotleNumber(QMIntegerString(totalChapterCount));
-    sheet->setTotleQmb(QMIntegerString(totalPrice));
+    sheet->setTotleNumber(totalChapterCount);
+    sheet->setTotleQmb(totalPrice);
     sheet->show();
 }
 

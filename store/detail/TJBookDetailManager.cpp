@@ -82,7 +82,7 @@ void TJBookDetailManager::requestFansDataFromServerWithBookId(const std::string&
                 if (failuer) failuer(QMRequestFailure::nothing());
                 return;
             }
-            if (success) success(fans.readers, QMSafeString(fans.total_num));
+            if (success) success(fans.readers, fans.totalNum());
         },
         [failuer](const QMRequestFailure& failure) {
             if (failuer) failuer(failure);

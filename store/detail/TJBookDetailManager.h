@@ -40,7 +40,7 @@ public:
     // Every request's failure: the client's, or QMRequestFailure::nothing() for an
     // answer that does not hold what was asked.
     using Failure = std::function<void(const QMRequestFailure& failure)>;
-    using FansSuccess = std::function<void(std::vector<std::shared_ptr<TJRichReader>> fans, std::string total)>;
+    using FansSuccess = std::function<void(std::vector<std::shared_ptr<TJRichReader>> fans, std::int64_t total)>;
     using Success = std::function<void(std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest)>;
     // The book, chapter and uploader only for page 0.
     using ReviewSuccess = std::function<void(std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest,
@@ -54,7 +54,7 @@ public:
     // book has no id, fails with nothing.
     static void requestBookInfoFromServerWithBookId(const std::string& bookId, BookInfoSuccess success,
                                                     Failure failuer);
-    // "book/get_book_fans_list": a page of 15 fans and the total count as text.
+    // "book/get_book_fans_list": a page of 15 fans and the total count (0 when it holds none).
     static void requestFansDataFromServerWithBookId(const std::string& bookId, std::int64_t page, FansSuccess success,
                                                     Failure failuer);
     // "bookshelf/favor": the book from "reader_book_info"."book_info" (with mod_time and

@@ -32,9 +32,9 @@ std::string TJConsumeCell::textForRecord(const TJRichReader& record)
 {
     const std::string name = record.readerModel ? QMSafeString(record.readerModel->reader_name) : std::string();
     std::string text = "【" + name + "】" + QMHandle::convertTimeString(QMSafeString(record.operate_time));
-    if (record.operate_type == "1")
+    if (record.operation() == TJRichReader::Operation::Tickets)
         text += fill("投了%@张月票%@", QMSafeString(record.num), kCheer);
-    else if (record.operate_type == "2")
+    else if (record.operation() == TJRichReader::Operation::Reward)
         text += fill("打赏了%@青芒币%@", QMSafeString(record.num), kCheer);
     return text;
 }

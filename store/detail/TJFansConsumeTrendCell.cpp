@@ -35,9 +35,9 @@ std::string TJFansConsumeTrendCell::contentForRecord(const TJRichReader& record)
 {
     kMainQueue.check();
     std::string text = QMHandle::convertTimeString(QMSafeString(record.operate_time));
-    if (record.operate_type == "1")
+    if (record.operation() == TJRichReader::Operation::Tickets)
         text += fill("投了%@张月票", QMSafeString(record.num));
-    else if (record.operate_type == "2")
+    else if (record.operation() == TJRichReader::Operation::Reward)
         text += fill("打赏了%@青芒币", QMSafeString(record.num));
     return text;
 }

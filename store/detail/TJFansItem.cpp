@@ -1,6 +1,5 @@
 #include "store/detail/TJFansItem.h"
 
-#include "core/util/QMSafeString.h"
 #include "frame/kit/TJImageCache.h"
 #include "platform/ui/ImageView.h"
 #include "store/TJStoreImages.h"
@@ -15,12 +14,11 @@ std::shared_ptr<TJFansItem> TJFansItem::create(ui::Rect frame, const std::shared
     avatar->setFrame({0, 0, frame.size.width, frame.size.height});
     avatar->setCornerRadius(frame.size.width / 2);
     avatar->setClipsToBounds(true);
-    const char* placeholder =
-        QMSafeString(reader.gender) == "1" ? kBoyPlaceholderImageName : kGirlPlaceholderImageName;
+    const char* placeholder = reader.isBoy() ? kBoyPlaceholderImageName : kGirlPlaceholderImageName;
     avatar->setAccessibilityIdentifier(placeholder);
     TJImageCache::tj_setImageWithURL(avatar, reader.avatar_thumb_url, TJStoreImages::imageNamed(placeholder));
     item->addSubview(avatar);
-    if (QMSafeString(reader.is_author) == "1") {
+    if (reader.isAuthor()) {
         auto badge = ui::ImageView::create(TJStoreImages::imageNamed(kAuthorBadgeImageName));
         badge->sizeToFit();
         badge->setAccessibilityIdentifier(kAuthorBadgeImageName);

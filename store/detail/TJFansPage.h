@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ class TJFansPage : public CoreModel {
     explicit TJFansPage(const nlohmann::json& data);
 
     std::optional<std::string> total_num;
+    // The total as a number (0 when it holds none).
+    std::int64_t totalNum() const { return QMTextInteger(total_num); }
     std::vector<std::shared_ptr<TJRichReader>> readers;
     // The data is no object, or gives reader_list as something other than a list: which
     // fans the page holds is not known (no page, rather than an empty one).

@@ -22,7 +22,7 @@ void TJFansRankViewController::requestPage(std::int64_t page, std::function<void
                                            TJBookDetailManager::Failure failure)
 {
     TJBookDetailManager::requestFansDataFromServerWithBookId(
-        book_id(), page, [success](Records fans, std::string) { success(std::move(fans)); }, std::move(failure));
+        book_id(), page, [success](Records fans, std::int64_t) { success(std::move(fans)); }, std::move(failure));
 }
 
 std::shared_ptr<ui::TableViewCell> TJFansRankViewController::cellForRowAtIndexPath(ui::TableView& table,

@@ -1,7 +1,6 @@
 #include "store/detail/TJFansView.h"
 
 #include "core/util/QMSafeString.h"
-#include "core/util/QMValueKinds.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/UIFontCategory.h"
 #include "platform/foundation/Device.h"
@@ -24,7 +23,7 @@ TJFansView::TJFansView(ui::Rect frame) : TJBaseView(frame) {}
 int TJFansView::avatarPlaces() { return ns::Device::current().isPad() ? 12 : 7; }
 
 void TJFansView::refreshViewWithArray(const std::vector<std::shared_ptr<TJRichReader>>& fans,
-                                      const std::string& totalCount)
+                                      std::int64_t totalCount)
 {
     kMainQueue.check();
     const bool pad = ns::Device::current().isPad();
@@ -52,7 +51,8 @@ void TJFansView::refreshViewWithArray(const std::vector<std::shared_ptr<TJRichRe
         detailLabel->setFont(UIFontCategory::defaultFontWithSize(13));
         detailLabel->setTextColor(DefaultColor::defaultTextColor());
     }
-    detailLabel->setText(replacePlaceholder(kDetailFormat, totalCount));
+    const std::string total = QMIntegerString(totalCount);
+    detailLabel->setText(replacePlaceholder(kDetailFormat, total));
     addSubview(detailLabel);
 
     const int places = avatarPlaces();
@@ -74,8 +74,8 @@ void TJFansView::refreshViewWithArray(const std::vector<std::shared_ptr<TJRichRe
             totalCountView->setClipsToBounds(true);
         }
         totalCountView->setFrame({width - margin - kAvatarSide, avatarY, kAvatarSide, kAvatarSide});
-        const bool many = QMTextInteger(totalCount) >= 1000;
-        totalCountView->setText(many ? kManyFansText : totalCount);
+        const bool many = totalCount >= 1000;
+        totalCountView->setText(many ? kManyFansText : total);
         totalCountView->setFont(UIFontCategory::defaultFontWithSize(many ? 10 : 11));
         addSubview(totalCountView);
     }

@@ -26,7 +26,7 @@ public:
 
     // Avatar places on this device (the last one is the badge's).
     static int avatarPlaces();
-    void refreshViewWithArray(const std::vector<std::shared_ptr<TJRichReader>>& fans, const std::string& totalCount);
+    void refreshViewWithArray(const std::vector<std::shared_ptr<TJRichReader>>& fans, std::int64_t totalCount);
 
     std::shared_ptr<TJBaseView> topView;
     std::shared_ptr<ui::Label> titleLabel;

@@ -31,4 +31,16 @@ class TJRichReader : public CoreModel {
     // "yyyy-MM-dd HH:mm:ss".
     std::optional<std::string> operate_time;
     std::optional<std::string> book_total_qmb;
+
+    // What a fan-support entry was, from its type: "1" monthly tickets, "2" a reward;
+    // anything else neither.
+    enum class Operation { None, Tickets, Reward };
+    Operation operation() const
+    {
+        switch (QMTextInteger(operate_type)) {
+        case 1: return Operation::Tickets;
+        case 2: return Operation::Reward;
+        default: return Operation::None;
+        }
+    }
 };

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using nlohmann::json;
@@ -395,9 +397,12 @@ TEST_F(TaskPageTest, TheLevelBarReadsTheLevelsAndNeverDividesByZero)
         EXPECT_EQ(bar->lvLabel->text(), c.experienceText);
         EXPECT_NEAR(bar->progressView->progress(), c.progress, 1e-9);
     }
-    EXPECT_DOUBLE_EQ(QMRankView::progressFor("-50", std::string("100")), 0.0);
-    EXPECT_DOUBLE_EQ(QMRankView::progressFor("nan", std::string("100")), 0.0);
-    EXPECT_DOUBLE_EQ(QMRankView::progressFor("1e308", std::string("1e-308")), 1.0);
+    constexpr std::int64_t kWidest = std::numeric_limits<std::int64_t>::max();
+    EXPECT_DOUBLE_EQ(QMRankView::progressFor(-50, 100), 0.0);
+    EXPECT_DOUBLE_EQ(QMRankView::progressFor(kWidest, 1), 1.0);
+    EXPECT_DOUBLE_EQ(QMRankView::progressFor(kWidest / 2, kWidest), 0.5);
+    EXPECT_DOUBLE_EQ(QMRankView::progressFor(5, -1), 1.0);
+    EXPECT_DOUBLE_EQ(QMRankView::progressFor(5, std::nullopt), 1.0);
 
     // Laid out as the bar asks on a phone.
     auto page = open();

@@ -686,13 +686,14 @@ TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
 // A record's numbers and flags are read out of its texts by the record alone: a screen
 // or manager that parses a record's text again is one more place to read "05", "" or a
 // held value differently from the next one. The walk finds every call of the stored
-// texts' readers (QMTextInteger, QMTextFlag, QMTextDouble) and fails on one outside a
+// texts' readers (QMTextInteger, QMTextFlag, QMTextDouble) and of the JSON flag reader a
+// text converts to (QMFlagValue(QMSafeString(record.is_like))), and fails on one outside a
 // record class's own members (a class with a field list, or the reader fields every
 // reader record shares): each call is named with its file and line. A text that is no
 // record's (a dictionary's key, a cached value the app wrote itself) is listed with why.
 const std::regex& storedTextReadPattern()
 {
-    static const std::regex pattern("\\b(QMTextInteger|QMTextFlag|QMTextDouble)\\s*\\(");
+    static const std::regex pattern("\\b(QMTextInteger|QMTextFlag|QMTextDouble|QMFlagValue(?=\\s*\\(\\s*QMSafeString\\s*\\())\\s*\\(");
     return pattern;
 }
 
@@ -783,15 +784,6 @@ constexpr ListedRead kLocalTextReads[] = {
     {"legacy_reader/QMReaderView.cpp", "QMTextInteger", "a comment badge's own text, a number the view wrote itself"},
     {"legacy_reader/QMScrollViewController.cpp", "QMTextInteger",
      "the chapter and paragraph numbers the screen wrote itself as the keys of its comment table"},
-    // FIXME: interfaces that still carry a record's count as text to a screen; each takes
-    // its number from a record once its interface carries the number.
-    {"frame/comment/TJFootMarkCell.cpp", "QMTextInteger",
-     "the row's fill takes its praise, step-on and reply counts as the texts its interface names"},
-    {"purchase/spend/QMMiddleView.cpp", "QMTextInteger", "the sheet's total, set as text through its property"},
-    {"store/detail/QMBookDetailViewController.cpp", "QMTextInteger",
-     "the fans total, handed on as the text the fans request's block carries"},
-    {"store/detail/TJFansView.cpp", "QMTextInteger", "the fans total, handed on as the text the strip's fill takes"},
-    {"account/QMRankView.cpp", "QMTextDouble", "the level bar's share, taken by its interface as two texts"},
 };
 
 TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
@@ -810,6 +802,9 @@ TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
         {"namespace {\nbool flagOf(const std::string& t) { return QMTextFlag(t); }\n}\n", {2}},
         {"class TJCell {\n    bool paid(const QMBook& b) const { return QMTextFlag(b.is_paid); }\n};\n", {2}},
         {"void f() { const char* s = \"QMBook::x() {\"; g(QMTextDouble(s)); }\n", {1}},
+        {"void TJCell::fill(const QMReView& r)\n{\n    g(QMFlagValue(QMSafeString(r.is_like)));\n}\n", {3}},
+        // A JSON value handed to the JSON flag reader is no text parsed again.
+        {"void TJCell::seen(const Note& n) { g(QMFlagValue(n.userInfo[\"flag\"])); }\n", {}},
         {"const QMModelClass& QMBook::modelClass() { return cls; }\nint n = QMTextInteger(x);\n", {2}},
     };
     for (const auto& c : cases) {
@@ -844,6 +839,129 @@ TEST(RecordNumbersWalk, RecordsAloneReadTheirNumbersAndFlagsOutOfTheirTexts)
     for (const auto& entry : kLocalTextReads)
         EXPECT_TRUE(seen.count({entry.file, entry.key}))
             << entry.file << " no longer calls " << entry.key << ": drop it from the list";
+}
+
+// A record's flag or kind compared with a digit text ("1", "0", "2") outside the record
+// is the same class as a number parsed again: " 1", "01" or a flag given as true reads
+// one way in this screen and another in the next, and each named value of a kind is
+// spelt once per screen. The walk finds every comparison (== or !=) with a digit text
+// and fails on one outside a record class's own members, naming the file, the line and
+// the value compared (the field or local named last before the operator, or first
+// after it); the record answers with a bool or a kind of its own instead. A digit text
+// that is no record's (a platform kit's status, a position the app wrote itself) is
+// listed with why.
+struct DigitComparison {
+    int line = 0;
+    std::string operand;
+};
+
+std::vector<DigitComparison> digitComparisonsOutsideRecords(const std::string& body, const std::set<std::string>& records)
+{
+    static const std::regex comparison(R"((==|!=)\s*"\d+"|"\d+"\s*(==|!=))");
+    static const std::regex valueOrTail(R"(\.value_or\([^()]*\)\s*$)");
+    static const std::regex lastName(R"re((\w+)"?\s*$)re");
+    static const std::regex firstChain(R"(^[\s*(]*(?:QMSafeString\s*\(\s*)?\(?\s*\*?([\w.]+(?:->[\w.]+)*))");
+    static const std::regex chainTail(R"((\w+)$)");
+    const auto inRecord = recordMembersIn(body, records);
+    std::vector<DigitComparison> found;
+    for (std::sregex_iterator it(body.begin(), body.end(), comparison), end; it != end; ++it) {
+        const auto at = static_cast<std::size_t>(it->position(0));
+        if (inRecord[at]) continue;
+        const std::size_t lineStart = body.rfind('\n', at) == std::string::npos ? 0 : body.rfind('\n', at) + 1;
+        std::string operand;
+        std::smatch named;
+        if ((*it)[1].matched) {
+            // The value before the operator: its last name, past closing parentheses and a
+            // default (`QMSafeString(reader.gender)`, `type.value_or("")`).
+            std::string before = std::regex_replace(body.substr(lineStart, at - lineStart), valueOrTail, "");
+            while (!before.empty() && (before.back() == ')' || before.back() == ' ')) before.pop_back();
+            if (std::regex_search(before, named, lastName)) operand = named[1];
+        } else {
+            const std::size_t after = at + static_cast<std::size_t>(it->length(0));
+            const std::string rest = body.substr(after, body.find('\n', after) - after);
+            if (std::smatch chain; std::regex_search(rest, chain, firstChain)) {
+                const std::string text = chain[1];
+                if (std::regex_search(text, named, chainTail)) operand = named[1];
+            }
+        }
+        found.push_back({1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')), operand});
+    }
+    return found;
+}
+
+// Digit texts compared outside a record that hold no record's flag or kind: the file,
+// the value compared and why.
+constexpr ListedRead kLocalDigitComparisons[] = {
+    {"core/model/QMAnswerFields.h", "flag",
+     "the records' machinery: a yes-or-no bool field set from the flag text its kind reader gave"},
+    {"core/net/QMReadBack.cpp", "text", "the read-back's judge: an answer's flag read by its kind, no record's field"},
+    {"core/net/QMReadBack.cpp", "shelved",
+     "the read-back's judge: the place flag its kind reader gave, no record's field"},
+    {"library/shelf/TJShelfModelManager.cpp", "modTime",
+     "the request's own last_mod_time, which the caller passes: empty or \"0\" asks for the whole shelf"},
+    {"library/download/QMDownloadViewController.cpp", "position",
+     "the chapter position the screen wrote itself as the request's parameter: \"0\" for a book with no chapters"},
+    {"purchase/recharge/TJPaymentController.cpp", "status", "the payment kit's own result status"},
+};
+
+TEST(RecordNumbersWalk, FindsDigitTextComparisonsOutsideRecordMembers)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::pair<int, std::string>> found;
+    };
+    const std::set<std::string> records = {"QMBook", "QMReaderFields"};
+    const Case cases[] = {
+        // A record's own member may compare its own text.
+        {"bool QMBook::inShelf() const\n{\n    return is_inshelf == \"1\";\n}\n", {}},
+        {"class QMBook : public QMBaseBook {\n    bool paid() const { return \"1\" != is_paid; }\n};\n", {}},
+        // A screen may not, in any of the forms a field reaches it.
+        {"void TJCell::fill(const QMBaseModel& m)\n{\n    if (QMSafeString(m.gender) == \"1\") {}\n}\n", {{3, "gender"}}},
+        {"void f(const QMBaseModel& m) { g(m.is_following.value_or(\"0\") != \"1\"); }\n", {{1, "is_following"}}},
+        {"void f(const QMBaseModel* m) { g(m && *m->gender == \"1\"); }\n", {{1, "gender"}}},
+        {"void f(const Rec& r) { if (\"2\" == r.operate_type) {} }\n", {{1, "operate_type"}}},
+        {"void f(const Rec& r) { g(\"0\" != QMSafeString(r.up_status)); }\n", {{1, "up_status"}}},
+        {"void f(const Msg& m)\n{\n    const auto type = QMSafeString(m.type);\n    g(type == \"1\" || type != \"23\");\n}\n",
+         {{4, "type"}, {4, "type"}}},
+        {"void f(const nlohmann::json& d) { g(QMSafeString(d, \"is_paid\") == \"1\"); }\n", {{1, "is_paid"}}},
+        // A class that holds no field list is no record.
+        {"class TJCell {\n    bool boy(const QMBook& b) const { return b.gender == \"1\"; }\n};\n", {{2, "gender"}}},
+        // Numbers compared as numbers, texts that are not digits and texts within a text are
+        // no such comparison.
+        {"void f(const QMBook& b) { g(b.isPaidBook() == true, b.chapterAmount() == 1, b.name == \"1a\"); }\n", {}},
+        {"void f() { log(\"state == \\\"1\\\"\"); g(s == \"\"); }\n", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, std::string>> found;
+        for (const auto& comparison : digitComparisonsOutsideRecords(codeWithoutComments(c.code), records))
+            found.emplace_back(comparison.line, comparison.operand);
+        EXPECT_EQ(found, c.found) << c.code;
+    }
+}
+
+// No screen or manager compares a record's flag or kind as a digit text: it asks the
+// record, which read it once.
+TEST(RecordNumbersWalk, FlagsAndKindsAreAskedOfTheirRecordsNotComparedAsText)
+{
+    const auto files = walkedSources(kAppFolders);
+    EXPECT_GT(files.size(), 300u) << "the walk found the sources";
+    const auto records = recordClassesIn(files);
+    std::set<std::pair<std::string, std::string>> seen;
+    std::size_t outside = 0;
+    for (const auto& walked : files)
+        for (const auto& [line, operand] : digitComparisonsOutsideRecords(walked.body, records)) {
+            if (listed(kLocalDigitComparisons, {walked.file, line, operand, {}})) {
+                seen.insert({walked.file, operand});
+                continue;
+            }
+            ++outside;
+            ADD_FAILURE() << walked.file << ":" << line << " compares " << (operand.empty() ? "a value" : operand)
+                          << " with a digit text outside a record: ask the record for its flag or kind";
+        }
+    EXPECT_EQ(outside, 0u) << "flags and kinds compared as digit texts outside their records";
+    for (const auto& entry : kLocalDigitComparisons)
+        EXPECT_TRUE(seen.count({entry.file, entry.key}))
+            << entry.file << " no longer compares " << entry.key << " with a digit text: drop it from the list";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/model/QMEveryChapter.h"
 #include "core/model/QMLVModel.h"
 #include "core/model/QMMessageListModel.h"
+#include "core/model/QMPushPayload.h"
 #include "core/model/QMReView.h"
 #include "core/model/QMTsukkomi.h"
 #include "core/model/QMUserBase.h"
@@ -350,16 +351,52 @@ TEST(RecordValueKinds, AccessorsReadTheNumbersAndFlagsTheRecordHolds)
     held.setValuesWithJSON(json{{"auth_access", -1}});
     EXPECT_TRUE(held.readable());
 
-    const QMBaseModel boy(json{{"gender", "1"}, {"vip_lv", 3}, {"is_author", "1"}, {"is_following", 1}});
-    const QMBaseModel girl(json{{"gender", "2"}, {"vip_lv", "x"}, {"is_author", "yes"}});
-    EXPECT_TRUE(boy.isBoy() && boy.isAuthor() && boy.isFollowing());
+    const QMBaseModel boy(
+        json{{"gender", "1"}, {"vip_lv", 3}, {"is_author", "1"}, {"is_uploader", 1}, {"is_following", 1}, {"exp_value", 40}});
+    const QMBaseModel girl(json{{"gender", "2"}, {"vip_lv", "x"}, {"is_author", "yes"}, {"is_uploader", "true"}});
+    EXPECT_TRUE(boy.isBoy() && boy.isAuthor() && boy.isUploader() && boy.isFollowing());
     EXPECT_EQ(boy.vipGrade(), 3);
-    EXPECT_FALSE(girl.isBoy() || girl.isAuthor() || girl.isFollowing());
+    EXPECT_EQ(boy.expValue(), 40);
+    EXPECT_FALSE(girl.isBoy() || girl.isAuthor() || girl.isUploader() || girl.isFollowing());
     EXPECT_EQ(girl.genderValue(), 2);
     EXPECT_EQ(girl.vipGrade(), 0);
 }
 
 } // namespace
+
+// A kind with named values is the record's answer, read from its text once: a value of
+// no named kind (or none) is the unknown one, never the first named.
+TEST(RecordValueKinds, KindsWithNamedValuesAreReadByTheRecord)
+{
+    using Serial = QMBook::SerialState;
+    using Message = QMMessageListModel::Kind;
+    using Push = QMPushPayload::Kind;
+    struct Case {
+        json value; // the same value under each record's type key
+        Serial serial;
+        Message message;
+        Push push;
+    };
+    const Case cases[] = {
+        {"0", Serial::Ongoing, Message::Unknown, Push::None},
+        {1, Serial::Finished, Message::System, Push::NewMessage},
+        {"2", Serial::Unknown, Message::Letter, Push::NewMessage},
+        {"3", Serial::Unknown, Message::Unknown, Push::NewChapter},
+        {"", Serial::Unknown, Message::Unknown, Push::None},
+        {nullptr, Serial::Unknown, Message::Unknown, Push::None},
+        {"yes", Serial::Unknown, Message::Unknown, Push::None},
+    };
+    for (const auto& c : cases) {
+        QMBook book;
+        book.setValuesWithJSON(json{{"up_status", c.value}});
+        EXPECT_EQ(book.serialState(), c.serial) << c.value.dump();
+        EXPECT_EQ(QMMessageListModel(json{{"message_type", c.value}}).kind(), c.message) << c.value.dump();
+        EXPECT_EQ(QMPushPayload(json{{"msg_type", c.value}}).kind(), c.push) << c.value.dump();
+    }
+    // A level reached at a count the record holds.
+    QMLVModel level(json{{"reach_value", "9223372036854775807"}});
+    EXPECT_EQ(level.reachValue(), 9223372036854775807LL);
+}
 
 TEST(RecordValueKinds, AnArchivedValueNotOfItsKindIsLeftOut)
 {

@@ -50,7 +50,7 @@ protected:
                      unsigned long share = QMBtnActionView::kReplyType, unsigned long topBtnType = 0,
                      const QMBaseModel& model = footmarkAuthor())
     {
-        cell->refreshCellWithModel(model, topBtnType, std::nullopt, text, "3", "0", share, false, false, "0",
+        cell->refreshCellWithModel(model, topBtnType, std::nullopt, text, 3, 0, share, false, false, 0,
                                    ui::IndexPath{1, 4});
     }
 };
@@ -200,7 +200,7 @@ TEST_F(TJFootMarkCellTest, APostRowPutsItsTitleAboveTheGreyText)
         cell->setFrame(ui::Rect{0, 80, kFootMarkWidth, 300});
         window->addSubview(cell);
         cell->setDelegate(owner);
-        cell->refreshCellWithModel(footmarkAuthor(), 0, std::nullopt, title, "帖子内容", "0", "0", 1, false, false, "0",
+        cell->refreshCellWithModel(footmarkAuthor(), 0, std::nullopt, title, "帖子内容", 0, 0, 1, false, false, 0,
                                    ui::IndexPath{0, 0});
         EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 55 + 13, kFootMarkWidth - 30, titleHeight}));
         EXPECT_EQ(cell->titleLabel()->text(), title);

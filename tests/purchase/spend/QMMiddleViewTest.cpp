@@ -26,14 +26,14 @@ std::shared_ptr<QMEveryChapter> chapter(const std::string& title)
 
 class QMMiddleViewTest : public SpendTest {
 protected:
-    std::shared_ptr<QMMiddleView> showSheet(const std::string& total, const std::string& rest)
+    std::shared_ptr<QMMiddleView> showSheet(std::int64_t total, const std::string& rest)
     {
         QMUserBase::shareInstance()->rest_qmb = rest;
         const auto& sheet = QMMiddleView::shareInstance();
         sheet->setDelegate(owner);
         sheet->setFirstChapter(chapter("第11章 春"));
         sheet->setLastChapter(chapter("第40章 冬"));
-        sheet->setTotleNumber("30");
+        sheet->setTotleNumber(30);
         sheet->setTotleQmb(total);
         sheet->show();
         driver->wait(0.5);
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(QMMiddleViewTest, AShortBalanceIsShownInRedAndRefused)
 {
-    const auto sheet = showSheet("300", "299");
+    const auto sheet = showSheet(300, "299");
     EXPECT_EQ(sheet->frame(), (ui::Rect{0, 667 - 398, 375, 398}));
     for (const char* text : {"全本订阅", "需购章节: 30 章", "应付总额: 300 青芒币", "您的余额: 299 青芒币",
                              "您将购买:第11章 春", "至:第40章 冬", QMMiddleView::kShortLine})
@@ -65,7 +65,7 @@ TEST_F(QMMiddleViewTest, AShortBalanceIsShownInRedAndRefused)
 
 TEST_F(QMMiddleViewTest, ABalanceThatCoversTheTotalConfirms)
 {
-    const auto sheet = showSheet("300", "300");
+    const auto sheet = showSheet(300, "300");
     EXPECT_FALSE(driver->findByText(QMMiddleView::kShortLine));
     EXPECT_EQ(sheet->balanceLabel()->center().y, 30);
     ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
@@ -74,7 +74,7 @@ TEST_F(QMMiddleViewTest, ABalanceThatCoversTheTotalConfirms)
     EXPECT_FALSE(onScreen(sheet));
 
     // Without an owner the confirmation does nothing and the sheet stays.
-    showSheet("300", "300");
+    showSheet(300, "300");
     sheet->delegate.reset();
     ASSERT_TRUE(driver->tap(QMMiddleView::kConfirmTitle));
     driver->wait(0.5);
@@ -83,16 +83,16 @@ TEST_F(QMMiddleViewTest, ABalanceThatCoversTheTotalConfirms)
 
 TEST_F(QMMiddleViewTest, RechargeCloseAndTheDimmingView)
 {
-    auto sheet = showSheet("300", "10");
+    auto sheet = showSheet(300, "10");
     ASSERT_TRUE(driver->tap(QMMiddleView::kRechargeTitle));
     EXPECT_EQ(owner->calls, std::vector<std::string>{"jumpToRechargeCenter"});
     driver->wait(0.5);
     EXPECT_FALSE(onScreen(sheet));
 
     // Shown twice: one dimming view, under the sheet; a tap on it hides both.
-    sheet = showSheet("300", "10");
+    sheet = showSheet(300, "10");
     const auto back = sheet->backView();
-    sheet = showSheet("300", "10");
+    sheet = showSheet(300, "10");
     EXPECT_EQ(sheet->backView(), back);
     const auto& siblings = window->subviews();
     EXPECT_EQ(std::count(siblings.begin(), siblings.end(), back), 1);
@@ -101,7 +101,7 @@ TEST_F(QMMiddleViewTest, RechargeCloseAndTheDimmingView)
     EXPECT_FALSE(onScreen(sheet));
     EXPECT_FALSE(onScreen(back));
 
-    sheet = showSheet("300", "10");
+    sheet = showSheet(300, "10");
     ASSERT_TRUE(driver->tap(QMMiddleView::kCloseTitle));
     driver->wait(0.5);
     EXPECT_FALSE(onScreen(sheet));
@@ -109,11 +109,11 @@ TEST_F(QMMiddleViewTest, RechargeCloseAndTheDimmingView)
 
 TEST_F(QMMiddleViewTest, EveryShowTakesTheValuesOfThatMoment)
 {
-    auto sheet = showSheet("300", "10");
+    auto sheet = showSheet(300, "10");
     sheet->hide();
     driver->wait(0.5);
-    sheet->setTotleNumber("2");
-    sheet->setTotleQmb("8");
+    sheet->setTotleNumber(2);
+    sheet->setTotleQmb(8);
     sheet->setLastChapter(chapter("第12章 夏"));
     QMUserBase::shareInstance()->rest_qmb = "500";
     sheet->show();
@@ -132,7 +132,7 @@ TEST_F(QMMiddleViewTest, EveryShowTakesTheValuesOfThatMoment)
 TEST_F(QMMiddleViewTest, TheTabletSheetKeepsItsMargins)
 {
     useTablet();
-    const auto sheet = showSheet("300", "10");
+    const auto sheet = showSheet(300, "10");
     EXPECT_EQ(sheet->frame(), (ui::Rect{0, 1024 - 398, 768, 398}));
     const auto confirm = buttonOf(driver->findByText(QMMiddleView::kConfirmTitle));
     ASSERT_TRUE(confirm);

@@ -396,8 +396,8 @@ TEST_F(BookDetailActionsTest, TheWholeBookIsPricedThenBought)
                                                     {"first_chapter_info", chapter}, {"last_chapter_info", chapter}}}}));
     detail->subscribeForBook(true);
     ASSERT_TRUE(driver->waitUntil([&] { return QMMiddleView::shareInstance()->window() != nullptr; }, 5));
-    EXPECT_EQ(QMMiddleView::shareInstance()->totleNumber(), "3");
-    EXPECT_EQ(QMMiddleView::shareInstance()->totleQmb(), "12");
+    EXPECT_EQ(QMMiddleView::shareInstance()->totleNumber(), 3);
+    EXPECT_EQ(QMMiddleView::shareInstance()->totleQmb(), 12);
     QMMiddleView::shareInstance()->hide();
 
     // The purchase: refused, then bought winning two tickets.

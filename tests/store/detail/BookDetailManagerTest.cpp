@@ -176,7 +176,7 @@ TEST_F(BookDetailManagerTest, FansPagesOfFifteenAndSupportRecords)
     server.route("book/get_book_operate_list",
                  FakeAnswer::success({{"consume_list", json::array({{{"operate_type", "2"}, {"num", "100"}}})}}));
     std::vector<std::shared_ptr<TJRichReader>> fans, records;
-    std::string total;
+    std::int64_t total = -1;
     bool fansDone = false, recordsDone = false;
     TJBookDetailManager::requestFansDataFromServerWithBookId("11", 2, [&](auto list, auto count) {
         fans = list, total = count, fansDone = true;
@@ -190,7 +190,7 @@ TEST_F(BookDetailManagerTest, FansPagesOfFifteenAndSupportRecords)
     EXPECT_EQ(fans[0]->book_total_qmb, "30");
     EXPECT_EQ(fans[1]->num, "") << "a null amount reads as the empty text";
     ASSERT_TRUE(fans[1]->readerModel);
-    EXPECT_EQ(total, "23") << "a numeric total reads as text";
+    EXPECT_EQ(total, 23) << "a numeric total reads as its number";
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]->operate_type, "2");
     EXPECT_EQ(records[0]->num, "100");
@@ -208,28 +208,30 @@ TEST_F(BookDetailManagerTest, MalformedFansAnswersGiveWhatTheyHold)
     struct Case {
         json data;
         size_t fans;
-        std::string total;
+        // -1 when no page arrives.
+        std::int64_t total;
         // A page that is no object, or whose list is no list, is a damaged page, not an
         // empty one: it fails.
         bool fails = false;
     };
     const std::vector<Case> cases = {
-        {json::array(), 0, "unset", true},
-        {{{"reader_list", "x"}, {"total_num", nullptr}}, 0, "unset", true},
-        {{{"reader_list", json::array({1, nullptr, "x", json::object()})}, {"total_num", "1"}}, 1, "1"},
-        // A total that is no whole count never reaches the page: it reads as none.
-        {{{"reader_list", json::array({{{"reader_info", "not a reader"}}})}, {"total_num", 2.5}}, 1, ""},
-        {{{"total_num", "1e308"}}, 0, ""},
-        {{{"total_num", -1}}, 0, ""},
-        {{{"total_num", "yes"}}, 0, ""},
-        {{{"total_num", "40"}}, 0, "40"},
+        {json::array(), 0, -1, true},
+        {{{"reader_list", "x"}, {"total_num", nullptr}}, 0, -1, true},
+        {{{"reader_list", json::array({1, nullptr, "x", json::object()})}, {"total_num", "1"}}, 1, 1},
+        // A total that is no whole count never reaches the page: it reads as none, 0.
+        {{{"reader_list", json::array({{{"reader_info", "not a reader"}}})}, {"total_num", 2.5}}, 1, 0},
+        {{{"total_num", "1e308"}}, 0, 0},
+        {{{"total_num", -1}}, 0, 0},
+        {{{"total_num", "yes"}}, 0, 0},
+        {{{"total_num", "40"}}, 0, 40},
+        {{{"total_num", "9223372036854775807"}}, 0, 9223372036854775807LL},
     };
     for (const auto& c : cases) {
         server.route("book/get_book_fans_list",
                      FakeAnswer::encipheredJSON({{"code", "100000"}, {"tip", ""}, {"data", c.data}}));
         bool done = false, failed = false;
         std::vector<std::shared_ptr<TJRichReader>> fans;
-        std::string total = "unset";
+        std::int64_t total = -1;
         TJBookDetailManager::requestFansDataFromServerWithBookId("11", 0, [&](auto list, auto count) {
             fans = list, total = count, done = true;
         }, [&](const QMRequestFailure&) { done = failed = true; });

@@ -132,14 +132,14 @@ TEST_F(BookDetailViewsTest, TheFansStripPlacesAvatarsAndTheCountBadge)
     struct Case {
         bool pad;
         int records;
-        std::string total;
+        std::int64_t total;
         size_t avatars;
         std::string badge; // "" for none
         double badgeFont;
     };
     const std::vector<Case> cases = {
-        {false, 3, "3", 3, "", 0},     {false, 6, "6", 6, "", 0},        {false, 15, "23", 6, "23", 11},
-        {false, 15, "1000", 6, "999+", 10}, {true, 11, "11", 11, "", 0}, {true, 12, "12", 11, "12", 11},
+        {false, 3, 3, 3, "", 0},     {false, 6, 6, 6, "", 0},        {false, 15, 23, 6, "23", 11},
+        {false, 15, 1000, 6, "999+", 10}, {true, 11, 11, 11, "", 0}, {true, 12, 12, 11, "12", 11},
     };
     for (const auto& c : cases) {
         if (c.pad)
@@ -151,7 +151,7 @@ TEST_F(BookDetailViewsTest, TheFansStripPlacesAvatarsAndTheCountBadge)
         strip->refreshViewWithArray(fanList(c.records), c.total);
         const auto avatars = partsOf<TJFansItem>(*strip);
         ASSERT_EQ(avatars.size(), c.avatars) << c.records;
-        EXPECT_EQ(strip->detailLabel->text(), c.total + "位粉丝订阅或打赏");
+        EXPECT_EQ(strip->detailLabel->text(), std::to_string(c.total) + "位粉丝订阅或打赏");
         const bool badge = !c.badge.empty();
         EXPECT_EQ(strip->totalCountView && strip->totalCountView->superview() == strip, badge) << c.records;
         if (badge) {
@@ -165,7 +165,7 @@ TEST_F(BookDetailViewsTest, TheFansStripPlacesAvatarsAndTheCountBadge)
     // The phone's places on a 320-point screen: 15, 58⅓, 101⅔ ...; the badge in the seventh.
     usePhone(320);
     auto strip = std::make_shared<TJFansView>(ui::Rect{0, 0, 320, TJFansView::kHeight});
-    strip->refreshViewWithArray(fanList(15), "23");
+    strip->refreshViewWithArray(fanList(15), 23);
     auto avatars = partsOf<TJFansItem>(*strip);
     EXPECT_DOUBLE_EQ(avatars[0]->frame().origin.x, 15);
     EXPECT_NEAR(avatars[1]->frame().origin.x, 58 + 1.0 / 3, 1e-9);
@@ -178,7 +178,7 @@ TEST_F(BookDetailViewsTest, TheFansStripPlacesAvatarsAndTheCountBadge)
     EXPECT_EQ(avatars[1]->subviews().size(), 1u);
 
     // A shorter list leaves nothing of the earlier fill.
-    strip->refreshViewWithArray(fanList(2), "2");
+    strip->refreshViewWithArray(fanList(2), 2);
     EXPECT_EQ(partsOf<TJFansItem>(*strip).size(), 2u);
     EXPECT_NE(strip->totalCountView->superview(), strip);
 }
@@ -393,8 +393,8 @@ TEST_F(BottomBarTest, TheSheetsAnswersCloseItAndReachTheOwner)
     driver->wait(0.5);
     const auto& whole = QMMiddleView::shareInstance();
     EXPECT_FALSE(whole->isHide());
-    EXPECT_EQ(whole->totleNumber(), "12");
-    EXPECT_EQ(whole->totleQmb(), "300");
+    EXPECT_EQ(whole->totleNumber(), 12);
+    EXPECT_EQ(whole->totleQmb(), 300);
     whole->confirm();
     driver->wait(0.5);
     EXPECT_EQ(owner->calls, std::vector<std::string>{"confirm"});
