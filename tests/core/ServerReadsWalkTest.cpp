@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -32,6 +33,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -163,16 +165,66 @@ const std::regex& numberReadPattern()
     return pattern;
 }
 
-// The reads of `pattern` in one source's text, one per line.
-std::vector<std::pair<int, std::string>> matchesIn(const std::string& body, const std::regex& pattern)
+// Where a match of a walk's pattern may begin: each offset of `body` where one of
+// `words` starts, in order.
+std::vector<std::size_t> offsetsOf(const std::string& body, std::initializer_list<std::string_view> words)
 {
-    std::vector<std::pair<int, std::string>> found;
-    for (std::sregex_iterator it(body.begin(), body.end(), pattern), end; it != end; ++it) {
-        const auto at = static_cast<std::size_t>(it->position(0));
-        found.emplace_back(1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')),
-                           it->size() > 1 ? (*it)[1].str() : std::string());
+    std::vector<std::size_t> offsets;
+    for (const auto word : words)
+        for (auto at = body.find(word); at != std::string::npos; at = body.find(word, at + 1)) offsets.push_back(at);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    return offsets;
+}
+
+// The matches std::sregex_iterator finds of `pattern` in `body`, each the leftmost from
+// where the last one ended, tried only at `starts` (ascending), where every match must
+// begin: the library's search tries every offset, seconds a walk in the sanitizer build.
+// Each with its offset in `body`.
+std::vector<std::pair<std::size_t, std::smatch>> matchesFrom(const std::string& body, const std::regex& pattern,
+                                                             const std::vector<std::size_t>& starts)
+{
+    std::vector<std::pair<std::size_t, std::smatch>> found;
+    std::size_t from = 0;
+    for (const std::size_t start : starts) {
+        if (start < from) continue;
+        const auto flags = std::regex_constants::match_continuous |
+                           (start > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default);
+        std::smatch match;
+        if (!std::regex_search(body.begin() + static_cast<std::ptrdiff_t>(start), body.end(), match, pattern, flags))
+            continue;
+        from = start + static_cast<std::size_t>(match.length(0));
+        found.emplace_back(start, std::move(match));
     }
     return found;
+}
+
+int lineAt(const std::string& body, std::size_t at)
+{
+    return 1 + static_cast<int>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// The reads of `pattern` in one source's text, one per line; a match begins only at one
+// of `starts`.
+std::vector<std::pair<int, std::string>> matchesIn(const std::string& body, const std::regex& pattern,
+                                                   const std::vector<std::size_t>& starts)
+{
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& [at, match] : matchesFrom(body, pattern, starts))
+        found.emplace_back(lineAt(body, at), match.size() > 1 ? match[1].str() : std::string());
+    return found;
+}
+
+std::vector<std::pair<int, std::string>> nullSafeKeyReadsIn(const std::string& body)
+{
+    return matchesIn(body, nullSafeKeyReadPattern(), offsetsOf(body, {"QMSafeString("}));
+}
+
+std::vector<std::pair<int, std::string>> numberReadsIn(const std::string& body)
+{
+    return matchesIn(body, numberReadPattern(),
+                     offsetsOf(body, {"strto", "ato", "sto", "from_chars", "scanf", "sscanf", "integerValue",
+                                      "boolValue", "doubleValue"}));
 }
 
 // The forms of a keyed read; the key, when quoted, is the pattern's first group.
@@ -241,16 +293,30 @@ struct WalkedKeyRead {
     bool operator<(const WalkedKeyRead& o) const { return std::tie(file, line, key) < std::tie(o.file, o.line, o.key); }
 };
 
+// Where a match of each keyed-read form may begin, in the forms' order.
+std::vector<std::vector<std::size_t>> keyReadStarts(const std::string& body)
+{
+    // member(...: the letters before "ember(" from where they start.
+    std::vector<std::size_t> members;
+    for (const std::size_t at : offsetsOf(body, {"ember("})) {
+        std::size_t start = at;
+        while (start > 0 && (std::isalpha(static_cast<unsigned char>(body[start - 1])) || body[start - 1] == '_')) --start;
+        members.push_back(start);
+    }
+    const auto safe = offsetsOf(body, {"QMSafeString("});
+    return {safe, safe, members, offsetsOf(body, {"."}), offsetsOf(body, {"["}),
+            offsetsOf(body, {"QMFlagValue", "integerValue", "boolValue", "doubleValue", "QMWholeAmount", "QMMoney",
+                             "QMFlag", "QMPlainId", "QMToken", "QMAccount", "QMShortName", "QMFreeText", "QMValueText"})};
+}
+
 // The keyed reads of one source's text (comments already gone), one per line and key.
 std::vector<WalkedKeyRead> keyReadsIn(const std::string& file, const std::string& body)
 {
     std::set<WalkedKeyRead> reads;
-    for (const auto& pattern : keyReadPatterns())
-        for (std::sregex_iterator it(body.begin(), body.end(), pattern), end; it != end; ++it) {
-            const auto at = static_cast<std::size_t>(it->position(0));
-            const int line = 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n'));
-            reads.insert({file, line, (*it)[1].str(), (*it)[0].str()});
-        }
+    const auto starts = keyReadStarts(body);
+    for (std::size_t form = 0; form < keyReadPatterns().size(); ++form)
+        for (const auto& [at, match] : matchesFrom(body, keyReadPatterns()[form], starts[form]))
+            reads.insert({file, lineAt(body, at), match[1].str(), match[0].str()});
     return {reads.begin(), reads.end()};
 }
 
@@ -301,10 +367,16 @@ std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
     static const std::regex jsonParameter("^(?:const\\s+)?(?:nlohmann::)?(?:ordered_)?json\\s*&?\\s*(\\w+)$");
     static const std::regex keyParameter(
         "^(?:const\\s+)?(?:char\\s*(?:const\\s*)?\\*|std::string(?:_view)?\\s*&?)\\s*(\\w+)$");
+    // A head begins where a name does.
+    std::vector<std::size_t> names;
+    const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < body.size(); ++i)
+        if ((std::isalpha(static_cast<unsigned char>(body[i])) || body[i] == '_') && (i == 0 || !isWord(body[i - 1])))
+            names.push_back(i);
     std::vector<KeyReadingHelper> helpers;
-    for (std::sregex_iterator it(body.begin(), body.end(), head), end; it != end; ++it) {
+    for (const auto& [at, match] : matchesFrom(body, head, names)) {
         std::string value, key;
-        std::stringstream parameters((*it)[2].str());
+        std::stringstream parameters(match[2].str());
         for (std::string parameter; std::getline(parameters, parameter, ',');) {
             std::smatch named;
             const std::string p = trimmed(parameter);
@@ -312,9 +384,8 @@ std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
             else if (key.empty() && std::regex_match(p, named, keyParameter)) key = named[1];
         }
         if (value.empty() || key.empty()) continue;
-        const auto at = static_cast<std::size_t>(it->position(0));
-        if (!bodyReadsByKey(bracedBody(body, at + static_cast<std::size_t>(it->length(0)) - 1), value, key)) continue;
-        helpers.push_back({(*it)[1].str(), 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n'))});
+        if (!bodyReadsByKey(bracedBody(body, at + static_cast<std::size_t>(match.length(0)) - 1), value, key)) continue;
+        helpers.push_back({match[1].str(), lineAt(body, at)});
     }
     return helpers;
 }
@@ -327,11 +398,8 @@ std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::str
     for (const auto& name : helpers) {
         if (body.find(name) == std::string::npos) continue;
         const std::regex call("\\b" + name + "\\s*\\([^;{}]*?\"([A-Za-z_][A-Za-z0-9_]*)\"");
-        for (std::sregex_iterator it(body.begin(), body.end(), call), end; it != end; ++it) {
-            const auto at = static_cast<std::size_t>(it->position(0));
-            calls.push_back({file, 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')),
-                             (*it)[1].str(), (*it)[0].str()});
-        }
+        for (const auto& [at, match] : matchesFrom(body, call, offsetsOf(body, {name})))
+            calls.push_back({file, lineAt(body, at), match[1].str(), match[0].str()});
     }
     return calls;
 }
@@ -607,8 +675,8 @@ TEST(ServerReadsWalk, FindsNullSafeKeyReadsAndNumberReads)
     for (const auto& c : cases) {
         const std::string body = codeWithoutComments(c.code);
         std::vector<std::string> keys, readers;
-        for (const auto& [line, key] : matchesIn(body, nullSafeKeyReadPattern())) keys.push_back(key);
-        for (const auto& [line, reader] : matchesIn(body, numberReadPattern())) readers.push_back(reader);
+        for (const auto& [line, key] : nullSafeKeyReadsIn(body)) keys.push_back(key);
+        for (const auto& [line, reader] : numberReadsIn(body)) readers.push_back(reader);
         EXPECT_EQ(keys, c.keys) << c.code;
         EXPECT_EQ(readers, c.readers) << c.code;
     }
@@ -622,7 +690,7 @@ TEST(ServerReadsWalk, AnswersAreReadByKeyThroughTheNullSafeTextOnlyByTheEnvelope
     EXPECT_GT(files.size(), 300u) << "the walk found the sources";
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& walked : files)
-        for (const auto& [line, key] : matchesIn(walked.body, nullSafeKeyReadPattern())) {
+        for (const auto& [line, key] : nullSafeKeyReadsIn(walked.body)) {
             const WalkedKeyRead read{walked.file, line, key, {}};
             if (listed(kNullSafeKeyReads, read)) {
                 seen.insert({walked.file, key});
@@ -644,7 +712,7 @@ TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
     for (const auto& walked : walkedSources(kAppFolders)) {
         if (std::find(std::begin(kNumberReaders), std::end(kNumberReaders), walked.file) != std::end(kNumberReaders))
             continue;
-        for (const auto& [line, reader] : matchesIn(walked.body, numberReadPattern())) {
+        for (const auto& [line, reader] : numberReadsIn(walked.body)) {
             if (listed(kLocalNumberReads, {walked.file, line, reader, {}})) {
                 seen.insert({walked.file, reader});
                 continue;
@@ -670,13 +738,18 @@ TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
         R"(\b214748364[78]\b(?!\.)|numeric_limits<\s*(?:std::)?(?:int|int32_t)\s*>)");
     constexpr const char* kFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
                                         "purchase", "account",   "app",           "frame",   "server"};
+    // A line holds one of these where the pattern can match: the others are not searched.
+    constexpr std::string_view kNarrowingWords[] = {"stoi",      "atoi",      "atol",          "strtol",
+                                                    "int32_t",   "INT32_MAX", "214748364",     "numeric_limits"};
     std::size_t walked = 0;
     for (const auto& source : walkedSources(kFolders)) {
         ++walked;
         std::istringstream lines(source.body);
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number)
-            if (std::smatch found; std::regex_search(line, found, narrowing))
+            if (std::smatch found; std::any_of(std::begin(kNarrowingWords), std::end(kNarrowingWords),
+                                               [&](std::string_view word) { return line.find(word) != std::string::npos; }) &&
+                                   std::regex_search(line, found, narrowing))
                 ADD_FAILURE() << source.file << ":" << number << " narrows a number to 32 bits (" << found.str()
                               << "): ids and counts are 64-bit";
     }
@@ -702,8 +775,8 @@ std::set<std::string> recordClassesIn(const std::vector<WalkedSource>& files)
     static const std::regex defined("QMModelClass::define<\\s*(\\w+)\\s*>");
     std::set<std::string> names = {"QMReaderFields"};
     for (const auto& source : files)
-        for (std::sregex_iterator it(source.body.begin(), source.body.end(), defined), end; it != end; ++it)
-            names.insert((*it)[1].str());
+        for (const auto& [at, match] : matchesFrom(source.body, defined, offsetsOf(source.body, {"QMModelClass::define<"})))
+            names.insert(match[1].str());
     return names;
 }
 
@@ -757,10 +830,9 @@ std::vector<std::pair<int, std::string>> storedTextReadsOutsideRecords(const std
 {
     const auto inRecord = recordMembersIn(body, records);
     std::vector<std::pair<int, std::string>> found;
-    for (std::sregex_iterator it(body.begin(), body.end(), storedTextReadPattern()), end; it != end; ++it) {
-        const auto at = static_cast<std::size_t>(it->position(0));
+    for (const auto& [at, match] : matchesFrom(body, storedTextReadPattern(), offsetsOf(body, {"QMText"}))) {
         if (inRecord[at]) continue;
-        found.emplace_back(1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')), (*it)[1].str());
+        found.emplace_back(lineAt(body, at), match[1].str());
     }
     return found;
 }
