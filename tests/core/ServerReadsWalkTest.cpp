@@ -20,6 +20,7 @@
 // (core/util/QMValueKinds: the kinds, and the stored texts' integer, flag and double)
 // and the records' machinery that asks it. Reads of the app's own values are listed
 // with why.
+#include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -165,40 +166,6 @@ const std::regex& numberReadPattern()
     return pattern;
 }
 
-// Where a match of a walk's pattern may begin: each offset of `body` where one of
-// `words` starts, in order.
-std::vector<std::size_t> offsetsOf(const std::string& body, std::initializer_list<std::string_view> words)
-{
-    std::vector<std::size_t> offsets;
-    for (const auto word : words)
-        for (auto at = body.find(word); at != std::string::npos; at = body.find(word, at + 1)) offsets.push_back(at);
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    return offsets;
-}
-
-// The matches std::sregex_iterator finds of `pattern` in `body`, each the leftmost from
-// where the last one ended, tried only at `starts` (ascending), where every match must
-// begin: the library's search tries every offset, seconds a walk in the sanitizer build.
-// Each with its offset in `body`.
-std::vector<std::pair<std::size_t, std::smatch>> matchesFrom(const std::string& body, const std::regex& pattern,
-                                                             const std::vector<std::size_t>& starts)
-{
-    std::vector<std::pair<std::size_t, std::smatch>> found;
-    std::size_t from = 0;
-    for (const std::size_t start : starts) {
-        if (start < from) continue;
-        const auto flags = std::regex_constants::match_continuous |
-                           (start > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default);
-        std::smatch match;
-        if (!std::regex_search(body.begin() + static_cast<std::ptrdiff_t>(start), body.end(), match, pattern, flags))
-            continue;
-        from = start + static_cast<std::size_t>(match.length(0));
-        found.emplace_back(start, std::move(match));
-    }
-    return found;
-}
-
 int lineAt(const std::string& body, std::size_t at)
 {
     return 1 + static_cast<int>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
@@ -210,20 +177,20 @@ std::vector<std::pair<int, std::string>> matchesIn(const std::string& body, cons
                                                    const std::vector<std::size_t>& starts)
 {
     std::vector<std::pair<int, std::string>> found;
-    for (const auto& [at, match] : matchesFrom(body, pattern, starts))
+    for (const auto& [at, match] : test::matchesFrom(body, pattern, starts))
         found.emplace_back(lineAt(body, at), match.size() > 1 ? match[1].str() : std::string());
     return found;
 }
 
 std::vector<std::pair<int, std::string>> nullSafeKeyReadsIn(const std::string& body)
 {
-    return matchesIn(body, nullSafeKeyReadPattern(), offsetsOf(body, {"QMSafeString("}));
+    return matchesIn(body, nullSafeKeyReadPattern(), test::offsetsOf(body, {"QMSafeString("}));
 }
 
 std::vector<std::pair<int, std::string>> numberReadsIn(const std::string& body)
 {
     return matchesIn(body, numberReadPattern(),
-                     offsetsOf(body, {"strto", "ato", "sto", "from_chars", "scanf", "sscanf", "integerValue",
+                     test::offsetsOf(body, {"strto", "ato", "sto", "from_chars", "scanf", "sscanf", "integerValue",
                                       "boolValue", "doubleValue"}));
 }
 
@@ -298,14 +265,14 @@ std::vector<std::vector<std::size_t>> keyReadStarts(const std::string& body)
 {
     // member(...: the letters before "ember(" from where they start.
     std::vector<std::size_t> members;
-    for (const std::size_t at : offsetsOf(body, {"ember("})) {
+    for (const std::size_t at : test::offsetsOf(body, {"ember("})) {
         std::size_t start = at;
         while (start > 0 && (std::isalpha(static_cast<unsigned char>(body[start - 1])) || body[start - 1] == '_')) --start;
         members.push_back(start);
     }
-    const auto safe = offsetsOf(body, {"QMSafeString("});
-    return {safe, safe, members, offsetsOf(body, {"."}), offsetsOf(body, {"["}),
-            offsetsOf(body, {"QMFlagValue", "integerValue", "boolValue", "doubleValue", "QMWholeAmount", "QMMoney",
+    const auto safe = test::offsetsOf(body, {"QMSafeString("});
+    return {safe, safe, members, test::offsetsOf(body, {"."}), test::offsetsOf(body, {"["}),
+            test::offsetsOf(body, {"QMFlagValue", "integerValue", "boolValue", "doubleValue", "QMWholeAmount", "QMMoney",
                              "QMFlag", "QMPlainId", "QMToken", "QMAccount", "QMShortName", "QMFreeText", "QMValueText"})};
 }
 
@@ -315,7 +282,7 @@ std::vector<WalkedKeyRead> keyReadsIn(const std::string& file, const std::string
     std::set<WalkedKeyRead> reads;
     const auto starts = keyReadStarts(body);
     for (std::size_t form = 0; form < keyReadPatterns().size(); ++form)
-        for (const auto& [at, match] : matchesFrom(body, keyReadPatterns()[form], starts[form]))
+        for (const auto& [at, match] : test::matchesFrom(body, keyReadPatterns()[form], starts[form]))
             reads.insert({file, lineAt(body, at), match[1].str(), match[0].str()});
     return {reads.begin(), reads.end()};
 }
@@ -374,7 +341,7 @@ std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
         if ((std::isalpha(static_cast<unsigned char>(body[i])) || body[i] == '_') && (i == 0 || !isWord(body[i - 1])))
             names.push_back(i);
     std::vector<KeyReadingHelper> helpers;
-    for (const auto& [at, match] : matchesFrom(body, head, names)) {
+    for (const auto& [at, match] : test::matchesFrom(body, head, names)) {
         std::string value, key;
         std::stringstream parameters(match[2].str());
         for (std::string parameter; std::getline(parameters, parameter, ',');) {
@@ -398,7 +365,7 @@ std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::str
     for (const auto& name : helpers) {
         if (body.find(name) == std::string::npos) continue;
         const std::regex call("\\b" + name + "\\s*\\([^;{}]*?\"([A-Za-z_][A-Za-z0-9_]*)\"");
-        for (const auto& [at, match] : matchesFrom(body, call, offsetsOf(body, {name})))
+        for (const auto& [at, match] : test::matchesFrom(body, call, test::offsetsOf(body, {name})))
             calls.push_back({file, lineAt(body, at), match[1].str(), match[0].str()});
     }
     return calls;
@@ -775,7 +742,7 @@ std::set<std::string> recordClassesIn(const std::vector<WalkedSource>& files)
     static const std::regex defined("QMModelClass::define<\\s*(\\w+)\\s*>");
     std::set<std::string> names = {"QMReaderFields"};
     for (const auto& source : files)
-        for (const auto& [at, match] : matchesFrom(source.body, defined, offsetsOf(source.body, {"QMModelClass::define<"})))
+        for (const auto& [at, match] : test::matchesFrom(source.body, defined, test::offsetsOf(source.body, {"QMModelClass::define<"})))
             names.insert(match[1].str());
     return names;
 }
@@ -830,7 +797,7 @@ std::vector<std::pair<int, std::string>> storedTextReadsOutsideRecords(const std
 {
     const auto inRecord = recordMembersIn(body, records);
     std::vector<std::pair<int, std::string>> found;
-    for (const auto& [at, match] : matchesFrom(body, storedTextReadPattern(), offsetsOf(body, {"QMText"}))) {
+    for (const auto& [at, match] : test::matchesFrom(body, storedTextReadPattern(), test::offsetsOf(body, {"QMText"}))) {
         if (inRecord[at]) continue;
         found.emplace_back(lineAt(body, at), match[1].str());
     }
