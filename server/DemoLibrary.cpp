@@ -216,7 +216,7 @@ std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesyst
             error = "DemoLibrary: " + path.string() + " is not UTF-8 text";
             return std::nullopt;
         }
-        if (FortuneText::splitEntries(*text).empty()) {
+        if (!FortuneText::holdsAnEntry(*text)) {
             error = "DemoLibrary: " + path.string() + " holds no entries";
             return std::nullopt;
         }
