@@ -166,6 +166,11 @@ const std::regex& numberReadPattern()
     return pattern;
 }
 
+// Each number read begins with one of these (the pattern's names, up to their first
+// choice): a name added to the pattern is added here too.
+constexpr std::string_view kNumberReadStarts[] = {
+    "strto", "ato", "sto", "from_chars", "scanf", "sscanf", "integerValue", "boolValue", "doubleValue"};
+
 int lineAt(const std::string& body, std::size_t at)
 {
     return 1 + static_cast<int>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
@@ -189,16 +194,25 @@ std::vector<std::pair<int, std::string>> nullSafeKeyReadsIn(const std::string& b
 
 std::vector<std::pair<int, std::string>> numberReadsIn(const std::string& body)
 {
-    return matchesIn(body, numberReadPattern(),
-                     test::offsetsOf(body, {"strto", "ato", "sto", "from_chars", "scanf", "sscanf", "integerValue",
-                                      "boolValue", "doubleValue"}));
+    return matchesIn(body, numberReadPattern(), test::offsetsOf(body, kNumberReadStarts));
 }
 
-// The forms of a keyed read; the key, when quoted, is the pattern's first group.
+// The number, flag and kind readers the last form of a keyed read names.
+constexpr std::string_view kKindReaders[] = {
+    "QMFlagValue", "integerValue", "boolValue",   "doubleValue", "QMWholeAmount", "QMMoney",    "QMFlag",
+    "QMPlainId",   "QMToken",      "QMAccount",   "QMShortName", "QMFreeText",    "QMValueText"};
+
+// The forms of a keyed read; the key, when quoted, is the pattern's first group. Where
+// each may begin: keyReadStarts.
 const std::vector<std::regex>& keyReadPatterns()
 {
     static const std::string key = "\"([A-Za-z_][A-Za-z0-9_]*)\"";
     static const std::string anyKey = "(?:\"([^\"]*)\"|\\w+)";
+    static const std::string kindReaders = [] {
+        std::string names;
+        for (const auto name : kKindReaders) names += (names.empty() ? "" : "|") + std::string(name);
+        return names;
+    }();
     static const std::vector<std::regex> patterns = {
         // QMSafeString(dict, "key") and QMSafeString(dict, key).
         std::regex("QMSafeString\\(\\s*[\\w.\\->\\[\\]\"(]*?\\s*,\\s*" + anyKey + "\\s*\\)"),
@@ -210,8 +224,7 @@ const std::vector<std::regex>& keyReadPatterns()
         // dict["key"] not assigned to (a request's parameter being written).
         std::regex("\\[\\s*" + key + "\\s*\\](?!\\s*=[^=])"),
         // A number, flag or kind reader of a member reached by key.
-        std::regex("(?:QMFlagValue|integerValue|boolValue|doubleValue|QMWholeAmount|QMMoney|QMFlag|QMPlainId|"
-                   "QMToken|QMAccount|QMShortName|QMFreeText|QMValueText)\\([^;\\n]*(?:member|Member)\\(()"),
+        std::regex("(?:" + kindReaders + ")\\([^;\\n]*(?:member|Member)\\(()"),
     };
     return patterns;
 }
@@ -272,8 +285,7 @@ std::vector<std::vector<std::size_t>> keyReadStarts(const std::string& body)
     }
     const auto safe = test::offsetsOf(body, {"QMSafeString("});
     return {safe, safe, members, test::offsetsOf(body, {"."}), test::offsetsOf(body, {"["}),
-            test::offsetsOf(body, {"QMFlagValue", "integerValue", "boolValue", "doubleValue", "QMWholeAmount", "QMMoney",
-                             "QMFlag", "QMPlainId", "QMToken", "QMAccount", "QMShortName", "QMFreeText", "QMValueText"})};
+            test::offsetsOf(body, kKindReaders)};
 }
 
 // The keyed reads of one source's text (comments already gone), one per line and key.
@@ -281,7 +293,8 @@ std::vector<WalkedKeyRead> keyReadsIn(const std::string& file, const std::string
 {
     std::set<WalkedKeyRead> reads;
     const auto starts = keyReadStarts(body);
-    for (std::size_t form = 0; form < keyReadPatterns().size(); ++form)
+    EXPECT_EQ(starts.size(), keyReadPatterns().size()) << "each form of a keyed read says where it may begin";
+    for (std::size_t form = 0; form < std::min(starts.size(), keyReadPatterns().size()); ++form)
         for (const auto& [at, match] : test::matchesFrom(body, keyReadPatterns()[form], starts[form]))
             reads.insert({file, lineAt(body, at), match[1].str(), match[0].str()});
     return {reads.begin(), reads.end()};

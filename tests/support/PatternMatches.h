@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <regex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,7 +16,7 @@ namespace test {
 
 // Each offset of `body` where one of `words` starts, in order: where a match of a
 // pattern that begins with one of them may begin.
-inline std::vector<std::size_t> offsetsOf(const std::string& body, std::initializer_list<std::string_view> words)
+inline std::vector<std::size_t> offsetsOf(const std::string& body, std::span<const std::string_view> words)
 {
     std::vector<std::size_t> offsets;
     for (const auto word : words)
@@ -23,6 +24,11 @@ inline std::vector<std::size_t> offsetsOf(const std::string& body, std::initiali
     std::sort(offsets.begin(), offsets.end());
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     return offsets;
+}
+
+inline std::vector<std::size_t> offsetsOf(const std::string& body, std::initializer_list<std::string_view> words)
+{
+    return offsetsOf(body, std::span<const std::string_view>(words.begin(), words.size()));
 }
 
 // The matches std::sregex_iterator finds of `pattern` in `body`, each the leftmost from
