@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -470,9 +471,25 @@ std::vector<std::uint32_t> Session::pixels(const Rect& rect)
         XGetImage(m_state->display, m_state->window, rect.x, rect.y, static_cast<unsigned>(rect.width),
                   static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
     if (!image) return out;
-    out.reserve(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
-    for (int y = 0; y < rect.height; ++y)
-        for (int x = 0; x < rect.width; ++x) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)));
+    const std::size_t width = static_cast<std::size_t>(rect.width);
+    out.resize(width * static_cast<std::size_t>(rect.height));
+    // A picture of 32-bit pixels in this machine's byte order (what a true-colour display
+    // gives) is read a row at a time, the bits above its depth cleared as XGetPixel clears
+    // them: a pixel at a time, the polls of a wait took most of the test's own time.
+    const bool hostOrder = (std::endian::native == std::endian::little) == (image->byte_order == LSBFirst);
+    if (image->bits_per_pixel == 32 && hostOrder && image->depth > 0) {
+        const std::uint32_t mask = image->depth >= 32 ? 0xFFFFFFFFu : (1u << image->depth) - 1;
+        for (int y = 0; y < rect.height; ++y) {
+            std::uint32_t* row = out.data() + static_cast<std::size_t>(y) * width;
+            std::memcpy(row, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, width * 4);
+            for (std::size_t x = 0; x < width; ++x) row[x] &= mask;
+        }
+    } else {
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x)
+                out[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y));
+    }
     XDestroyImage(image);
     return out;
 }

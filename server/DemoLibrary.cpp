@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
 
 namespace server {
 
@@ -215,7 +216,7 @@ std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesyst
             error = "DemoLibrary: " + path.string() + " is not UTF-8 text";
             return std::nullopt;
         }
-        if (FortuneText::splitEntries(*text).empty()) {
+        if (!FortuneText::holdsAnEntry(*text)) {
             error = "DemoLibrary: " + path.string() + " holds no entries";
             return std::nullopt;
         }
@@ -234,9 +235,14 @@ DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources)
 DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources, const Options& options)
 {
     DemoLibrary library;
+    // Several books are selections of one file: each text is split once, not once per book.
+    std::map<std::string_view, std::vector<FortuneText::Entry>> split;
     for (const auto& source : sources) {
-        auto entries = FortuneText::splitEntries(source.text);
-        std::erase_if(entries, [&](const FortuneText::Entry& entry) { return !selects(source, sources, entry); });
+        auto [found, fresh] = split.try_emplace(source.text);
+        if (fresh) found->second = FortuneText::splitEntries(source.text);
+        std::vector<FortuneText::Entry> entries;
+        for (const auto& entry : found->second)
+            if (selects(source, sources, entry)) entries.push_back(entry);
         auto chapters = groupChapters(std::move(entries), std::max<int64_t>(1, options.chapterCharacters));
         if (chapters.empty()) continue;
         const size_t maxPerBook = std::max<size_t>(1, options.maxChaptersPerBook);

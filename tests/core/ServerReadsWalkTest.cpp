@@ -20,11 +20,13 @@
 // (core/util/QMValueKinds: the kinds, and the stored texts' integer, flag and double)
 // and the records' machinery that asks it. Reads of the app's own values are listed
 // with why.
+#include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -32,6 +34,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -163,23 +166,53 @@ const std::regex& numberReadPattern()
     return pattern;
 }
 
-// The reads of `pattern` in one source's text, one per line.
-std::vector<std::pair<int, std::string>> matchesIn(const std::string& body, const std::regex& pattern)
+// Each number read begins with one of these (the pattern's names, up to their first
+// choice): a name added to the pattern is added here too.
+constexpr std::string_view kNumberReadStarts[] = {
+    "strto", "ato", "sto", "from_chars", "scanf", "sscanf", "integerValue", "boolValue", "doubleValue"};
+
+int lineAt(const std::string& body, std::size_t at)
+{
+    return 1 + static_cast<int>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// The reads of `pattern` in one source's text, one per line; a match begins only at one
+// of `starts`.
+std::vector<std::pair<int, std::string>> matchesIn(const std::string& body, const std::regex& pattern,
+                                                   const std::vector<std::size_t>& starts)
 {
     std::vector<std::pair<int, std::string>> found;
-    for (std::sregex_iterator it(body.begin(), body.end(), pattern), end; it != end; ++it) {
-        const auto at = static_cast<std::size_t>(it->position(0));
-        found.emplace_back(1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')),
-                           it->size() > 1 ? (*it)[1].str() : std::string());
-    }
+    for (const auto& [at, match] : test::matchesFrom(body, pattern, starts))
+        found.emplace_back(lineAt(body, at), match.size() > 1 ? match[1].str() : std::string());
     return found;
 }
 
-// The forms of a keyed read; the key, when quoted, is the pattern's first group.
+std::vector<std::pair<int, std::string>> nullSafeKeyReadsIn(const std::string& body)
+{
+    return matchesIn(body, nullSafeKeyReadPattern(), test::offsetsOf(body, {"QMSafeString("}));
+}
+
+std::vector<std::pair<int, std::string>> numberReadsIn(const std::string& body)
+{
+    return matchesIn(body, numberReadPattern(), test::offsetsOf(body, kNumberReadStarts));
+}
+
+// The number, flag and kind readers the last form of a keyed read names.
+constexpr std::string_view kKindReaders[] = {
+    "QMFlagValue", "integerValue", "boolValue",   "doubleValue", "QMWholeAmount", "QMMoney",    "QMFlag",
+    "QMPlainId",   "QMToken",      "QMAccount",   "QMShortName", "QMFreeText",    "QMValueText"};
+
+// The forms of a keyed read; the key, when quoted, is the pattern's first group. Where
+// each may begin: keyReadStarts.
 const std::vector<std::regex>& keyReadPatterns()
 {
     static const std::string key = "\"([A-Za-z_][A-Za-z0-9_]*)\"";
     static const std::string anyKey = "(?:\"([^\"]*)\"|\\w+)";
+    static const std::string kindReaders = [] {
+        std::string names;
+        for (const auto name : kKindReaders) names += (names.empty() ? "" : "|") + std::string(name);
+        return names;
+    }();
     static const std::vector<std::regex> patterns = {
         // QMSafeString(dict, "key") and QMSafeString(dict, key).
         std::regex("QMSafeString\\(\\s*[\\w.\\->\\[\\]\"(]*?\\s*,\\s*" + anyKey + "\\s*\\)"),
@@ -191,8 +224,7 @@ const std::vector<std::regex>& keyReadPatterns()
         // dict["key"] not assigned to (a request's parameter being written).
         std::regex("\\[\\s*" + key + "\\s*\\](?!\\s*=[^=])"),
         // A number, flag or kind reader of a member reached by key.
-        std::regex("(?:QMFlagValue|integerValue|boolValue|doubleValue|QMWholeAmount|QMMoney|QMFlag|QMPlainId|"
-                   "QMToken|QMAccount|QMShortName|QMFreeText|QMValueText)\\([^;\\n]*(?:member|Member)\\(()"),
+        std::regex("(?:" + kindReaders + ")\\([^;\\n]*(?:member|Member)\\(()"),
     };
     return patterns;
 }
@@ -241,16 +273,30 @@ struct WalkedKeyRead {
     bool operator<(const WalkedKeyRead& o) const { return std::tie(file, line, key) < std::tie(o.file, o.line, o.key); }
 };
 
+// Where a match of each keyed-read form may begin, in the forms' order.
+std::vector<std::vector<std::size_t>> keyReadStarts(const std::string& body)
+{
+    // member(...: the letters before "ember(" from where they start.
+    std::vector<std::size_t> members;
+    for (const std::size_t at : test::offsetsOf(body, {"ember("})) {
+        std::size_t start = at;
+        while (start > 0 && (std::isalpha(static_cast<unsigned char>(body[start - 1])) || body[start - 1] == '_')) --start;
+        members.push_back(start);
+    }
+    const auto safe = test::offsetsOf(body, {"QMSafeString("});
+    return {safe, safe, members, test::offsetsOf(body, {"."}), test::offsetsOf(body, {"["}),
+            test::offsetsOf(body, kKindReaders)};
+}
+
 // The keyed reads of one source's text (comments already gone), one per line and key.
 std::vector<WalkedKeyRead> keyReadsIn(const std::string& file, const std::string& body)
 {
     std::set<WalkedKeyRead> reads;
-    for (const auto& pattern : keyReadPatterns())
-        for (std::sregex_iterator it(body.begin(), body.end(), pattern), end; it != end; ++it) {
-            const auto at = static_cast<std::size_t>(it->position(0));
-            const int line = 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n'));
-            reads.insert({file, line, (*it)[1].str(), (*it)[0].str()});
-        }
+    const auto starts = keyReadStarts(body);
+    EXPECT_EQ(starts.size(), keyReadPatterns().size()) << "each form of a keyed read says where it may begin";
+    for (std::size_t form = 0; form < std::min(starts.size(), keyReadPatterns().size()); ++form)
+        for (const auto& [at, match] : test::matchesFrom(body, keyReadPatterns()[form], starts[form]))
+            reads.insert({file, lineAt(body, at), match[1].str(), match[0].str()});
     return {reads.begin(), reads.end()};
 }
 
@@ -301,10 +347,16 @@ std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
     static const std::regex jsonParameter("^(?:const\\s+)?(?:nlohmann::)?(?:ordered_)?json\\s*&?\\s*(\\w+)$");
     static const std::regex keyParameter(
         "^(?:const\\s+)?(?:char\\s*(?:const\\s*)?\\*|std::string(?:_view)?\\s*&?)\\s*(\\w+)$");
+    // A head begins where a name does.
+    std::vector<std::size_t> names;
+    const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < body.size(); ++i)
+        if ((std::isalpha(static_cast<unsigned char>(body[i])) || body[i] == '_') && (i == 0 || !isWord(body[i - 1])))
+            names.push_back(i);
     std::vector<KeyReadingHelper> helpers;
-    for (std::sregex_iterator it(body.begin(), body.end(), head), end; it != end; ++it) {
+    for (const auto& [at, match] : test::matchesFrom(body, head, names)) {
         std::string value, key;
-        std::stringstream parameters((*it)[2].str());
+        std::stringstream parameters(match[2].str());
         for (std::string parameter; std::getline(parameters, parameter, ',');) {
             std::smatch named;
             const std::string p = trimmed(parameter);
@@ -312,9 +364,8 @@ std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
             else if (key.empty() && std::regex_match(p, named, keyParameter)) key = named[1];
         }
         if (value.empty() || key.empty()) continue;
-        const auto at = static_cast<std::size_t>(it->position(0));
-        if (!bodyReadsByKey(bracedBody(body, at + static_cast<std::size_t>(it->length(0)) - 1), value, key)) continue;
-        helpers.push_back({(*it)[1].str(), 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n'))});
+        if (!bodyReadsByKey(bracedBody(body, at + static_cast<std::size_t>(match.length(0)) - 1), value, key)) continue;
+        helpers.push_back({match[1].str(), lineAt(body, at)});
     }
     return helpers;
 }
@@ -327,11 +378,8 @@ std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::str
     for (const auto& name : helpers) {
         if (body.find(name) == std::string::npos) continue;
         const std::regex call("\\b" + name + "\\s*\\([^;{}]*?\"([A-Za-z_][A-Za-z0-9_]*)\"");
-        for (std::sregex_iterator it(body.begin(), body.end(), call), end; it != end; ++it) {
-            const auto at = static_cast<std::size_t>(it->position(0));
-            calls.push_back({file, 1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')),
-                             (*it)[1].str(), (*it)[0].str()});
-        }
+        for (const auto& [at, match] : test::matchesFrom(body, call, test::offsetsOf(body, {name})))
+            calls.push_back({file, lineAt(body, at), match[1].str(), match[0].str()});
     }
     return calls;
 }
@@ -607,8 +655,8 @@ TEST(ServerReadsWalk, FindsNullSafeKeyReadsAndNumberReads)
     for (const auto& c : cases) {
         const std::string body = codeWithoutComments(c.code);
         std::vector<std::string> keys, readers;
-        for (const auto& [line, key] : matchesIn(body, nullSafeKeyReadPattern())) keys.push_back(key);
-        for (const auto& [line, reader] : matchesIn(body, numberReadPattern())) readers.push_back(reader);
+        for (const auto& [line, key] : nullSafeKeyReadsIn(body)) keys.push_back(key);
+        for (const auto& [line, reader] : numberReadsIn(body)) readers.push_back(reader);
         EXPECT_EQ(keys, c.keys) << c.code;
         EXPECT_EQ(readers, c.readers) << c.code;
     }
@@ -622,7 +670,7 @@ TEST(ServerReadsWalk, AnswersAreReadByKeyThroughTheNullSafeTextOnlyByTheEnvelope
     EXPECT_GT(files.size(), 300u) << "the walk found the sources";
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& walked : files)
-        for (const auto& [line, key] : matchesIn(walked.body, nullSafeKeyReadPattern())) {
+        for (const auto& [line, key] : nullSafeKeyReadsIn(walked.body)) {
             const WalkedKeyRead read{walked.file, line, key, {}};
             if (listed(kNullSafeKeyReads, read)) {
                 seen.insert({walked.file, key});
@@ -644,7 +692,7 @@ TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
     for (const auto& walked : walkedSources(kAppFolders)) {
         if (std::find(std::begin(kNumberReaders), std::end(kNumberReaders), walked.file) != std::end(kNumberReaders))
             continue;
-        for (const auto& [line, reader] : matchesIn(walked.body, numberReadPattern())) {
+        for (const auto& [line, reader] : numberReadsIn(walked.body)) {
             if (listed(kLocalNumberReads, {walked.file, line, reader, {}})) {
                 seen.insert({walked.file, reader});
                 continue;
@@ -670,13 +718,18 @@ TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
         R"(\b214748364[78]\b(?!\.)|numeric_limits<\s*(?:std::)?(?:int|int32_t)\s*>)");
     constexpr const char* kFolders[] = {"core",    "community", "legacy_reader", "library", "reader", "store",
                                         "purchase", "account",   "app",           "frame",   "server"};
+    // A line holds one of these where the pattern can match: the others are not searched.
+    constexpr std::string_view kNarrowingWords[] = {"stoi",      "atoi",      "atol",          "strtol",
+                                                    "int32_t",   "INT32_MAX", "214748364",     "numeric_limits"};
     std::size_t walked = 0;
     for (const auto& source : walkedSources(kFolders)) {
         ++walked;
         std::istringstream lines(source.body);
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number)
-            if (std::smatch found; std::regex_search(line, found, narrowing))
+            if (std::smatch found; std::any_of(std::begin(kNarrowingWords), std::end(kNarrowingWords),
+                                               [&](std::string_view word) { return line.find(word) != std::string::npos; }) &&
+                                   std::regex_search(line, found, narrowing))
                 ADD_FAILURE() << source.file << ":" << number << " narrows a number to 32 bits (" << found.str()
                               << "): ids and counts are 64-bit";
     }
@@ -703,8 +756,8 @@ std::set<std::string> recordClassesIn(const std::vector<WalkedSource>& files)
     static const std::regex defined("QMModelClass::define<\\s*(\\w+)\\s*>");
     std::set<std::string> names = {"QMReaderFields"};
     for (const auto& source : files)
-        for (std::sregex_iterator it(source.body.begin(), source.body.end(), defined), end; it != end; ++it)
-            names.insert((*it)[1].str());
+        for (const auto& [at, match] : test::matchesFrom(source.body, defined, test::offsetsOf(source.body, {"QMModelClass::define<"})))
+            names.insert(match[1].str());
     return names;
 }
 
@@ -758,10 +811,9 @@ std::vector<std::pair<int, std::string>> storedTextReadsOutsideRecords(const std
 {
     const auto inRecord = recordMembersIn(body, records);
     std::vector<std::pair<int, std::string>> found;
-    for (std::sregex_iterator it(body.begin(), body.end(), storedTextReadPattern()), end; it != end; ++it) {
-        const auto at = static_cast<std::size_t>(it->position(0));
+    for (const auto& [at, match] : test::matchesFrom(body, storedTextReadPattern(), test::offsetsOf(body, {"QMText"}))) {
         if (inRecord[at]) continue;
-        found.emplace_back(1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')), (*it)[1].str());
+        found.emplace_back(lineAt(body, at), match[1].str());
     }
     return found;
 }

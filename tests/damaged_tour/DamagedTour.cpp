@@ -392,17 +392,27 @@ StoredRows storedRows()
     return rows;
 }
 
-// The chapter ids of every row that names a chapter and its access.
+// The chapter ids of every row that names a chapter and its access. Read after every
+// step of a walk: only the tables with both columns, and only those two.
 std::set<std::string> storedChapters(bool readableOnly)
 {
     std::set<std::string> chapters;
-    for (const auto& [table, rows] : storedRows())
-        for (const auto& row : rows) {
-            auto id = row.find("chapter_id");
-            auto access = row.find("auth_access");
-            if (id == row.end() || !row.count("auth_access")) continue;
-            if (!readableOnly || (access != row.end() && access->second == "1")) chapters.insert(table + ":" + id->second);
-        }
+    const auto db = QMDataBase::shareInstance();
+    for (const auto& table : tableNames()) {
+        const std::string quoted = QMQuoteIdentifier(table);
+        std::set<std::string> columns;
+        db->queryWithSQL("select * from " + quoted + " limit 0", [&](QMResultSet& rs) {
+            for (int i = 0; i < rs.columnCount(); ++i) columns.insert(rs.columnName(i));
+        });
+        if (!columns.count("chapter_id") || !columns.count("auth_access")) continue;
+        db->queryWithSQL("select chapter_id, auth_access from " + quoted +
+                             " where chapter_id is not null and auth_access is not null",
+                         [&](QMResultSet& rs) {
+                             while (rs.next())
+                                 if (!readableOnly || rs.stringForColumn("auth_access").value_or("") == "1")
+                                     chapters.insert(table + ":" + rs.stringForColumn("chapter_id").value_or(""));
+                         });
+    }
     return chapters;
 }
 

@@ -24,6 +24,18 @@ extern "C" const char* __lsan_default_suppressions()
     return g_leakSuppressions ? g_leakSuppressions->c_str() : "";
 }
 
+// Freed memory waits in AddressSanitizer's quarantine, poisoned, before it is used again:
+// a use after free is caught while the freed block is still there. A quarter of the
+// default's 256 MB still holds what several screens' drawing frees (a drawn window is a
+// few megabytes), and a walk of the tour spent a tenth of its time faulting in the fresh
+// pages the larger one kept asking for. ASAN_OPTIONS given by hand come after these.
+constexpr const char* kAddressSanitizerOptions = "quarantine_size_mb=64";
+
+extern "C" const char* __asan_default_options()
+{
+    return kAddressSanitizerOptions;
+}
+
 int main(int argc, char** argv)
 {
     const auto suppressions = test::sourceDir() / "tests" / "lsan.supp";
@@ -31,6 +43,7 @@ int main(int argc, char** argv)
     // The programs a test starts (the app, the demo server, the crash helpers) inherit
     // the same suppressions when the binary runs by hand.
     ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string() + ":print_suppressions=0").c_str(), 0);
+    ::setenv("ASAN_OPTIONS", kAddressSanitizerOptions, 0);
     ::testing::InitGoogleTest(&argc, argv);
     // The drivers' waits give real time only to requests the fakes do not hold back.
     render::UIDriver::setRequestsHeldByClock(&test::FakeBookServer::answersHeldByClock);

@@ -3,6 +3,7 @@
 // names, so a new path cannot be sent without saying which it is.
 #include "core/net/QMServerPaths.h"
 
+#include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,8 @@ std::string withoutIncludes(const std::string& code)
     static const std::regex include("^[ \t]*#[ \t]*include\\b.*");
     std::istringstream lines(code);
     std::string kept;
-    for (std::string line; std::getline(lines, line);) kept += (std::regex_match(line, include) ? "" : line) + "\n";
+    for (std::string line; std::getline(lines, line);)
+        kept += (line.find("include") != std::string::npos && std::regex_match(line, include) ? "" : line) + "\n";
     return kept;
 }
 
@@ -97,8 +99,8 @@ std::vector<std::string> writtenPathsIn(const std::string& code)
 {
     static const std::regex quoted("\"/?(" + kPathText + ")/?\"");
     std::vector<std::string> paths;
-    for (std::sregex_iterator it(code.begin(), code.end(), quoted), end; it != end; ++it)
-        if (!isNoPath((*it)[1])) paths.push_back((*it)[1]);
+    for (const auto& [at, match] : test::matchesFrom(code, quoted, test::offsetsOf(code, {"\""})))
+        if (!isNoPath(match[1])) paths.push_back(match[1]);
     return paths;
 }
 
@@ -117,8 +119,8 @@ SourcePaths pathsInSources()
             const std::string body = withoutIncludes(withoutComments(fileText(entry.path())));
             const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
             for (const auto& path : writtenPathsIn(body)) paths.written.emplace(path, file);
-            for (std::sregex_iterator it(body.begin(), body.end(), byName), end; it != end; ++it)
-                if (const auto found = names.find((*it)[1]); found != names.end())
+            for (const auto& [at, match] : test::matchesFrom(body, byName, test::offsetsOf(body, {"QMServerPaths::"})))
+                if (const auto found = names.find(match[1]); found != names.end())
                     paths.named.emplace(found->second, file);
         }
     return paths;
