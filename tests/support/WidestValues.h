@@ -8,7 +8,7 @@
 // they are, and so do the counts that must agree with a list's own length.
 #include <nlohmann/json.hpp>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -42,10 +42,7 @@ inline bool startsWith(std::string_view text, std::string_view start) { return t
 // A member a screen shows as a text of the server's own.
 inline bool isTextKey(std::string_view key)
 {
-    static constexpr std::array<std::string_view, 12> whole = {"name",        "title",   "content",   "description",
-                                                                "introduce",   "tag",     "nickname",  "sign",
-                                                                "reader_name", "keyword", "book_name", "author_name"};
-    for (auto w : whole)
+    for (auto w : {"name", "title", "content", "description", "introduce", "tag", "nickname", "sign", "keyword"})
         if (key == w) return true;
     for (auto end : {"_name", "_title", "_content", "_description", "_introduce", "_desc"})
         if (endsWith(key, end)) return true;
