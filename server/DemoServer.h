@@ -27,7 +27,7 @@ public:
     static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
     DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, std::string passPhrase);
-    // The same on `clock` instead of the system's.
+    // The same on `clock` instead of the process's.
     DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, std::string passPhrase,
                DemoService::Clock clock);
     ~DemoServer();

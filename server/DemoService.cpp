@@ -6,6 +6,7 @@
 #include "server/ReviewStore.h"
 
 #include "core/QMEnvelope.h"
+#include "platform/foundation/Clock.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,10 +27,11 @@ bool isUsableDeviceIdentifier(const std::string& uuid)
     return std::all_of(uuid.begin(), uuid.end(), [](char c) { return c > 0x20 && c < 0x7F; });
 }
 
-int64_t systemSeconds()
+// The process's clock: the system's in folvane-server, the manual clock of a test that
+// runs the server beside the app it serves, so that both tell the same time.
+int64_t processSeconds()
 {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<int64_t>(ns::now());
 }
 
 json divisionInfo(const DemoDivision& division)
@@ -48,7 +50,7 @@ json divisionInfo(const DemoDivision& division)
 } // namespace
 
 DemoService::DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers)
-    : DemoService(std::move(library), std::move(readers), systemSeconds)
+    : DemoService(std::move(library), std::move(readers), processSeconds)
 {
 }
 
@@ -62,7 +64,7 @@ DemoService::DemoService(std::shared_ptr<const DemoLibrary> library, std::unique
 DemoService::Clock DemoService::clockFromFile(std::filesystem::path file)
 {
     return [file = std::move(file)]() -> int64_t {
-        const int64_t system = systemSeconds();
+        const int64_t system = processSeconds();
         std::ifstream in(file);
         std::string text;
         if (!std::getline(in, text)) return system;

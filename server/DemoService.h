@@ -27,6 +27,9 @@ public:
     using Fields = std::map<std::string, std::string>;
     using Clock = std::function<int64_t()>; // seconds since 1970
 
+    // On the process's clock (ns::now()): the system's, or the manual clock of a test
+    // that runs the server in-process beside the app it serves, whose relative times
+    // and recent windows then agree with what the app shows.
     DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers);
     DemoService(std::shared_ptr<const DemoLibrary> library, std::unique_ptr<ReaderStore> readers, Clock clock);
 

@@ -2,6 +2,7 @@
 // keeps its readers under --data, and serves the book server's calls on 127.0.0.1 until
 // it gets SIGINT or SIGTERM.
 #include "core/QMConfig.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Sandbox.h"
 #include "server/DemoServer.h"
 #include "server/TokenForm.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
     // The books' dates move with the clock, the same all day: the newest chapter came out
     // the evening before, so that a reader finds the store's new books as new.
     server::DemoLibrary::Options libraryOptions;
-    libraryOptions.lastUptime = std::time(nullptr) / 86400 * 86400 - 4 * 3600;
+    libraryOptions.lastUptime = static_cast<int64_t>(ns::now()) / 86400 * 86400 - 4 * 3600;
     auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error,
                                                              libraryOptions);
     if (!library) return fail(error);

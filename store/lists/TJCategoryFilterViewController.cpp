@@ -27,7 +27,10 @@ void TJCategoryFilterViewController::viewDidLoad()
     m_tagsArray.clear();
 
     const auto& table = tableView();
-    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    // The list follows the screen's height too: made before the navigation sizes the
+    // screen, it would otherwise keep the whole window's height and run under its
+    // bottom edge, its last rows out of reach.
+    table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     table->setFrame({0, kMenuHeight, width, std::max(0.0, view()->bounds().size.height - kMenuHeight)});
     table->setAccessibilityIdentifier("category_filter_books");
     table->registerClass<QMOneBookTableViewCell>(kCellIdentifier);

@@ -1,6 +1,7 @@
 #include "store/recommend/QMRecommendHeaderView.h"
 
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
 #include "frame/kit/ScreenLayout.h"
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewLines.h"
@@ -82,17 +83,23 @@ void QMRecommendHeaderView::refreshHeaderViewWithTitle(const std::string& title,
     if (!titleLabel) makeParts();
     const double width = frame().size.width;
 
+    rightBtntype = rightBtnType;
+    const auto rightTitle = rightTitleOf(rightBtnType);
+    // The title and its description end before the right button: a long title is cut
+    // to its line with "…" rather than drawn under the button's words.
+    const double end = width - layout::sideMargin() - (rightTitle ? 100 : 0);
     titleLabel->setText(title);
-    titleLabel->setFrame({layout::sideMargin(), 14, getSizeWithTitle(title, 16).width, 20});
+    titleLabel->setFrame({layout::sideMargin(), 14,
+                          QMHandle::oneLineWidthUpTo(title, std::max(0.0, end - layout::sideMargin()), 16), 20});
 
     descriptionLabel->setText(description);
     double descriptionWidth = getSizeWithTitle(description, 11).width + 8;
     if (descriptionWidth > 185) descriptionWidth = 193;
-    descriptionLabel->setFrame({titleLabel->frame().maxX() + 10, 14 + 10 - 8.5, descriptionWidth, 17});
-    descriptionLabel->setHidden(description.empty());
+    const double descriptionX = titleLabel->frame().maxX() + 10;
+    descriptionWidth = std::min(descriptionWidth, std::max(0.0, end - descriptionX));
+    descriptionLabel->setFrame({descriptionX, 14 + 10 - 8.5, descriptionWidth, 17});
+    descriptionLabel->setHidden(description.empty() || descriptionWidth <= 8);
 
-    rightBtntype = rightBtnType;
-    const auto rightTitle = rightTitleOf(rightBtnType);
     rightBtn->setFrame({width - 100 - layout::sideMargin(), 0, 100, kHeight});
     rightBtn->setTitle(rightTitle);
     rightBtn->setHidden(!rightTitle);

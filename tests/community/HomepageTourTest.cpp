@@ -13,7 +13,9 @@
 #include "core/model/QMReView.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/util/QMSafeString.h"
+#include "core/util/QMDateManager.h"
 #include "frame/kit/DefaultColor.h"
+#include "frame/kit/QMHandle.h"
 #include "server/CommentStore.h"
 #include "tests/frame/kit/DemoServerScreenFixture.h"
 #include "tests/support/PixelProbe.h"
@@ -72,7 +74,13 @@ TEST_F(HomepageTourTest, AnAuthorsHomepageItsTabsAFollowTheWorksAndAReport)
         }
         const auto& first = page->rows().front();
         const std::string firstText = posts ? QMSafeString(first.post->bbs_title)
-                                            : "刚刚 /《" + QMSafeString(first.review->book_name) + "》";
+                                            : QMHandle::convertTimeString(first.review->ctime) + " /《"
+                                                  + QMSafeString(first.review->book_name) + "》";
+        // The server keeps the app's clock: a review it seeded before the tour is no
+        // newer than the tour's "now".
+        if (!posts) {
+            EXPECT_LE(QMSafeString(first.review->ctime), QMDateManager::convertDateToString(ns::now(), true));
+        }
         expectScreenshot(std::string("homepage-tab-") + std::to_string(i + 1), {firstText, author->name});
     }
 

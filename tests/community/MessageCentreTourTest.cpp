@@ -34,6 +34,10 @@ TEST_F(MessageCentreTourTest, ALetterAnsweredAndTheGreetingDeleted)
     EXPECT_TRUE(driver->expectText(letterSender));
     EXPECT_EQ(centre->dateArray()[0]->message_type, "2") << "the newest, the letter, first";
     EXPECT_EQ(TJCacheFlag::tj_integerForKey(TJCacheFlag::kMaxMessageLastId), centre->dateArray()[0]->message_id);
+    // The server keeps the app's clock: the letter came ten minutes before the centre was
+    // opened, the greeting an hour before, as the tour's clock tells them.
+    EXPECT_TRUE(driver->expectText("10分钟前"));
+    EXPECT_TRUE(driver->expectText("1小时前"));
     expectScreenshot("message-centre", {"系统消息", "消息中心"});
 
     // The letter in full, and the answer to it.

@@ -4,6 +4,8 @@
 // no number cut (it would read as another), no text cut without its "…", nothing drawn
 // over anything else (UIDriver::wholeScreenProblems).
 #include "community/QMAttentionViewController.h"
+#include "community/QMMessageCenterViewController.h"
+#include "community/QMMessageDetailViewController.h"
 #include "community/QMPersonalIndexViewController.h"
 #include "community/TJSubPersonalIndexController.h"
 #include "community/QMTrendsViewController.h"
@@ -12,6 +14,7 @@
 #include "community/TJSubDiscussAreaViewController.h"
 #include "community/TJSubRicherMoreController.h"
 #include "tests/community/CommunityServerFixture.h"
+#include "tests/support/WidestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,17 @@ json widestValuesReader(int i)
 {
     return {{"reader_id", std::to_string(5000 + i)}, {"reader_name", widestText("读")}, {"gender", "1"}, {"vip_lv", "3"},
             {"exp_lv", kMostCount}, {"is_author", "1"}};
+}
+
+// A system message and letters from readers whose names and words are the widest.
+json widestMessages()
+{
+    json list = json::array();
+    for (int i = 0; i < 4; ++i)
+        list.push_back({{"message_id", 40 - i}, {"message_type", i == 0 ? "1" : "2"},
+                        {"message_content", test::widestText("信")}, {"sendtime", "2026-12-16 08:00:00"},
+                        {"from_reader_info", widestValuesReader(i)}});
+    return json{{"message_list", list}};
 }
 
 struct WidestScreen {
@@ -128,6 +142,16 @@ const std::vector<WidestScreen>& widestScreens()
              return std::static_pointer_cast<ui::ViewController>(screen);
          },
          [](ui::ViewController& screen) { return static_cast<QMPersonalIndexViewController&>(screen).personalView() != nullptr; }},
+        {"messageCentre", {{QMMessageCenterViewController::kMessageListPath, [] { return widestMessages(); }}},
+         [] { return std::static_pointer_cast<ui::ViewController>(QMMessageCenterViewController::create()); },
+         [](ui::ViewController& screen) { return static_cast<QMMessageCenterViewController&>(screen).dateArray().size() == 4; }},
+        {"messageDetail", {},
+         [] {
+             auto screen = std::make_shared<QMMessageDetailViewController>();
+             screen->setMessageModel(std::make_shared<QMMessageListModel>(widestMessages()["message_list"][1]));
+             return std::static_pointer_cast<ui::ViewController>(screen);
+         },
+         [](ui::ViewController&) { return true; }},
     };
     return all;
 }

@@ -178,7 +178,9 @@ TEST_F(ReaderMoreMenuTest, TheSwitchTurnedOnOverAPurchasePageBuysTheChapter)
 
 TEST_F(ReaderMoreMenuTest, EachActionRowOpensWhatItNames)
 {
-    open();
+    auto paid = shelfBook();
+    paid->is_paid = "1";
+    open(paid);
     struct Case {
         std::string row;
         std::function<void()> check;
@@ -219,6 +221,42 @@ TEST_F(ReaderMoreMenuTest, EachActionRowOpensWhatItNames)
             driver->wait(1);
         }
     }
+}
+
+// A free book has nothing to subscribe to: its 订阅 row says so, as the book's page does,
+// instead of a sheet whose 订阅全本 the server would refuse. A paid book, and one the
+// server says nothing of, still get the sheet.
+TEST_F(ReaderMoreMenuTest, TheSubscribeRowOfAFreeBookSaysItIsFree)
+{
+    struct Case {
+        std::optional<std::string> isPaid;
+        bool sheet;
+    };
+    const Case cases[] = {{"0", false}, {"1", true}, {"2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isPaid.value_or("none"));
+        auto book = shelfBook();
+        book->is_paid = c.isPaid;
+        if (reader) {
+            navigation->popViewController(ui::Animated::No);
+            driver->wait(1);
+        }
+        QMOperateView::shareInstance()->hide();
+        open(book);
+        openMoreMenu();
+        if (HasFatalFailure()) return;
+        test::clearToast();
+        tapRow("订阅");
+        if (c.sheet) {
+            EXPECT_EQ(QMOperateView::shareInstance()->type(), QMOperateView::kTypeSubscribe);
+            EXPECT_TRUE(driver->isVisible(QMOperateView::shareInstance()));
+        } else {
+            EXPECT_TRUE(toasted(TJReaderController::kFreeBookToast));
+            EXPECT_FALSE(driver->isVisible(QMOperateView::shareInstance()));
+            EXPECT_FALSE(driver->expectText("订阅全本", 0).ok);
+        }
+    }
+    EXPECT_EQ(server.requestCount("book/get_price"), 0u);
 }
 
 TEST_F(ReaderMoreMenuTest, TheDownloadOfAShelfBookStartsAtOnce)
