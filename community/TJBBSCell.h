@@ -17,7 +17,7 @@ public:
                               const std::string& praise, const std::string& step, unsigned long shareBtnType, bool like,
                               bool unlike, const std::string& reviewAmountString, const ui::IndexPath& indexPath);
 
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
 
     std::string className() const override { return "TJBBSCell"; }
 

@@ -28,16 +28,16 @@ public:
     static const std::shared_ptr<QMMiddleView>& shareInstance();
 
     std::weak_ptr<QMMiddleViewDelegate> delegate;
-    void setDelegate(std::weak_ptr<QMMiddleViewDelegate> owner) { delegate = std::move(owner); }
-    void setFirstChapter(std::shared_ptr<QMEveryChapter> chapter) { m_firstChapter = std::move(chapter); }
-    void setLastChapter(std::shared_ptr<QMEveryChapter> chapter) { m_lastChapter = std::move(chapter); }
-    void setTotleNumber(std::string number) { m_totleNumber = std::move(number); }
-    void setTotleQmb(std::string qmb) { m_totleQmb = std::move(qmb); }
-    const std::shared_ptr<QMEveryChapter>& firstChapter() const { return m_firstChapter; }
-    const std::shared_ptr<QMEveryChapter>& lastChapter() const { return m_lastChapter; }
-    const std::string& totleNumber() const { return m_totleNumber; }
-    const std::string& totleQmb() const { return m_totleQmb; }
-    const std::shared_ptr<ui::View>& backView() const { return m_backView; }
+    void setDelegate(std::weak_ptr<QMMiddleViewDelegate> owner) { kMainQueue.check(); delegate = std::move(owner); }
+    void setFirstChapter(std::shared_ptr<QMEveryChapter> chapter) { kMainQueue.check(); m_firstChapter = std::move(chapter); }
+    void setLastChapter(std::shared_ptr<QMEveryChapter> chapter) { kMainQueue.check(); m_lastChapter = std::move(chapter); }
+    void setTotleNumber(std::string number) { kMainQueue.check(); m_totleNumber = std::move(number); }
+    void setTotleQmb(std::string qmb) { kMainQueue.check(); m_totleQmb = std::move(qmb); }
+    const std::shared_ptr<QMEveryChapter>& firstChapter() const { kMainQueue.check(); return m_firstChapter; }
+    const std::shared_ptr<QMEveryChapter>& lastChapter() const { kMainQueue.check(); return m_lastChapter; }
+    const std::string& totleNumber() const { kMainQueue.check(); return m_totleNumber; }
+    const std::string& totleQmb() const { kMainQueue.check(); return m_totleQmb; }
+    const std::shared_ptr<ui::View>& backView() const { kMainQueue.check(); return m_backView; }
 
     // Rebuilds the rows from the values and the balance now, and slides up.
     void show();
@@ -46,8 +46,8 @@ public:
     void gotoRechargeCenter();
 
     // The balance line of the last show (for its place in the row).
-    const std::shared_ptr<ui::View>& balanceLabel() const { return m_balanceLabel; }
-    bool isHide() const { return m_isHide; }
+    const std::shared_ptr<ui::View>& balanceLabel() const { kMainQueue.check(); return m_balanceLabel; }
+    bool isHide() const { kMainQueue.check(); return m_isHide; }
 
     explicit QMMiddleView(ui::Rect frame);
     std::string className() const override { return "QMMiddleView"; }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,7 +26,6 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace mainqueuewalk {
@@ -51,9 +51,10 @@ std::string withoutComment(const std::string& line)
     return comment == std::string::npos ? line : line.substr(0, comment);
 }
 
+// A claim says it; a quoted "main queue only" (the checker's own comment) names it.
 bool isClaim(const std::string& line)
 {
-    static const std::regex claim("^\\s*//.*main[- ]queue only", std::regex::icase);
+    static const std::regex claim("^\\s*//.*[^\"]main[- ]queue only", std::regex::icase);
     return std::regex_search(line, claim);
 }
 
@@ -200,6 +201,7 @@ ClassCode codeOf(const std::vector<std::string>& lines, const ClassBody& body)
             if (inBlockComment) {
                 inBlockComment = !(ch == '*' && next == '/');
                 put(' ', k);
+                if (!inBlockComment) put(' ', k), ++c;
             } else if (quote) {
                 if (ch == '\\' && next) {
                     put(' ', k);
