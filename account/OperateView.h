@@ -39,9 +39,9 @@ public:
     void tapBottomView(const ui::Button& button);
 
     // The four cells and their counts and buttons, left to right.
-    const std::array<std::shared_ptr<ui::View>, 4>& bottomViews() const { return m_cells; }
-    const std::array<std::shared_ptr<ui::Label>, 4>& countLabels() const { return m_counts; }
-    const std::array<std::shared_ptr<ui::Button>, 4>& buttons() const { return m_buttons; }
+    const std::array<std::shared_ptr<ui::View>, 4>& bottomViews() const { kMainQueue.check(); return m_cells; }
+    const std::array<std::shared_ptr<ui::Label>, 4>& countLabels() const { kMainQueue.check(); return m_counts; }
+    const std::array<std::shared_ptr<ui::Button>, 4>& buttons() const { kMainQueue.check(); return m_buttons; }
 
     std::string className() const override { return "OperateView"; }
 

@@ -76,20 +76,20 @@ public:
     void attentionReader();
     void setAttentionBtnSelected(bool selected);
 
-    const std::shared_ptr<ui::Button>& photoBtn() const { return m_photoBtn; }
-    const std::shared_ptr<ui::Button>& emailImageBtn() const { return m_emailImageBtn; }
-    const std::shared_ptr<ui::Button>& attentionBtn() const { return m_attentionBtn; }
-    const std::shared_ptr<ui::Label>& bookLevelLabel() const { return m_bookLevelLabel; }
-    const std::shared_ptr<ui::Label>& footmarkLabel() const { return m_footmarkLabel; }
-    const std::shared_ptr<ui::Label>& attentionCountLabel() const { return m_attentionCountLabel; }
-    const std::shared_ptr<ui::Label>& beLovedCountLabel() const { return m_beLovedCountLabel; }
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::ImageView>& upImageView() const { return m_upImageView; }
-    const std::shared_ptr<ui::View>& leftline() const { return m_leftline; }
-    const std::shared_ptr<ui::View>& rightline() const { return m_rightline; }
-    const std::shared_ptr<ui::View>& backView() const { return m_backView; }
+    const std::shared_ptr<ui::Button>& photoBtn() const { kMainQueue.check(); return m_photoBtn; }
+    const std::shared_ptr<ui::Button>& emailImageBtn() const { kMainQueue.check(); return m_emailImageBtn; }
+    const std::shared_ptr<ui::Button>& attentionBtn() const { kMainQueue.check(); return m_attentionBtn; }
+    const std::shared_ptr<ui::Label>& bookLevelLabel() const { kMainQueue.check(); return m_bookLevelLabel; }
+    const std::shared_ptr<ui::Label>& footmarkLabel() const { kMainQueue.check(); return m_footmarkLabel; }
+    const std::shared_ptr<ui::Label>& attentionCountLabel() const { kMainQueue.check(); return m_attentionCountLabel; }
+    const std::shared_ptr<ui::Label>& beLovedCountLabel() const { kMainQueue.check(); return m_beLovedCountLabel; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::ImageView>& upImageView() const { kMainQueue.check(); return m_upImageView; }
+    const std::shared_ptr<ui::View>& leftline() const { kMainQueue.check(); return m_leftline; }
+    const std::shared_ptr<ui::View>& rightline() const { kMainQueue.check(); return m_rightline; }
+    const std::shared_ptr<ui::View>& backView() const { kMainQueue.check(); return m_backView; }
     // The names of the badge pictures after the name, in order (for tests and the tour).
-    const std::vector<std::string>& nameBadges() const { return m_nameBadges; }
+    const std::vector<std::string>& nameBadges() const { kMainQueue.check(); return m_nameBadges; }
 
     std::string className() const override { return "PersonView"; }
 

@@ -17,9 +17,9 @@ public:
     void viewDidLoad() override;
     void productViewControllerDidFinish(kits::StoreProductViewController& controller) override;
     // Whether the sheet shows now.
-    bool isShowingSheet() const { return m_sheet && m_sheet->presentingViewController() != nullptr; }
+    bool isShowingSheet() const { kMainQueue.check(); return m_sheet && m_sheet->presentingViewController() != nullptr; }
 
-    const std::shared_ptr<kits::StoreProductViewController>& productViewController() const { return m_sheet; }
+    const std::shared_ptr<kits::StoreProductViewController>& productViewController() const { kMainQueue.check(); return m_sheet; }
     std::string className() const override { return "QMGradeViewController"; }
 
 private:

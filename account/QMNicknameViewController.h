@@ -31,7 +31,7 @@ public:
     void createControl();
     void rightBtnClicked() override;
 
-    const std::shared_ptr<ui::TextField>& nicknameTextField() const { return m_nicknameTextField; }
+    const std::shared_ptr<ui::TextField>& nicknameTextField() const { kMainQueue.check(); return m_nicknameTextField; }
     // The navigation item's "确认" button.
     std::shared_ptr<ui::Button> confirmButton();
 

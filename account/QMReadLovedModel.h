@@ -14,8 +14,8 @@ public:
     std::vector<nlohmann::json> dateArray;
     std::vector<nlohmann::json> ReaderLovedArray;
 
-    void getNewArray(std::vector<nlohmann::json> array) { dateArray = std::move(array); }
-    void getReaderLovedArray(std::vector<nlohmann::json> array) { ReaderLovedArray = std::move(array); }
+    void getNewArray(std::vector<nlohmann::json> array) { kMainQueue.check(); dateArray = std::move(array); }
+    void getReaderLovedArray(std::vector<nlohmann::json> array) { kMainQueue.check(); ReaderLovedArray = std::move(array); }
 
 private:
     QMReadLovedModel() = default;

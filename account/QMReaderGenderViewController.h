@@ -20,11 +20,11 @@ public:
 
     void viewDidLoad() override;
 
-    const std::string& genderString() const { return m_genderString; }
-    void setGenderString(std::string gender) { m_genderString = std::move(gender); }
-    const std::vector<std::string>& dataArray() const { return m_dataArray; }
+    const std::string& genderString() const { kMainQueue.check(); return m_genderString; }
+    void setGenderString(std::string gender) { kMainQueue.check(); m_genderString = std::move(gender); }
+    const std::vector<std::string>& dataArray() const { kMainQueue.check(); return m_dataArray; }
 
-    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_dataArray.size()); }
+    int numberOfRowsInSection(ui::TableView&, int) override { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;

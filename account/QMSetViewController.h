@@ -38,16 +38,16 @@ public:
     // Whether the reader allows this app any kind of notification.
     static bool isAllowedNotification();
 
-    int numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int>(m_dataArray.size()); }
+    int numberOfSectionsInTableView(ui::TableView&) override { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 44; }
-    double heightForHeaderInSection(ui::TableView&, int section) override { return section == 0 ? 0.01 : 10; }
+    double heightForHeaderInSection(ui::TableView&, int section) override { kMainQueue.check(); return section == 0 ? 0.01 : 10; }
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
-    const std::vector<std::vector<std::string>>& dataArray() const { return m_dataArray; }
-    const std::array<bool, 2>& stateArray() const { return m_stateArray; }
+    const std::vector<std::vector<std::string>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    const std::array<bool, 2>& stateArray() const { kMainQueue.check(); return m_stateArray; }
 
     std::string className() const override { return "QMSetViewController"; }
 

@@ -9,6 +9,7 @@ public:
 
     void viewDidLoad() override
     {
+        kMainQueue.check();
         SubBaseViewController::viewDidLoad();
         setNavigationBarTitle(kTitle);
     }

@@ -50,7 +50,7 @@ public:
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) override;
-    double heightForHeaderInSection(ui::TableView&, int section) override { return section == 0 ? 0.01 : 43; }
+    double heightForHeaderInSection(ui::TableView&, int section) override { kMainQueue.check(); return section == 0 ? 0.01 : 43; }
     double heightForFooterInSection(ui::TableView&, int) override { return 0.01; }
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
 
@@ -64,12 +64,12 @@ public:
     static QMStateChange::Verdict claimVerdict(const nlohmann::json& data, const char* listKey, std::int64_t taskType);
 
     // The task list, its records and reward texts (absent until the first list came).
-    const std::array<std::vector<std::string>, 2>& titleArray() const { return m_titleArray; }
-    const std::array<std::vector<std::string>, 2>& awardArray() const { return m_awardArray; }
-    const std::optional<std::vector<QMTaskModel>>& persoalArray() const { return m_persoalArray; }
-    const std::optional<std::vector<QMTaskModel>>& dailyArray() const { return m_dailyArray; }
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<QMRankView>& rankView() const { return m_rankView; }
+    const std::array<std::vector<std::string>, 2>& titleArray() const { kMainQueue.check(); return m_titleArray; }
+    const std::array<std::vector<std::string>, 2>& awardArray() const { kMainQueue.check(); return m_awardArray; }
+    const std::optional<std::vector<QMTaskModel>>& persoalArray() const { kMainQueue.check(); return m_persoalArray; }
+    const std::optional<std::vector<QMTaskModel>>& dailyArray() const { kMainQueue.check(); return m_dailyArray; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::shared_ptr<QMRankView>& rankView() const { kMainQueue.check(); return m_rankView; }
 
     std::string className() const override { return "QMTaskViewController"; }
 

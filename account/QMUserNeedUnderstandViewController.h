@@ -16,7 +16,7 @@ public:
     static std::string pageURL();
 
     void viewDidLoad() override;
-    const std::shared_ptr<ui::WebView>& webView() const { return m_webView; }
+    const std::shared_ptr<ui::WebView>& webView() const { kMainQueue.check(); return m_webView; }
     std::string className() const override { return "QMUserNeedUnderstandViewController"; }
 
 private:

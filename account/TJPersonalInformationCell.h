@@ -35,7 +35,7 @@ public:
     static std::string placeholderName(bool boy);
     static double avatarSide();
 
-    const std::shared_ptr<ui::Button>& photoButton() const { return m_photoButton; }
+    const std::shared_ptr<ui::Button>& photoButton() const { kMainQueue.check(); return m_photoButton; }
 
     void layoutSubviews() override;
     std::string className() const override { return "TJPersonalInformationCell"; }

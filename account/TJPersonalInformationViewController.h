@@ -49,7 +49,7 @@ public:
     // The header title of section 2 or 3 for a reader record.
     static std::string headerTitle(const QMUserBase& reader, int section);
 
-    int numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int>(m_dataArray.size()); }
+    int numberOfSectionsInTableView(ui::TableView&) override { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) override;
@@ -69,8 +69,8 @@ public:
                                                             const ui::ImagePickerMediaInfo& info) override;
     void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
 
-    const std::vector<std::vector<Row>>& dataArray() const { return m_dataArray; }
-    const std::shared_ptr<TJQQShareLogin>& qqLogin() const { return m_qqLogin; }
+    const std::vector<std::vector<Row>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    const std::shared_ptr<TJQQShareLogin>& qqLogin() const { kMainQueue.check(); return m_qqLogin; }
 
     std::string className() const override { return "TJPersonalInformationViewController"; }
 

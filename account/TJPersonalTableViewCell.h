@@ -21,7 +21,7 @@ public:
     void refreshCellWithLeftTitle(const std::string& title, ui::Image::Ptr image);
     void setRedViewHidden(bool hidden);
     // Whether the dot shows (false before it was first made).
-    bool isRedViewShown() const { return m_redView && !m_redView->isHidden(); }
+    bool isRedViewShown() const { kMainQueue.check(); return m_redView && !m_redView->isHidden(); }
 
     std::string className() const override { return "TJPersonalTableViewCell"; }
 

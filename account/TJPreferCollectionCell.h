@@ -21,9 +21,9 @@ public:
     void awakeFromNib() override;
     // Shows the tile as chosen or not.
     void selectedItem(bool selected);
-    bool isChosen() const { return m_chosen; }
+    bool isChosen() const { kMainQueue.check(); return m_chosen; }
 
-    const std::shared_ptr<ui::ImageView>& selectedImageView() const { return m_selectedImageView; }
+    const std::shared_ptr<ui::ImageView>& selectedImageView() const { kMainQueue.check(); return m_selectedImageView; }
 
     void layoutSubviews() override;
     std::string className() const override { return "TJPreferCollectionCell"; }

@@ -27,16 +27,16 @@ public:
     void itemDidTouch(const ui::IndexPath& indexPath);
     void rightBtnClicked() override;
 
-    int numberOfItemsInSection(ui::CollectionView&, int) override { return static_cast<int>(m_dataArray.size()); }
+    int numberOfItemsInSection(ui::CollectionView&, int) override { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
     std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                    const ui::IndexPath& indexPath) override;
     void willDisplayCell(ui::CollectionView&, const std::shared_ptr<ui::CollectionViewCell>& cell,
                          const ui::IndexPath& indexPath) override;
-    void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) override { itemDidTouch(indexPath); }
-    void didDeselectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) override { itemDidTouch(indexPath); }
+    void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) override { kMainQueue.check(); itemDidTouch(indexPath); }
+    void didDeselectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) override { kMainQueue.check(); itemDidTouch(indexPath); }
 
-    const std::vector<std::shared_ptr<QMCategory>>& dataArray() const { return m_dataArray; }
-    const std::vector<std::shared_ptr<QMCategory>>& selectedArray() const { return m_selectedArray; }
+    const std::vector<std::shared_ptr<QMCategory>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    const std::vector<std::shared_ptr<QMCategory>>& selectedArray() const { kMainQueue.check(); return m_selectedArray; }
     // The text "确定" sends: the chosen categories' indexes joined by ",".
     std::string preferText() const;
 

@@ -55,7 +55,7 @@ public:
     explicit AppDelegate(std::shared_ptr<ui::Window> window);
     ~AppDelegate();
 
-    const std::shared_ptr<ui::Window>& window() const { return m_window; }
+    const std::shared_ptr<ui::Window>& window() const { kMainQueue.check(); return m_window; }
 
     // The delegate whose launch ran last while it lives (screens that ask the
     // application delegate for something); empty before a launch.

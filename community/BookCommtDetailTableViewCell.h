@@ -57,17 +57,17 @@ public:
     void showMoreReply() override;
     void clickToReply(const std::shared_ptr<QMReviewComment>& reply) override;
 
-    std::shared_ptr<QMBookCommtDetailTableViewCellDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMBookCommtDetailTableViewCellDelegate> delegate) { m_delegate = std::move(delegate); }
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
+    std::shared_ptr<QMBookCommtDetailTableViewCellDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMBookCommtDetailTableViewCellDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
 
     // Nothing before the first fill (the box: before a comment with replies).
-    const std::shared_ptr<QMPersonalView>& personalView() const { return m_personalView; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
+    const std::shared_ptr<QMPersonalView>& personalView() const { kMainQueue.check(); return m_personalView; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
     // The reply box while the row shows one, else nothing.
-    std::shared_ptr<QMReplyView> replyView() const { return m_replyView && m_replyView->superview() ? m_replyView : nullptr; }
-    const std::shared_ptr<ui::View>& topView() const { return m_topView; }
-    const std::shared_ptr<ui::View>& downline() const { return m_downline; }
+    std::shared_ptr<QMReplyView> replyView() const { kMainQueue.check(); return m_replyView && m_replyView->superview() ? m_replyView : nullptr; }
+    const std::shared_ptr<ui::View>& topView() const { kMainQueue.check(); return m_topView; }
+    const std::shared_ptr<ui::View>& downline() const { kMainQueue.check(); return m_downline; }
 
     void layoutSubviews() override;
     std::string className() const override { return "BookCommtDetailTableViewCell"; }

@@ -65,24 +65,24 @@ public:
     void jumpToPersonalViewController() override;
     void attentionTheReader(bool selected) override;
 
-    std::shared_ptr<QMPostCommentDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMPostCommentDelegate> delegate) { m_delegate = std::move(delegate); }
-    unsigned long cellType() const { return m_cellType; }
-    void setCellType(unsigned long type) { m_cellType = type; }
-    bool isClosed() const { return m_isClosed; }
-    void setIsClosed(bool closed) { m_isClosed = closed; }
-    bool isExist() const { return m_isExist; }
-    void setIsExist(bool exist) { m_isExist = exist; }
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
+    std::shared_ptr<QMPostCommentDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMPostCommentDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    unsigned long cellType() const { kMainQueue.check(); return m_cellType; }
+    void setCellType(unsigned long type) { kMainQueue.check(); m_cellType = type; }
+    bool isClosed() const { kMainQueue.check(); return m_isClosed; }
+    void setIsClosed(bool closed) { kMainQueue.check(); m_isClosed = closed; }
+    bool isExist() const { kMainQueue.check(); return m_isExist; }
+    void setIsExist(bool exist) { kMainQueue.check(); m_isExist = exist; }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
 
     // Nothing before the first fill (the title: before a post; the fold button:
     // before a text first needs it).
-    const std::shared_ptr<QMPersonalView>& personalView() const { return m_parts.personalView; }
-    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_parts.actionView; }
-    const std::shared_ptr<ui::View>& topView() const { return m_parts.topView; }
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::Button>& closeBtn() const { return m_parts.closeBtn; }
+    const std::shared_ptr<QMPersonalView>& personalView() const { kMainQueue.check(); return m_parts.personalView; }
+    const std::shared_ptr<QMBtnActionView>& actionView() const { kMainQueue.check(); return m_parts.actionView; }
+    const std::shared_ptr<ui::View>& topView() const { kMainQueue.check(); return m_parts.topView; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
+    const std::shared_ptr<ui::Button>& closeBtn() const { kMainQueue.check(); return m_parts.closeBtn; }
 
     void layoutSubviews() override;
     std::string className() const override { return "CommentDetailTableViewCell"; }

@@ -26,10 +26,10 @@ public:
     void refreshCellWithModel(const std::shared_ptr<QMReviewComment>& reply);
     void replyReaderWithModel(const std::shared_ptr<QMReviewComment>& model) override;
 
-    std::shared_ptr<QMCommentReplyDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMCommentReplyDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<QMCommentReplyDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMCommentReplyDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
     // Nothing before the first fill.
-    const std::shared_ptr<QMReplySubView>& replyView() const { return m_replyView; }
+    const std::shared_ptr<QMReplySubView>& replyView() const { kMainQueue.check(); return m_replyView; }
 
     std::string className() const override { return "CommentReplyTableViewCell"; }
 

@@ -53,17 +53,17 @@ public:
     // does not know.
     static std::optional<std::string> actionText(const std::string& type, const std::string& timeText);
 
-    std::shared_ptr<clickPersonHeadDelegate> clickHeadDelegate() const { return m_clickHeadDelegate.lock(); }
-    void setClickHeadDelegate(std::weak_ptr<clickPersonHeadDelegate> delegate) { m_clickHeadDelegate = std::move(delegate); }
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
+    std::shared_ptr<clickPersonHeadDelegate> clickHeadDelegate() const { kMainQueue.check(); return m_clickHeadDelegate.lock(); }
+    void setClickHeadDelegate(std::weak_ptr<clickPersonHeadDelegate> delegate) { kMainQueue.check(); m_clickHeadDelegate = std::move(delegate); }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
 
-    const std::shared_ptr<ui::ImageView>& personImageView() const { return m_personImageView; }
-    const std::shared_ptr<ui::ImageView>& genderImageView() const { return m_genderImageView; }
-    const std::shared_ptr<ui::ImageView>& vipImageView() const { return m_vipImageView; }
-    const std::shared_ptr<ui::Button>& attentionBtn() const { return m_attentionBtn; }
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
-    const std::shared_ptr<ui::ImageView>& UPAutherView() const { return m_UPAutherView; }
+    const std::shared_ptr<ui::ImageView>& personImageView() const { kMainQueue.check(); return m_personImageView; }
+    const std::shared_ptr<ui::ImageView>& genderImageView() const { kMainQueue.check(); return m_genderImageView; }
+    const std::shared_ptr<ui::ImageView>& vipImageView() const { kMainQueue.check(); return m_vipImageView; }
+    const std::shared_ptr<ui::Button>& attentionBtn() const { kMainQueue.check(); return m_attentionBtn; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
+    const std::shared_ptr<ui::ImageView>& UPAutherView() const { kMainQueue.check(); return m_UPAutherView; }
 
     std::string className() const override { return "QMAttentionViewCell"; }
 

@@ -33,14 +33,14 @@ public:
     void guideViewRemove(ui::View& guide);
 
     // The titles and image names, one inner list per section.
-    const std::vector<std::vector<std::string>>& titleArray() const { return m_titleArray; }
-    const std::vector<std::vector<std::string>>& imageArray() const { return m_imageArray; }
+    const std::vector<std::vector<std::string>>& titleArray() const { kMainQueue.check(); return m_titleArray; }
+    const std::vector<std::vector<std::string>>& imageArray() const { kMainQueue.check(); return m_imageArray; }
 
-    int numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int>(m_titleArray.size()); }
+    int numberOfSectionsInTableView(ui::TableView&) override { kMainQueue.check(); return static_cast<int>(m_titleArray.size()); }
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }
-    double heightForHeaderInSection(ui::TableView&, int section) override { return section == 0 ? 0.01 : kSeparatorHeight; }
+    double heightForHeaderInSection(ui::TableView&, int section) override { kMainQueue.check(); return section == 0 ? 0.01 : kSeparatorHeight; }
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 

@@ -31,12 +31,12 @@ public:
     // Places the parts: the name as wide as it was measured, the badges after it.
     void updateLayout();
 
-    const std::shared_ptr<ui::ImageView>& headerImageView() const { return m_headerImageView; }
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::ImageView>& genderView() const { return m_genderView; }
-    const std::shared_ptr<ui::ImageView>& vipView() const { return m_vipView; }
+    const std::shared_ptr<ui::ImageView>& headerImageView() const { kMainQueue.check(); return m_headerImageView; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
+    const std::shared_ptr<ui::ImageView>& genderView() const { kMainQueue.check(); return m_genderView; }
+    const std::shared_ptr<ui::ImageView>& vipView() const { kMainQueue.check(); return m_vipView; }
 
     std::string className() const override { return "QMMessageCenterTableViewCell"; }
 

@@ -31,14 +31,14 @@ public:
     // Fills the row; no request is made.
     void getMessageFromServer(const QMMessageListModel& message, const ui::IndexPath& indexPath);
 
-    const std::shared_ptr<ui::ImageView>& headerImageView() const { return m_headerImageView; }
-    const std::shared_ptr<ui::ImageView>& genderImageView() const { return m_genderImageView; }
-    const std::shared_ptr<ui::ImageView>& vipImageView() const { return m_vipImageView; }
-    const std::shared_ptr<ui::View>& lineView() const { return m_lineView; }
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::View>& bottomView() const { return m_bottomView; }
+    const std::shared_ptr<ui::ImageView>& headerImageView() const { kMainQueue.check(); return m_headerImageView; }
+    const std::shared_ptr<ui::ImageView>& genderImageView() const { kMainQueue.check(); return m_genderImageView; }
+    const std::shared_ptr<ui::ImageView>& vipImageView() const { kMainQueue.check(); return m_vipImageView; }
+    const std::shared_ptr<ui::View>& lineView() const { kMainQueue.check(); return m_lineView; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
+    const std::shared_ptr<ui::View>& bottomView() const { kMainQueue.check(); return m_bottomView; }
 
     std::string className() const override { return "QMMessageDetailViewCell"; }
 

@@ -19,14 +19,14 @@ public:
     static constexpr const char* kReplyTitle = "回复";
 
     // Set by the opener before the screen loads.
-    void setMessageModel(std::shared_ptr<QMMessageListModel> message) { m_messageModel = std::move(message); }
-    const std::shared_ptr<QMMessageListModel>& messageModel() const { return m_messageModel; }
+    void setMessageModel(std::shared_ptr<QMMessageListModel> message) { kMainQueue.check(); m_messageModel = std::move(message); }
+    const std::shared_ptr<QMMessageListModel>& messageModel() const { kMainQueue.check(); return m_messageModel; }
 
     void viewDidLoad() override;
     // "回复": the composer addressed to the letter's sender.
     void rightBtnClicked() override;
 
-    const std::shared_ptr<ui::TableView>& kxtableView() const { return m_kxtableView; }
+    const std::shared_ptr<ui::TableView>& kxtableView() const { kMainQueue.check(); return m_kxtableView; }
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;

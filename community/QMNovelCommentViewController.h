@@ -30,10 +30,10 @@ public:
     // A review was posted from row `indexPath`: its count goes up by one and is stored.
     void havePostComment(const ui::IndexPath& indexPath);
 
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { return m_dataArray; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
 
-    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_dataArray.size()); }
+    int numberOfRowsInSection(ui::TableView&, int) override { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;

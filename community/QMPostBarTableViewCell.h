@@ -53,16 +53,16 @@ public:
     void attentionTheReader(bool selected) override;
     void jumpToPersonalViewController() override;
 
-    std::shared_ptr<QMPostBarDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMPostBarDelegate> delegate) { m_delegate = std::move(delegate); }
-    bool isExist() const { return m_isExist; }
-    void setIsExist(bool exist) { m_isExist = exist; }
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
+    std::shared_ptr<QMPostBarDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMPostBarDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    bool isExist() const { kMainQueue.check(); return m_isExist; }
+    void setIsExist(bool exist) { kMainQueue.check(); m_isExist = exist; }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
 
-    const std::shared_ptr<QMPersonalView>& personalView() const { return m_parts.personalView; }
-    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_parts.actionView; }
-    const std::shared_ptr<ui::View>& topView() const { return m_parts.topView; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
+    const std::shared_ptr<QMPersonalView>& personalView() const { kMainQueue.check(); return m_parts.personalView; }
+    const std::shared_ptr<QMBtnActionView>& actionView() const { kMainQueue.check(); return m_parts.actionView; }
+    const std::shared_ptr<ui::View>& topView() const { kMainQueue.check(); return m_parts.topView; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
 
     // The height a comment's text takes in the row.
     static double measureTextHeight(const std::string& text);

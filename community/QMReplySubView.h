@@ -36,16 +36,16 @@ public:
     // The background button's action.
     void backBtnClicked();
 
-    std::shared_ptr<QMReplySubViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMReplySubViewDelegate> delegate) { m_delegate = std::move(delegate); }
-    const std::shared_ptr<QMReviewComment>& model() const { return m_model; }
+    std::shared_ptr<QMReplySubViewDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMReplySubViewDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    const std::shared_ptr<QMReviewComment>& model() const { kMainQueue.check(); return m_model; }
 
     // Nothing before the first fill.
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::Button>& backBtn() const { return m_backBtn; }
-    const std::shared_ptr<ui::View>& downline() const { return m_downline; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
+    const std::shared_ptr<ui::Button>& backBtn() const { kMainQueue.check(); return m_backBtn; }
+    const std::shared_ptr<ui::View>& downline() const { kMainQueue.check(); return m_downline; }
 
     std::string className() const override { return "QMReplySubView"; }
 

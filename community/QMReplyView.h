@@ -39,15 +39,15 @@ public:
     void moreBtnClicked();
     void replyReaderWithModel(const std::shared_ptr<QMReviewComment>& model) override;
 
-    const QMReviewComment::List& dataArray() const { return m_dataArray; }
-    void setDataArray(QMReviewComment::List replies) { m_dataArray = std::move(replies); }
-    std::shared_ptr<QMReplyViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMReplyViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    const QMReviewComment::List& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    void setDataArray(QMReviewComment::List replies) { kMainQueue.check(); m_dataArray = std::move(replies); }
+    std::shared_ptr<QMReplyViewDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMReplyViewDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
 
-    const std::vector<std::shared_ptr<QMReplySubView>>& lines() const { return m_lines; }
+    const std::vector<std::shared_ptr<QMReplySubView>>& lines() const { kMainQueue.check(); return m_lines; }
     // Nothing unless the box holds three replies or more.
-    std::shared_ptr<ui::Button> moreBtn() const { return m_moreBtn && m_moreBtn->superview() ? m_moreBtn : nullptr; }
-    const std::shared_ptr<ui::ImageView>& backView() const { return m_backView; }
+    std::shared_ptr<ui::Button> moreBtn() const { kMainQueue.check(); return m_moreBtn && m_moreBtn->superview() ? m_moreBtn : nullptr; }
+    const std::shared_ptr<ui::ImageView>& backView() const { kMainQueue.check(); return m_backView; }
 
     std::string className() const override { return "QMReplyView"; }
 

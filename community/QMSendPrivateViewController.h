@@ -35,10 +35,10 @@ public:
     ~QMSendPrivateViewController() override;
 
     // Set by the opener before the screen is shown.
-    void setReaderID(std::string readerID) { m_readerID = std::move(readerID); }
-    void setReaderName(std::string readerName) { m_readerName = std::move(readerName); }
-    const std::string& readerID() const { return m_readerID; }
-    const std::string& readerName() const { return m_readerName; }
+    void setReaderID(std::string readerID) { kMainQueue.check(); m_readerID = std::move(readerID); }
+    void setReaderName(std::string readerName) { kMainQueue.check(); m_readerName = std::move(readerName); }
+    const std::string& readerID() const { kMainQueue.check(); return m_readerID; }
+    const std::string& readerName() const { kMainQueue.check(); return m_readerName; }
     // "@<name>(1000字以内)".
     std::string prompt() const;
 
@@ -54,11 +54,11 @@ public:
     // Before a change: a keystroke over the prompt replaces it. Always allowed.
     bool textViewShouldChangeTextInRange(ui::TextView& textView, ns::Range range, const std::string& replacementText);
 
-    const std::shared_ptr<ui::TextView>& textView() const { return m_textView; }
+    const std::shared_ptr<ui::TextView>& textView() const { kMainQueue.check(); return m_textView; }
     // The editor's text as of its last change ("" while the prompt shows); none before
     // the first.
     std::optional<std::string> text() const;
-    bool isSending() const { return m_send.busy(); }
+    bool isSending() const { kMainQueue.check(); return m_send.busy(); }
 
     std::string className() const override { return "QMSendPrivateViewController"; }
 

@@ -40,14 +40,14 @@ public:
     void clickTopCell(const ui::IndexPath& indexPath) override;
     void clickBottomCell(const ui::IndexPath& indexPath) override;
 
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const ui::RefreshHeader::Ptr& header() const { return m_header; }
-    const ui::RefreshFooter::Ptr& footer() const { return m_footer; }
-    const std::vector<std::shared_ptr<QMTrendModel>>& dataArray() const { return m_dataArray; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const ui::RefreshHeader::Ptr& header() const { kMainQueue.check(); return m_header; }
+    const ui::RefreshFooter::Ptr& footer() const { kMainQueue.check(); return m_footer; }
+    const std::vector<std::shared_ptr<QMTrendModel>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
     // The page the next load-more asks for.
-    std::int64_t page() const { return m_page; }
+    std::int64_t page() const { kMainQueue.check(); return m_page; }
 
-    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_dataArray.size()); }
+    int numberOfRowsInSection(ui::TableView&, int) override { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return TrendsTableViewCell::kHeight; }
 

@@ -24,18 +24,18 @@ public:
     static constexpr const char* kBookListPath = QMServerPaths::kUpBookList;
 
     // Set by the caller before the screen is shown.
-    void setReader_id(std::string readerId) { m_reader_id = std::move(readerId); }
-    void setIsUploader(bool isUploader) { m_isUploader = isUploader; }
-    const std::string& reader_id() const { return m_reader_id; }
-    bool isUploader() const { return m_isUploader; }
+    void setReader_id(std::string readerId) { kMainQueue.check(); m_reader_id = std::move(readerId); }
+    void setIsUploader(bool isUploader) { kMainQueue.check(); m_isUploader = isUploader; }
+    const std::string& reader_id() const { kMainQueue.check(); return m_reader_id; }
+    bool isUploader() const { kMainQueue.check(); return m_isUploader; }
 
     void viewDidLoad() override;
     // Asks for the reader's books and shows them.
     void getAllBookFromServer();
 
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { return m_dataArray; }
-    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& chapterDict() const { return m_chapterDict; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& chapterDict() const { kMainQueue.check(); return m_chapterDict; }
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;

@@ -17,7 +17,7 @@ public:
                               std::int64_t praise, std::int64_t step, unsigned long shareBtnType, bool like,
                               bool unlike, std::int64_t reviewAmountString, const ui::IndexPath& indexPath);
 
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
 
     std::string className() const override { return "TJBBSCell"; }
 

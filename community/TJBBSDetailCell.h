@@ -11,6 +11,7 @@ public:
     explicit TJBBSDetailCell(std::string reuseIdentifier = kReuseIdentifier) : TJBBSCell(std::move(reuseIdentifier)) {}
     static std::shared_ptr<TJBBSDetailCell> create(std::string reuseIdentifier = kReuseIdentifier)
     {
+        kMainQueue.check();
         return std::make_shared<TJBBSDetailCell>(std::move(reuseIdentifier));
     }
 

@@ -11,6 +11,7 @@ public:
     explicit TJBookCommentDetailCell(std::string reuseIdentifier = kReuseIdentifier) : TJFootMarkCell(std::move(reuseIdentifier)) {}
     static std::shared_ptr<TJBookCommentDetailCell> create(std::string reuseIdentifier = kReuseIdentifier)
     {
+        kMainQueue.check();
         return std::make_shared<TJBookCommentDetailCell>(std::move(reuseIdentifier));
     }
 

@@ -24,8 +24,8 @@ public:
     // The pen: the post writer of this area.
     void rightBtnClicked() override;
 
-    bool isDiscuss() const { return m_isDiscuss; }
-    void setIsDiscuss(bool isDiscuss) { m_isDiscuss = isDiscuss; }
+    bool isDiscuss() const { kMainQueue.check(); return m_isDiscuss; }
+    void setIsDiscuss(bool isDiscuss) { kMainQueue.check(); m_isDiscuss = isDiscuss; }
 
     std::string className() const override { return "TJDiscussAreaViewController"; }
 

@@ -22,8 +22,8 @@ public:
     // The logo from the bundle image (or its drawn stand-in) of that name, and the title.
     void refreshCellWithImageName(const std::string& imageName, const std::string& textLabelTitle);
 
-    const std::shared_ptr<ui::ImageView>& logoImageView() const { return m_logoImageView; }
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<ui::ImageView>& logoImageView() const { kMainQueue.check(); return m_logoImageView; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
 
     std::string className() const override { return "TJFindCell"; }
 

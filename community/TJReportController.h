@@ -24,14 +24,14 @@ public:
     static constexpr double kHeaderHeight = 40;
 
     // Set by the caller before the screen is shown.
-    void setReader_id(std::string readerId) { m_reader_id = std::move(readerId); }
-    const std::string& reader_id() const { return m_reader_id; }
+    void setReader_id(std::string readerId) { kMainQueue.check(); m_reader_id = std::move(readerId); }
+    const std::string& reader_id() const { kMainQueue.check(); return m_reader_id; }
 
-    std::int64_t selectedIndex() const { return m_selectedIndex; }
-    void setSelectedIndex(std::int64_t index) { m_selectedIndex = index; }
-    const std::vector<std::string>& titleArray() const { return m_titleArray; }
-    const std::vector<std::string>& contentArray() const { return m_contentArray; }
-    bool isReporting() const { return m_reporting; }
+    std::int64_t selectedIndex() const { kMainQueue.check(); return m_selectedIndex; }
+    void setSelectedIndex(std::int64_t index) { kMainQueue.check(); m_selectedIndex = index; }
+    const std::vector<std::string>& titleArray() const { kMainQueue.check(); return m_titleArray; }
+    const std::vector<std::string>& contentArray() const { kMainQueue.check(); return m_contentArray; }
+    bool isReporting() const { kMainQueue.check(); return m_reporting; }
 
     void viewDidLoad() override;
     // "提交".

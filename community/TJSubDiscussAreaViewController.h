@@ -31,16 +31,16 @@ public:
     // Opens the post author's homepage.
     void transferreaderID(const QMBBSModel& post) override;
 
-    bool isDiscuss() const { return m_isDiscuss; }
-    void setIsDiscuss(bool isDiscuss) { m_isDiscuss = isDiscuss; }
+    bool isDiscuss() const { kMainQueue.check(); return m_isDiscuss; }
+    void setIsDiscuss(bool isDiscuss) { kMainQueue.check(); m_isDiscuss = isDiscuss; }
     // The tab: 0 latest reply, 1 latest post, 2 most replies (anything else counts as 0).
-    std::uint64_t discussAndBookHlepType() const { return m_type; }
-    void setDiscussAndBookHlepType(std::uint64_t type) { m_type = type == 1 || type == 2 ? type : 0; }
+    std::uint64_t discussAndBookHlepType() const { kMainQueue.check(); return m_type; }
+    void setDiscussAndBookHlepType(std::uint64_t type) { kMainQueue.check(); m_type = type == 1 || type == 2 ? type : 0; }
     const std::map<std::string, std::string>& orderDic();
-    std::int64_t page() const { return m_page; }
-    const std::vector<std::shared_ptr<QMBBSModel>>& posts() const { return m_posts; }
+    std::int64_t page() const { kMainQueue.check(); return m_page; }
+    const std::vector<std::shared_ptr<QMBBSModel>>& posts() const { kMainQueue.check(); return m_posts; }
 
-    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_posts.size()); }
+    int numberOfRowsInSection(ui::TableView&, int) override { kMainQueue.check(); return static_cast<int>(m_posts.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;

@@ -34,15 +34,15 @@ public:
     sig::Signal<nlohmann::json> packRequest() const;
     void gotoPersonalViewController(const ui::IndexPath& indexPath);
 
-    std::uint64_t type() const { return m_type; }
-    void setType(std::uint64_t type) { m_type = type; }
-    const std::shared_ptr<DataCommand>& dataCommand() const { return m_dataCommand; }
-    const std::vector<std::shared_ptr<TJRichReader>>& readers() const { return m_readers; }
+    std::uint64_t type() const { kMainQueue.check(); return m_type; }
+    void setType(std::uint64_t type) { kMainQueue.check(); m_type = type; }
+    const std::shared_ptr<DataCommand>& dataCommand() const { kMainQueue.check(); return m_dataCommand; }
+    const std::vector<std::shared_ptr<TJRichReader>>& readers() const { kMainQueue.check(); return m_readers; }
 
     // The entry's amount for this period.
     std::string amountOf(const TJRichReader& reader) const;
 
-    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_readers.size()); }
+    int numberOfRowsInSection(ui::TableView&, int) override { kMainQueue.check(); return static_cast<int>(m_readers.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;

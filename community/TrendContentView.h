@@ -30,10 +30,10 @@ public:
 
     std::weak_ptr<tapTendsDelegate> tendDelegate;
 
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::View>& bottomView() const { return m_bottomView; }
-    const std::shared_ptr<ui::Button>& backBtn() const { return m_backBtn; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
+    const std::shared_ptr<ui::View>& bottomView() const { kMainQueue.check(); return m_bottomView; }
+    const std::shared_ptr<ui::Button>& backBtn() const { kMainQueue.check(); return m_backBtn; }
 
     std::string className() const override { return "TrendContentView"; }
 

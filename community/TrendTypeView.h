@@ -34,11 +34,11 @@ public:
 
     std::weak_ptr<selectTrendTitleDelegate> selecTitleDelegate;
 
-    const std::shared_ptr<ui::Button>& authorBtn() const { return m_authorBtn; }
-    const std::shared_ptr<ui::ImageView>& photoView() const { return m_photoView; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Button>& backBtn() const { return m_backBtn; }
+    const std::shared_ptr<ui::Button>& authorBtn() const { kMainQueue.check(); return m_authorBtn; }
+    const std::shared_ptr<ui::ImageView>& photoView() const { kMainQueue.check(); return m_photoView; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Button>& backBtn() const { kMainQueue.check(); return m_backBtn; }
 
     std::string className() const override { return "TrendTypeView"; }
 

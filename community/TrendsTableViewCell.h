@@ -35,9 +35,9 @@ public:
 
     std::weak_ptr<ClickCellDeleagete> clickControlDelegate;
 
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
-    const std::shared_ptr<TrendContentView>& trendContentView() const { return m_trendContentView; }
-    const std::shared_ptr<TrendTypeView>& trendTypeView() const { return m_trendTypeView; }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
+    const std::shared_ptr<TrendContentView>& trendContentView() const { kMainQueue.check(); return m_trendContentView; }
+    const std::shared_ptr<TrendTypeView>& trendTypeView() const { kMainQueue.check(); return m_trendTypeView; }
 
     std::string className() const override { return "TrendsTableViewCell"; }
 

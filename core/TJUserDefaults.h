@@ -48,7 +48,7 @@ public:
     // Removes the file and empties the store.
     void deleteFile();
 
-    const std::filesystem::path& filePath() const { return m_filePath; }
+    const std::filesystem::path& filePath() const { kMainQueue.check(); return m_filePath; }
 
 private:
     TJUserDefaults();

@@ -133,8 +133,8 @@ public:
     static std::vector<std::string> moreMenuTitles(bool full);
 
     // --- what the opener sets before the push ----------------------------------------
-    void setBook(std::shared_ptr<QMBook> book) { m_book = std::move(book); }
-    const std::shared_ptr<QMBook>& book() const { return m_book; }
+    void setBook(std::shared_ptr<QMBook> book) { kMainQueue.check(); m_book = std::move(book); }
+    const std::shared_ptr<QMBook>& book() const { kMainQueue.check(); return m_book; }
 
     ~QMScrollViewController() override;
 
@@ -215,7 +215,7 @@ public:
 
     // --- QMSetterManagerDelegate --------------------------------------------------------------
     // The typeface and page-turn buttons do nothing on this screen.
-    void setterManagerReaderViewDismiss(QMSetterManager&) override { leftBtnClicked(); }
+    void setterManagerReaderViewDismiss(QMSetterManager&) override { kMainQueue.check(); leftBtnClicked(); }
     void setterManagerClickedBtnShowMore(QMSetterManager&) override;
     void setterManagerSaveBookmark(QMSetterManager&, bool save) override;
     void setterManagerShowCatalogueWith(QMSetterManager&, std::weak_ptr<CatalogueDelegate> picks) override;
@@ -270,28 +270,28 @@ public:
     void showGetYP() override;
     // Buys the whole book: the chapters the answer lists become readable.
     void confirmSubcrite() override;
-    void jumpToRechargeCenter() override { jumpToStore(); }
+    void jumpToRechargeCenter() override { kMainQueue.check(); jumpToStore(); }
 
     // --- MoreDelegate (the more menu) ---------------------------------------------------------
     void didSelectIndexType(unsigned type) override;
 
     // --- state, read by tests ---------------------------------------------------------------
-    const QMReaderSetter::Ptr& readerSetter() const { return m_readerSetter; }
-    const std::shared_ptr<QMSetterManager>& setterManager() const { return m_setterManager; }
-    const std::shared_ptr<RQTitleView>& moreView() const { return m_moreView; }
-    const ui::PageViewController::Ptr& pageViewController() const { return m_pageViewController; }
-    const QMEveryChapter::List& catalogueArray() const { return m_catalogueArray; }
-    const QMPaginateManager::Ptr& paginaterManager() const { return m_paginaterManager; }
-    const std::shared_ptr<ui::TapGestureRecognizer>& failedGR() const { return m_failedGR; }
+    const QMReaderSetter::Ptr& readerSetter() const { kMainQueue.check(); return m_readerSetter; }
+    const std::shared_ptr<QMSetterManager>& setterManager() const { kMainQueue.check(); return m_setterManager; }
+    const std::shared_ptr<RQTitleView>& moreView() const { kMainQueue.check(); return m_moreView; }
+    const ui::PageViewController::Ptr& pageViewController() const { kMainQueue.check(); return m_pageViewController; }
+    const QMEveryChapter::List& catalogueArray() const { kMainQueue.check(); return m_catalogueArray; }
+    const QMPaginateManager::Ptr& paginaterManager() const { kMainQueue.check(); return m_paginaterManager; }
+    const std::shared_ptr<ui::TapGestureRecognizer>& failedGR() const { kMainQueue.check(); return m_failedGR; }
     bool failedGRAttached() const;
-    const std::shared_ptr<ui::View> guideView() const { return m_guideView.lock(); }
-    const std::shared_ptr<DanmuManager>& danmuManager() const { return m_danmuManager; }
-    const std::shared_ptr<QMCommentView>& commentView() const { return m_commentView; }
-    const std::shared_ptr<DanmuDataSource>& firstDanmuDataSource() const { return m_firstDanmuDataSource; }
+    const std::shared_ptr<ui::View> guideView() const { kMainQueue.check(); return m_guideView.lock(); }
+    const std::shared_ptr<DanmuManager>& danmuManager() const { kMainQueue.check(); return m_danmuManager; }
+    const std::shared_ptr<QMCommentView>& commentView() const { kMainQueue.check(); return m_commentView; }
+    const std::shared_ptr<DanmuDataSource>& firstDanmuDataSource() const { kMainQueue.check(); return m_firstDanmuDataSource; }
     // The comment cache entry of chapter number `chapter`; none when not loaded.
     const QMReaderView::TsukkomiDict* tsukkomiOfChapter(std::uint64_t chapter) const;
     // A whole-book caching run is under way.
-    bool isCaching() const { return m_cachingRuns > 0; }
+    bool isCaching() const { kMainQueue.check(); return m_cachingRuns > 0; }
 
     std::string className() const override { return "QMScrollViewController"; }
 

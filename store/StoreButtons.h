@@ -14,6 +14,7 @@ public:
 
     static void alignContentRight(ui::Button& button, double rightInset)
     {
+        kMainQueue.check();
         const ui::Size content = button.sizeThatFits({0, 0});
         const double used = content.width - button.contentEdgeInsets.left - button.contentEdgeInsets.right;
         button.contentEdgeInsets.right = rightInset;
@@ -24,6 +25,7 @@ public:
     // The same from the left: the content starts `leftInset` points after the left edge.
     static void alignContentLeft(ui::Button& button, double leftInset)
     {
+        kMainQueue.check();
         const ui::Size content = button.sizeThatFits({0, 0});
         const double used = content.width - button.contentEdgeInsets.left - button.contentEdgeInsets.right;
         button.contentEdgeInsets.left = leftInset;

@@ -37,8 +37,8 @@ public:
 
     ~QMFeedbackViewController() override;
 
-    void setFeedType(long feedType) { m_feedType = feedType; }
-    long feedType() const { return m_feedType; }
+    void setFeedType(long feedType) { kMainQueue.check(); m_feedType = feedType; }
+    long feedType() const { kMainQueue.check(); return m_feedType; }
     // The title and placeholder of a kind (empty for an unknown kind).
     static std::string titleForType(long feedType);
     static std::string placeholderForType(long feedType);
@@ -60,8 +60,8 @@ public:
     void postToServer(const std::string& account, const std::string& login_token, const std::string& contentText,
                       const std::string& postString);
 
-    const std::shared_ptr<ui::TextView>& contentTextView() const { return m_contentTextView; }
-    const std::shared_ptr<ui::Label>& contentPlacehoderLabel() const { return m_contentPlacehoderLabel; }
+    const std::shared_ptr<ui::TextView>& contentTextView() const { kMainQueue.check(); return m_contentTextView; }
+    const std::shared_ptr<ui::Label>& contentPlacehoderLabel() const { kMainQueue.check(); return m_contentPlacehoderLabel; }
 
     std::string className() const override { return "QMFeedbackViewController"; }
 

@@ -54,7 +54,7 @@ public:
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) override;
-    double heightForHeaderInSection(ui::TableView&, int section) override { return section == 0 ? 0.01 : 10; }
+    double heightForHeaderInSection(ui::TableView&, int section) override { kMainQueue.check(); return section == 0 ? 0.01 : 10; }
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
@@ -71,12 +71,12 @@ public:
     // stores "kMySettingUpdate" when it finds it absent).
     bool redDotShownForRow(size_t row, size_t count) const;
 
-    const std::vector<std::string>& dataArray() const { return m_dataArray; }
-    const std::vector<std::string>& imageArray() const { return m_imageArray; }
-    const std::shared_ptr<PersonView>& personView() const { return m_personView; }
-    const std::shared_ptr<OperateView>& operateView() const { return m_operateView; }
-    const std::shared_ptr<std::vector<std::shared_ptr<QMBook>>>& readArray() const { return m_readArray; }
-    const std::shared_ptr<QMInputView>& giftInputView() const { return m_inputView; }
+    const std::vector<std::string>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    const std::vector<std::string>& imageArray() const { kMainQueue.check(); return m_imageArray; }
+    const std::shared_ptr<PersonView>& personView() const { kMainQueue.check(); return m_personView; }
+    const std::shared_ptr<OperateView>& operateView() const { kMainQueue.check(); return m_operateView; }
+    const std::shared_ptr<std::vector<std::shared_ptr<QMBook>>>& readArray() const { kMainQueue.check(); return m_readArray; }
+    const std::shared_ptr<QMInputView>& giftInputView() const { kMainQueue.check(); return m_inputView; }
 
     std::string className() const override { return "QMPersonalViewController"; }
 

@@ -108,16 +108,16 @@ class QMUserBase : public CoreModel, public QMReaderFields {
 
     // The holdings and counts above as numbers, read here once for every screen: one
     // that holds none is 0.
-    std::int64_t restQmb() const { return QMTextInteger(rest_qmb); }
-    std::int64_t restYp() const { return QMTextInteger(rest_yp); }
-    std::int64_t restRecommend() const { return QMTextInteger(rest_recommend); }
-    std::int64_t trackAmount() const { return QMTextInteger(track_amount); }
-    std::int64_t followingAmount() const { return QMTextInteger(following_amount); }
-    std::int64_t followedAmount() const { return QMTextInteger(followed_amount); }
-    bool hasOneMoreTask() const { return QMTextInteger(one_more_task) == 1; }
+    std::int64_t restQmb() const { kMainQueue.check(); return QMTextInteger(rest_qmb); }
+    std::int64_t restYp() const { kMainQueue.check(); return QMTextInteger(rest_yp); }
+    std::int64_t restRecommend() const { kMainQueue.check(); return QMTextInteger(rest_recommend); }
+    std::int64_t trackAmount() const { kMainQueue.check(); return QMTextInteger(track_amount); }
+    std::int64_t followingAmount() const { kMainQueue.check(); return QMTextInteger(following_amount); }
+    std::int64_t followedAmount() const { kMainQueue.check(); return QMTextInteger(followed_amount); }
+    bool hasOneMoreTask() const { kMainQueue.check(); return QMTextInteger(one_more_task) == 1; }
     // The bindings, as the platform reads a stored flag ("YES", "true", a number but 0).
-    bool boundToQQ() const { return QMTextFlag(is_bind_qq); }
-    bool boundToWeixin() const { return QMTextFlag(is_bind_weixin); }
+    bool boundToQQ() const { kMainQueue.check(); return QMTextFlag(is_bind_qq); }
+    bool boundToWeixin() const { kMainQueue.check(); return QMTextFlag(is_bind_weixin); }
     // The holding `key` ("rest_qmb", "rest_yp", "rest_recommend"), or nothing when the
     // record holds none of its kind (a row stored by an earlier version may hold one
     // that is not).

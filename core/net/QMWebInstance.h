@@ -139,7 +139,7 @@ public:
     void handleUUIDMistoken();
 
     // True while the offline message may be shown.
-    bool isAllowed() const { return m_isAllowed; }
+    bool isAllowed() const { kMainQueue.check(); return m_isAllowed; }
 
 private:
     enum class ToastRule {

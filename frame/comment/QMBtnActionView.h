@@ -40,14 +40,14 @@ public:
     // The one tap action of the three buttons.
     void btnClicked(const ui::Control& sender);
 
-    std::shared_ptr<QMBtnActionDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMBtnActionDelegate> delegate) { m_delegate = std::move(delegate); }
-    unsigned long type() const { return m_type; }
-    bool isLike() const { return m_isLike; }
-    bool isUnLike() const { return m_isUnLike; }
-    const std::shared_ptr<ui::Button>& praiseBtn() const { return m_praiseBtn; }
-    const std::shared_ptr<ui::Button>& stepBtn() const { return m_stepBtn; }
-    const std::shared_ptr<ui::Button>& lastBtn() const { return m_lastBtn; }
+    std::shared_ptr<QMBtnActionDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMBtnActionDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    unsigned long type() const { kMainQueue.check(); return m_type; }
+    bool isLike() const { kMainQueue.check(); return m_isLike; }
+    bool isUnLike() const { kMainQueue.check(); return m_isUnLike; }
+    const std::shared_ptr<ui::Button>& praiseBtn() const { kMainQueue.check(); return m_praiseBtn; }
+    const std::shared_ptr<ui::Button>& stepBtn() const { kMainQueue.check(); return m_stepBtn; }
+    const std::shared_ptr<ui::Button>& lastBtn() const { kMainQueue.check(); return m_lastBtn; }
 
     void layoutSubviews() override;
     std::string className() const override { return "QMBtnActionView"; }

@@ -56,21 +56,21 @@ public:
     QMCommentView();
     ~QMCommentView() override;
 
-    std::shared_ptr<QMCommentDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMCommentDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<QMCommentDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMCommentDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
     // The quick replies; setting them builds the subviews.
-    const std::vector<std::string>& dataArray() const { return m_dataArray; }
+    const std::vector<std::string>& dataArray() const { kMainQueue.check(); return m_dataArray; }
     void setDataArray(std::vector<std::string> dataArray);
     // true: reply mode; false (default): paragraph-comment mode.
-    bool answerComment() const { return m_answerComment; }
-    void setAnswerComment(bool answerComment) { m_answerComment = answerComment; }
+    bool answerComment() const { kMainQueue.check(); return m_answerComment; }
+    void setAnswerComment(bool answerComment) { kMainQueue.check(); m_answerComment = answerComment; }
     // Handed back unchanged in reply mode.
-    unsigned long type() const { return m_type; }
-    void setType(unsigned long type) { m_type = type; }
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
-    void setIndexPath(ui::IndexPath indexPath) { m_indexPath = indexPath; }
-    const std::string& reader_name() const { return m_readerName; }
-    void setReader_name(std::string name) { m_readerName = std::move(name); }
+    unsigned long type() const { kMainQueue.check(); return m_type; }
+    void setType(unsigned long type) { kMainQueue.check(); m_type = type; }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
+    void setIndexPath(ui::IndexPath indexPath) { kMainQueue.check(); m_indexPath = indexPath; }
+    const std::string& reader_name() const { kMainQueue.check(); return m_readerName; }
+    void setReader_name(std::string name) { kMainQueue.check(); m_readerName = std::move(name); }
 
     void initSubviews();
     // Puts the backdrop and the composer on the key window with an empty text (or the
@@ -96,20 +96,20 @@ public:
     static long textLength(const std::string& text);
 
     // Parts, for the owners' layout and for tests.
-    long maxLenght() const { return m_maxLenght; }
-    const std::string& defaultText() const { return m_defaultText; }
-    const std::shared_ptr<ui::TextView>& textView() const { return m_textView; }
-    const std::shared_ptr<ui::Label>& messageLabel() const { return m_messageLabel; }
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
-    const std::shared_ptr<ui::Label>& headerLabel() const { return m_headerLabel; }
-    const std::shared_ptr<ui::View>& headView() const { return m_headView; }
-    const std::shared_ptr<ui::View>& backView() const { return m_backView; }
-    const std::shared_ptr<ui::Button>& moreBtn() const { return m_moreBtn; }
-    const std::shared_ptr<ui::Button>& ywzBtn() const { return m_ywzBtn; }
-    const std::shared_ptr<ui::Button>& cancelBtn() const { return m_cancelBtn; }
-    const std::shared_ptr<ui::Button>& confirmBtn() const { return m_confirmBtn; }
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    bool isShown() const { return m_shown; }
+    long maxLenght() const { kMainQueue.check(); return m_maxLenght; }
+    const std::string& defaultText() const { kMainQueue.check(); return m_defaultText; }
+    const std::shared_ptr<ui::TextView>& textView() const { kMainQueue.check(); return m_textView; }
+    const std::shared_ptr<ui::Label>& messageLabel() const { kMainQueue.check(); return m_messageLabel; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
+    const std::shared_ptr<ui::Label>& headerLabel() const { kMainQueue.check(); return m_headerLabel; }
+    const std::shared_ptr<ui::View>& headView() const { kMainQueue.check(); return m_headView; }
+    const std::shared_ptr<ui::View>& backView() const { kMainQueue.check(); return m_backView; }
+    const std::shared_ptr<ui::Button>& moreBtn() const { kMainQueue.check(); return m_moreBtn; }
+    const std::shared_ptr<ui::Button>& ywzBtn() const { kMainQueue.check(); return m_ywzBtn; }
+    const std::shared_ptr<ui::Button>& cancelBtn() const { kMainQueue.check(); return m_cancelBtn; }
+    const std::shared_ptr<ui::Button>& confirmBtn() const { kMainQueue.check(); return m_confirmBtn; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    bool isShown() const { kMainQueue.check(); return m_shown; }
 
     // Table.
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;

@@ -61,19 +61,19 @@ public:
     void btnClicked();
     void replyBtnClicked();
 
-    std::shared_ptr<QMPersonalDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<QMPersonalDelegate> delegate) { m_delegate = std::move(delegate); }
-    unsigned long type() const { return m_type; }
+    std::shared_ptr<QMPersonalDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMPersonalDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    unsigned long type() const { kMainQueue.check(); return m_type; }
 
-    const std::shared_ptr<ui::Button>& photoBtn() const { return m_photoBtn; }
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
-    const std::shared_ptr<ui::Button>& clickBtn() const { return m_clickBtn; }
+    const std::shared_ptr<ui::Button>& photoBtn() const { kMainQueue.check(); return m_photoBtn; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
+    const std::shared_ptr<ui::Button>& clickBtn() const { kMainQueue.check(); return m_clickBtn; }
     // Nothing until a refresh of kind 1.
-    const std::shared_ptr<ui::Button>& replyBtn() const { return m_replyBtn; }
-    const std::shared_ptr<ui::ImageView>& genderImageView() const { return m_genderImageView; }
-    const std::shared_ptr<ui::ImageView>& vipImageView() const { return m_vipImageView; }
-    const std::shared_ptr<ui::ImageView>& upImageView() const { return m_upImageView; }
+    const std::shared_ptr<ui::Button>& replyBtn() const { kMainQueue.check(); return m_replyBtn; }
+    const std::shared_ptr<ui::ImageView>& genderImageView() const { kMainQueue.check(); return m_genderImageView; }
+    const std::shared_ptr<ui::ImageView>& vipImageView() const { kMainQueue.check(); return m_vipImageView; }
+    const std::shared_ptr<ui::ImageView>& upImageView() const { kMainQueue.check(); return m_upImageView; }
 
     // 25 pt on a tablet, 15 pt on a phone.
     static double margin();

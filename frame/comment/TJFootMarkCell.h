@@ -62,21 +62,21 @@ public:
     void jumpToPersonalViewController() override;
     void attentionTheReader(bool selected) override;
 
-    std::shared_ptr<TJFootMarkCellDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<TJFootMarkCellDelegate> delegate) { m_delegate = std::move(delegate); }
-    bool isClosed() const { return m_isClosed; }
-    void setIsClosed(bool closed) { m_isClosed = closed; }
-    bool isExist() const { return m_isExist; }
-    void setIsExist(bool exist) { m_isExist = exist; }
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
-    ui::Size csize() const { return m_csize; }
+    std::shared_ptr<TJFootMarkCellDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<TJFootMarkCellDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    bool isClosed() const { kMainQueue.check(); return m_isClosed; }
+    void setIsClosed(bool closed) { kMainQueue.check(); m_isClosed = closed; }
+    bool isExist() const { kMainQueue.check(); return m_isExist; }
+    void setIsExist(bool exist) { kMainQueue.check(); m_isExist = exist; }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
+    ui::Size csize() const { kMainQueue.check(); return m_csize; }
 
     // Nothing before the first fill (the fold button: before a text first needs it).
-    const std::shared_ptr<QMPersonalView>& personalView() const { return m_parts.personalView; }
-    const std::shared_ptr<QMBtnActionView>& actionView() const { return m_parts.actionView; }
-    const std::shared_ptr<ui::View>& topView() const { return m_parts.topView; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
-    const std::shared_ptr<ui::Button>& closeBtn() const { return m_parts.closeBtn; }
+    const std::shared_ptr<QMPersonalView>& personalView() const { kMainQueue.check(); return m_parts.personalView; }
+    const std::shared_ptr<QMBtnActionView>& actionView() const { kMainQueue.check(); return m_parts.actionView; }
+    const std::shared_ptr<ui::View>& topView() const { kMainQueue.check(); return m_parts.topView; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
+    const std::shared_ptr<ui::Button>& closeBtn() const { kMainQueue.check(); return m_parts.closeBtn; }
 
     // The width texts are set in: the screen width less 30 pt (less 50 on tablets).
     static double textWidth();

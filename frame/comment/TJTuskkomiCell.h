@@ -11,6 +11,7 @@ public:
     explicit TJTuskkomiCell(std::string reuseIdentifier = kReuseIdentifier) : TJFootMarkCell(std::move(reuseIdentifier)) {}
     static std::shared_ptr<TJTuskkomiCell> create(std::string reuseIdentifier = kReuseIdentifier)
     {
+        kMainQueue.check();
         return std::make_shared<TJTuskkomiCell>(std::move(reuseIdentifier));
     }
 

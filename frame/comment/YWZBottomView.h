@@ -27,15 +27,15 @@ public:
     static std::shared_ptr<YWZBottomView> create(ui::Rect frame, std::vector<std::string> dataArray);
     YWZBottomView(ui::Rect frame, std::vector<std::string> dataArray);
 
-    const std::vector<std::string>& dataArray() const { return m_dataArray; }
-    long currentIndex() const { return m_currentIndex; }
-    void setCurrentIndex(long index) { m_currentIndex = index; }
-    const std::string& selectedTitle() const { return m_selectedTitle; }
-    void setSelectedTitle(std::string title) { m_selectedTitle = std::move(title); }
-    std::shared_ptr<YWZBottomViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<YWZBottomViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    const std::vector<std::string>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    long currentIndex() const { kMainQueue.check(); return m_currentIndex; }
+    void setCurrentIndex(long index) { kMainQueue.check(); m_currentIndex = index; }
+    const std::string& selectedTitle() const { kMainQueue.check(); return m_selectedTitle; }
+    void setSelectedTitle(std::string title) { kMainQueue.check(); m_selectedTitle = std::move(title); }
+    std::shared_ptr<YWZBottomViewDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<YWZBottomViewDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
 
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return m_scrollView; }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { kMainQueue.check(); return m_scrollView; }
     // The tab of category `index` (nothing out of range).
     std::shared_ptr<ui::Button> tabAtIndex(long index) const;
 

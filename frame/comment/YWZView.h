@@ -15,10 +15,10 @@ public:
     explicit YWZView(ui::Rect frame);
     static std::shared_ptr<YWZView> create(ui::Rect frame);
 
-    const std::shared_ptr<ui::Button>& tapBtn() const { return m_tapBtn; }
-    const std::shared_ptr<ui::Label>& textLabel() const { return m_textLabel; }
+    const std::shared_ptr<ui::Button>& tapBtn() const { kMainQueue.check(); return m_tapBtn; }
+    const std::shared_ptr<ui::Label>& textLabel() const { kMainQueue.check(); return m_textLabel; }
 
-    const std::string& content() const { return m_content; }
+    const std::string& content() const { kMainQueue.check(); return m_content; }
     void setContent(std::string content);
 
     ui::Color normalBackgroundColor = ui::Color::clear();

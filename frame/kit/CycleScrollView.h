@@ -48,7 +48,7 @@ public:
     // Made by the first startAnimating() and kept for the carousel's life.
     std::shared_ptr<ns::Timer> animationTimer;
 
-    const std::vector<std::string>& imageArray() const { return m_imageArray; }
+    const std::vector<std::string>& imageArray() const { kMainQueue.check(); return m_imageArray; }
     // Stores the picture addresses (one page each) and rebuilds the pages.
     void setImageArray(std::vector<std::string> imageArray);
     // Rebuilds the page buttons, the content size and the page dots; the offset stays.

@@ -27,7 +27,7 @@ public:
     // Nothing: the base screen puts the panel on and takes it off the window.
     void show() {}
     void hide() {}
-    bool hasRefresh() const { return static_cast<bool>(m_refresh); }
+    bool hasRefresh() const { kMainQueue.check(); return static_cast<bool>(m_refresh); }
 
     void touchesBegan(const ui::Touch& touch) override;
     // With a retry block: off the window first, then the block (which may put the panel

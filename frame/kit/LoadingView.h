@@ -38,7 +38,7 @@ public:
     // A panel stopped and fading goes at once (a toast that shows takes its place).
     void finishStopping();
     // Whether a start waits for the toast showing to go.
-    bool isWaitingForToast() const { return m_toastWait != nullptr; }
+    bool isWaitingForToast() const { kMainQueue.check(); return m_toastWait != nullptr; }
 
     std::shared_ptr<ui::ActivityIndicatorView> actView;
     std::shared_ptr<ui::Label> messageLabel;

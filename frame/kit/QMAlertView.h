@@ -33,7 +33,7 @@ public:
     // middle of the screen.
     void showSuccessWithTitle(const std::string& title, const std::string& message);
     // From the moment a toast shows until its fade ends.
-    bool isAppear() const { return m_isAppear; }
+    bool isAppear() const { kMainQueue.check(); return m_isAppear; }
     // Moves a toast on the window clear of the words of the screen and of the other
     // panels (the loading box), and its box off those panels: to the place it was asked
     // for when that is clear, else three quarters down, else a quarter down, else the

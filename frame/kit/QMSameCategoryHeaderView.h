@@ -39,7 +39,7 @@ public:
     void btnClick(const std::shared_ptr<ui::Button>& button);
 
     // The line along the bottom edge.
-    const std::shared_ptr<ui::View>& lineView() const { return m_lineView; }
+    const std::shared_ptr<ui::View>& lineView() const { kMainQueue.check(); return m_lineView; }
 
     void didMoveToSuperview() override;
     void layoutSubviews() override;

@@ -71,6 +71,7 @@ struct QMScreenRoutes {
     template <class Route, class... Args>
     static Screen make(const Route& route, Args&&... args)
     {
+        kMainQueue.check();
         return route ? route(std::forward<Args>(args)...) : nullptr;
     }
 private:

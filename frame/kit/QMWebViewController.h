@@ -24,7 +24,7 @@ public:
     // The bar title; empty for none.
     std::string navTitle;
 
-    const std::shared_ptr<ui::WebView>& webView() const { return m_webView; }
+    const std::shared_ptr<ui::WebView>& webView() const { kMainQueue.check(); return m_webView; }
 
     void viewDidLoad() override;
     std::string className() const override { return "QMWebViewController"; }

@@ -73,7 +73,7 @@ public:
     bool isTitleView = false;
     std::weak_ptr<MoreDelegate> moreDelegate;
     std::weak_ptr<RQShelfDelegate> delegate;
-    bool isAppear() const { return m_isAppear; }
+    bool isAppear() const { kMainQueue.check(); return m_isAppear; }
 
     explicit RQTitleView(ui::Rect frame);
     std::string className() const override { return "RQTitleView"; }

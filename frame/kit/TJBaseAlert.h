@@ -22,6 +22,7 @@ public:
     template <class Alert = TJBaseAlert>
     static std::shared_ptr<Alert> tj_alert()
     {
+        kMainQueue.check();
         auto alert = std::make_shared<Alert>();
         alert->build();
         return alert;
@@ -31,10 +32,10 @@ public:
     void draw(ui::GraphicsContext& context, ui::Rect rect) override;
     void setConfirmBtnTitle(std::string title);
     void setCancelBtnTitle(std::string title);
-    const std::string& confirmBtnTitle() const { return m_confirmBtnTitle; }
-    const std::string& cancelBtnTitle() const { return m_cancelBtnTitle; }
-    void setConfirm(std::function<void()> confirm) { m_confirm = std::move(confirm); }
-    const std::function<void()>& confirm() const { return m_confirm; }
+    const std::string& confirmBtnTitle() const { kMainQueue.check(); return m_confirmBtnTitle; }
+    const std::string& cancelBtnTitle() const { kMainQueue.check(); return m_cancelBtnTitle; }
+    void setConfirm(std::function<void()> confirm) { kMainQueue.check(); m_confirm = std::move(confirm); }
+    const std::function<void()>& confirm() const { kMainQueue.check(); return m_confirm; }
 
     // Button actions: take the backdrop away (confirm runs `confirm` first).
     void cancelBtnClicked();

@@ -36,10 +36,10 @@ public:
     virtual void awakeFromNib();
     void refreshCellWithCategory(const QMCategory& category);
 
-    const std::shared_ptr<ui::ImageView>& iconImageView() const { return m_iconImageView; }
-    const std::shared_ptr<ui::Label>& categoryLabel() const { return m_categoryLabel; }
-    const std::shared_ptr<ui::Label>& categoryBookCountLabel() const { return m_categoryBookCountLabel; }
-    const std::shared_ptr<ui::View>& bottomView() const { return m_bottomView; }
+    const std::shared_ptr<ui::ImageView>& iconImageView() const { kMainQueue.check(); return m_iconImageView; }
+    const std::shared_ptr<ui::Label>& categoryLabel() const { kMainQueue.check(); return m_categoryLabel; }
+    const std::shared_ptr<ui::Label>& categoryBookCountLabel() const { kMainQueue.check(); return m_categoryBookCountLabel; }
+    const std::shared_ptr<ui::View>& bottomView() const { kMainQueue.check(); return m_bottomView; }
 
     void layoutSubviews() override;
     std::string className() const override { return "TJCategoryCardCell"; }

@@ -23,7 +23,7 @@ public:
     std::shared_ptr<TJBaseView> topView;
     std::shared_ptr<ui::Label> titleLabel;
 
-    bool hasTopSpace() const { return m_hasTopSpace; }
+    bool hasTopSpace() const { kMainQueue.check(); return m_hasTopSpace; }
     // Shows or removes the top band; the value it already has changes nothing.
     void setHasTopSpace(bool hasTopSpace);
 

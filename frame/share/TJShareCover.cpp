@@ -25,7 +25,7 @@ bool fits(const std::optional<std::string>& data)
 
 } // namespace
 
-void TJShareCover::setEncoder(Encoder encoder) { installed() = std::move(encoder); }
+void TJShareCover::setEncoder(Encoder encoder) { kMainQueue.check(); installed() = std::move(encoder); }
 
 std::string TJShareCover::jpegData(const ui::Image::Ptr& image)
 {

@@ -84,7 +84,7 @@ void TJShareView::build()
     addSubview(cancel);
 }
 
-bool TJShareView::isShown() const { return m_backView && m_backView->superview(); }
+bool TJShareView::isShown() const { kMainQueue.check(); return m_backView && m_backView->superview(); }
 
 void TJShareView::showClickedShareType(ClickShareType block)
 {

@@ -16,9 +16,9 @@ public:
 
     void refreshCellWith(const QMBookMark& bookmark);
 
-    const std::shared_ptr<ui::Label>& chapterLabel() const { return m_chapterLabel; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
-    const std::shared_ptr<ui::Label>& contenLabel() const { return m_contenLabel; }
+    const std::shared_ptr<ui::Label>& chapterLabel() const { kMainQueue.check(); return m_chapterLabel; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
+    const std::shared_ptr<ui::Label>& contenLabel() const { kMainQueue.check(); return m_contenLabel; }
 
     void layoutSubviews() override;
     std::string className() const override { return "BookmarkTableViewCell"; }

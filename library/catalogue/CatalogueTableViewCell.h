@@ -22,10 +22,10 @@ public:
     // The badge text of a comment count: the count itself below 10000, else "%0.1f万".
     static std::string badgeText(std::int64_t tsukkomiAmount);
 
-    const std::shared_ptr<ui::ImageView>& vipImageView() const { return m_vipImageView; }
-    const std::shared_ptr<ui::Label>& chapterLabel() const { return m_chapterLabel; }
-    const std::shared_ptr<ui::Label>& rightLabel() const { return m_rightLabel; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return m_timeLabel; }
+    const std::shared_ptr<ui::ImageView>& vipImageView() const { kMainQueue.check(); return m_vipImageView; }
+    const std::shared_ptr<ui::Label>& chapterLabel() const { kMainQueue.check(); return m_chapterLabel; }
+    const std::shared_ptr<ui::Label>& rightLabel() const { kMainQueue.check(); return m_rightLabel; }
+    const std::shared_ptr<ui::Label>& timeLabel() const { kMainQueue.check(); return m_timeLabel; }
 
     void layoutSubviews() override;
     std::string className() const override { return "CatalogueTableViewCell"; }

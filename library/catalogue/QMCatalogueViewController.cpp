@@ -74,7 +74,7 @@ void QMCatalogueViewController::viewWillAppear(bool animated)
     if (m_book && m_book->inShelf()) setNavigationBarBottomView();
 }
 
-void QMCatalogueViewController::didReceiveNotice() { getDateFormLocal(true); }
+void QMCatalogueViewController::didReceiveNotice() { kMainQueue.check(); getDateFormLocal(true); }
 
 void QMCatalogueViewController::rightBtnClicked()
 {

@@ -52,12 +52,12 @@ public:
     ~QMCatalogueViewController() override;
 
     // Set by the opener before the screen loads.
-    void setBook(std::shared_ptr<QMBook> book) { m_book = std::move(book); }
-    const std::shared_ptr<QMBook>& book() const { return m_book; }
-    void setIsInReader(bool inReader) { m_isInReader = inReader; }
-    bool isInReader() const { return m_isInReader; }
-    void setDelegate(std::weak_ptr<CatalogueDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::shared_ptr<CatalogueDelegate> delegate() const { return m_delegate.lock(); }
+    void setBook(std::shared_ptr<QMBook> book) { kMainQueue.check(); m_book = std::move(book); }
+    const std::shared_ptr<QMBook>& book() const { kMainQueue.check(); return m_book; }
+    void setIsInReader(bool inReader) { kMainQueue.check(); m_isInReader = inReader; }
+    bool isInReader() const { kMainQueue.check(); return m_isInReader; }
+    void setDelegate(std::weak_ptr<CatalogueDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    std::shared_ptr<CatalogueDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -70,16 +70,16 @@ public:
     void selectBtn(const std::shared_ptr<ui::Button>& button) override;
 
     // What the screen shows (read only).
-    const QMDivision::List& divisionArray() const { return m_divisionArray; }
-    const std::vector<QMEveryChapter::List>& catalogueArray() const { return m_catalogueArray; }
-    const std::vector<std::shared_ptr<QMBookMark>>& bookmarkArray() const { return m_bookmarkArray; }
-    std::int64_t readIndex() const { return m_readIndex; }
-    bool orderByASC() const { return m_orderByASC; }
-    const std::shared_ptr<ui::TableView>& catalogueTableView() const { return m_catalogueTableView; }
+    const QMDivision::List& divisionArray() const { kMainQueue.check(); return m_divisionArray; }
+    const std::vector<QMEveryChapter::List>& catalogueArray() const { kMainQueue.check(); return m_catalogueArray; }
+    const std::vector<std::shared_ptr<QMBookMark>>& bookmarkArray() const { kMainQueue.check(); return m_bookmarkArray; }
+    std::int64_t readIndex() const { kMainQueue.check(); return m_readIndex; }
+    bool orderByASC() const { kMainQueue.check(); return m_orderByASC; }
+    const std::shared_ptr<ui::TableView>& catalogueTableView() const { kMainQueue.check(); return m_catalogueTableView; }
     // Tests: a stand-alone refresh is under way (from its volume list to its end).
-    bool isRefreshing() const { return m_refreshing; }
+    bool isRefreshing() const { kMainQueue.check(); return m_refreshing; }
     // Empty for a book that is not on a shelf.
-    const std::shared_ptr<ui::TableView>& bookmarkTableView() const { return m_bookmarkTableView; }
+    const std::shared_ptr<ui::TableView>& bookmarkTableView() const { kMainQueue.check(); return m_bookmarkTableView; }
 
     // Table data source and delegate (both tables).
     int numberOfSectionsInTableView(ui::TableView& table) override;

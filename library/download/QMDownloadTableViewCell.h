@@ -33,14 +33,14 @@ public:
     void rotate(ui::View& view);
     void stopAnimating(ui::View& view);
 
-    void setDelegate(std::weak_ptr<QMDownloadDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::shared_ptr<QMDownloadDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<QMDownloadDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    std::shared_ptr<QMDownloadDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
 
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Button>& downloadBtn() const { return m_downloadBtn; }
-    const std::shared_ptr<ui::Label>& progressLabel() const { return m_progressLabel; }
-    const ui::IndexPath& indexPath() const { return m_indexPath; }
-    bool isAnimating() const { return m_isAnimating; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Button>& downloadBtn() const { kMainQueue.check(); return m_downloadBtn; }
+    const std::shared_ptr<ui::Label>& progressLabel() const { kMainQueue.check(); return m_progressLabel; }
+    const ui::IndexPath& indexPath() const { kMainQueue.check(); return m_indexPath; }
+    bool isAnimating() const { kMainQueue.check(); return m_isAnimating; }
 
     std::string className() const override { return "QMDownloadTableViewCell"; }
 

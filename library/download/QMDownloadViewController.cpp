@@ -52,7 +52,7 @@ std::shared_ptr<QMBook> QMDownloadViewController::bookAtRow(int row) const
 
 double QMDownloadViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return kRowHeight; }
 
-int QMDownloadViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_dataArray.size()); }
+int QMDownloadViewController::numberOfRowsInSection(ui::TableView&, int) { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
 
 std::shared_ptr<ui::TableViewCell> QMDownloadViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& indexPath)

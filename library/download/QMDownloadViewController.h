@@ -36,13 +36,13 @@ public:
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
 
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { return m_dataArray; }
-    const std::map<std::string, bool>& downflagDict() const { return m_downflagDict; }
-    const std::map<std::string, std::int64_t>& cacheDict() const { return m_cacheDict; }
-    const std::map<std::string, double>& progressDict() const { return m_progressDict; }
-    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& lastestDict() const { return m_lastestDict; }
-    const std::map<std::string, std::shared_ptr<ns::OperationQueue>>& downQueueDict() const { return m_downQueueDict; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    const std::map<std::string, bool>& downflagDict() const { kMainQueue.check(); return m_downflagDict; }
+    const std::map<std::string, std::int64_t>& cacheDict() const { kMainQueue.check(); return m_cacheDict; }
+    const std::map<std::string, double>& progressDict() const { kMainQueue.check(); return m_progressDict; }
+    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& lastestDict() const { kMainQueue.check(); return m_lastestDict; }
+    const std::map<std::string, std::shared_ptr<ns::OperationQueue>>& downQueueDict() const { kMainQueue.check(); return m_downQueueDict; }
 
     double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     int numberOfRowsInSection(ui::TableView& table, int section) override;

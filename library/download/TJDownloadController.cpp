@@ -50,7 +50,7 @@ std::shared_ptr<QMBook> TJDownloadController::bookAtRow(int row) const
 
 double TJDownloadController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return kRowHeight; }
 
-int TJDownloadController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_dataArray.size()); }
+int TJDownloadController::numberOfRowsInSection(ui::TableView&, int) { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
 
 std::shared_ptr<ui::TableViewCell> TJDownloadController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                const ui::IndexPath& indexPath)
@@ -105,6 +105,6 @@ void TJDownloadController::reloadRowOfBook(const std::string& bookId)
     tableView()->reloadRows({{0, row->second}}, ui::TableViewRowAnimation::None);
 }
 
-void TJDownloadController::tjDownloadDidFinishedCacheBook(const std::string& bookId) { reloadRowOfBook(bookId); }
-void TJDownloadController::tjDownloadDidCancelDownloadBook(const std::string& bookId) { reloadRowOfBook(bookId); }
-void TJDownloadController::tjDownloadDidStartDownloadBook(const std::string& bookId) { reloadRowOfBook(bookId); }
+void TJDownloadController::tjDownloadDidFinishedCacheBook(const std::string& bookId) { kMainQueue.check(); reloadRowOfBook(bookId); }
+void TJDownloadController::tjDownloadDidCancelDownloadBook(const std::string& bookId) { kMainQueue.check(); reloadRowOfBook(bookId); }
+void TJDownloadController::tjDownloadDidStartDownloadBook(const std::string& bookId) { kMainQueue.check(); reloadRowOfBook(bookId); }

@@ -27,8 +27,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { return m_dataArray; }
-    const std::map<std::string, int>& indexDict() const { return m_indexDict; }
+    const std::vector<std::shared_ptr<QMBook>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
+    const std::map<std::string, int>& indexDict() const { kMainQueue.check(); return m_indexDict; }
 
     double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     int numberOfRowsInSection(ui::TableView& table, int section) override;

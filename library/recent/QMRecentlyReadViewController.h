@@ -26,17 +26,17 @@ public:
     static constexpr const char* kDeleteImageName = "bookshelf_delete";
 
     // The list the screen shows; the caller's list itself, so removals change it in place.
-    void setReadArray(std::shared_ptr<BookList> readArray) { m_readArray = std::move(readArray); }
-    const std::shared_ptr<BookList>& readArray() const { return m_readArray; }
+    void setReadArray(std::shared_ptr<BookList> readArray) { kMainQueue.check(); m_readArray = std::move(readArray); }
+    const std::shared_ptr<BookList>& readArray() const { kMainQueue.check(); return m_readArray; }
 
     void viewDidLoad() override;
     // "清空": every listed book leaves the list.
     void rightBtnClicked() override;
 
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<ui::View>& noRecordView() const { return m_noRecordView; }
-    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& lastestChapterDict() const { return m_lastestChapterDict; }
-    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& readChapterDict() const { return m_readChapterDict; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::shared_ptr<ui::View>& noRecordView() const { kMainQueue.check(); return m_noRecordView; }
+    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& lastestChapterDict() const { kMainQueue.check(); return m_lastestChapterDict; }
+    const std::map<std::string, std::shared_ptr<QMEveryChapter>>& readChapterDict() const { kMainQueue.check(); return m_readChapterDict; }
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;

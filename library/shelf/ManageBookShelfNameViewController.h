@@ -39,8 +39,8 @@ public:
     static constexpr int kEditButtonTagBase = 100;
     static constexpr size_t kMaxShelfCount = 3;
 
-    const std::vector<std::shared_ptr<BookShelf>>& bookShelfArr() const { return m_bookShelfArr; }
-    void setBookShelfArr(std::vector<std::shared_ptr<BookShelf>> shelves) { m_bookShelfArr = std::move(shelves); }
+    const std::vector<std::shared_ptr<BookShelf>>& bookShelfArr() const { kMainQueue.check(); return m_bookShelfArr; }
+    void setBookShelfArr(std::vector<std::shared_ptr<BookShelf>> shelves) { kMainQueue.check(); m_bookShelfArr = std::move(shelves); }
 
     void viewDidLoad() override;
 
@@ -73,10 +73,10 @@ public:
                                                                        const std::vector<std::string>& heldIds,
                                                                        const std::string& shelfName);
 
-    const std::shared_ptr<ui::TableView>& qmTableView() const { return m_qmTableView; }
-    std::int64_t changeIndex() const { return m_changeIndex; }
+    const std::shared_ptr<ui::TableView>& qmTableView() const { kMainQueue.check(); return m_qmTableView; }
+    std::int64_t changeIndex() const { kMainQueue.check(); return m_changeIndex; }
     // The input pop-up last opened (kept while it shows).
-    const std::shared_ptr<QMInputView>& inputPopUp() const { return m_inputView; }
+    const std::shared_ptr<QMInputView>& inputPopUp() const { kMainQueue.check(); return m_inputView; }
 
     std::string className() const override { return "ManageBookShelfNameViewController"; }
 

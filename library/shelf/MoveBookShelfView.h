@@ -36,7 +36,7 @@ public:
     static constexpr double kSlideDuration = 0.25;
 
     // The height of a pop-up offering `shelfCount` shelves.
-    static double heightForShelfCount(size_t shelfCount) { return static_cast<double>(shelfCount) * kRowHeight + 121; }
+    static double heightForShelfCount(size_t shelfCount) { kMainQueue.check(); return static_cast<double>(shelfCount) * kRowHeight + 121; }
 
     static std::shared_ptr<MoveBookShelfView> create(ui::Rect frame);
     MoveBookShelfView(Key, ui::Rect frame);

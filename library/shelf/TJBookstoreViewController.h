@@ -62,8 +62,8 @@ public:
     void shelfUIManagerTableViewHeaderRefreshing() override;
     void shelfUImanagerDidSelectedShelf(const std::shared_ptr<BookShelf>& shelf) override;
 
-    const std::shared_ptr<TJShelfUIManager>& uiManager() const { return m_uiManager; }
-    const std::shared_ptr<TJShelfModelManager>& modelManager() const { return m_modelManager; }
+    const std::shared_ptr<TJShelfUIManager>& uiManager() const { kMainQueue.check(); return m_uiManager; }
+    const std::shared_ptr<TJShelfModelManager>& modelManager() const { kMainQueue.check(); return m_modelManager; }
 
     std::string className() const override { return "TJBookstoreViewController"; }
 

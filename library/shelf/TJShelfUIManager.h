@@ -147,12 +147,12 @@ public:
     // Which swipe buttons a book row offers.
     static std::vector<std::string> swipeTitles(bool cachedWhole, bool moreThanOneShelf);
 
-    bool openFlag() const { return m_openFlag; }
-    const std::shared_ptr<CycleScrollView>& cycleScrollView() const { return m_cycleScrollView; }
-    const std::shared_ptr<ui::Button>& downloadBtn() const { return m_downloadBtn; }
-    const std::shared_ptr<RQTitleView>& titleView() const { return m_titleView; }
-    const std::shared_ptr<ui::View>& navigationTitleView() const { return m_navigationTitleView; }
-    const std::shared_ptr<MoveBookShelfView>& movePopUp() const { return m_movePopUp; }
+    bool openFlag() const { kMainQueue.check(); return m_openFlag; }
+    const std::shared_ptr<CycleScrollView>& cycleScrollView() const { kMainQueue.check(); return m_cycleScrollView; }
+    const std::shared_ptr<ui::Button>& downloadBtn() const { kMainQueue.check(); return m_downloadBtn; }
+    const std::shared_ptr<RQTitleView>& titleView() const { kMainQueue.check(); return m_titleView; }
+    const std::shared_ptr<ui::View>& navigationTitleView() const { kMainQueue.check(); return m_navigationTitleView; }
+    const std::shared_ptr<MoveBookShelfView>& movePopUp() const { kMainQueue.check(); return m_movePopUp; }
 
 private:
     std::shared_ptr<ui::ViewController> screen() const { return m_viewController.lock(); }

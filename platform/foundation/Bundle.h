@@ -14,11 +14,11 @@ class Bundle {
 public:
     static Bundle& main();
 
-    const std::string& version() const { return m_version; }       // the bundle version text
-    const std::string& identifier() const { return m_identifier; }
-    const std::filesystem::path& resourcesPath() const { return m_resourcesPath; }
-    void setResourcesPath(std::filesystem::path path) { m_resourcesPath = std::move(path); }
-    void setVersion(std::string version) { m_version = std::move(version); } // tests of the migration
+    const std::string& version() const { kMainQueue.check(); return m_version; }       // the bundle version text
+    const std::string& identifier() const { kMainQueue.check(); return m_identifier; }
+    const std::filesystem::path& resourcesPath() const { kMainQueue.check(); return m_resourcesPath; }
+    void setResourcesPath(std::filesystem::path path) { kMainQueue.check(); m_resourcesPath = std::move(path); }
+    void setVersion(std::string version) { kMainQueue.check(); m_version = std::move(version); } // tests of the migration
 
     // The information dictionary's entries: "CFBundleVersion" (the version),
     // "CFBundleIdentifier" and "DTPlatformVersion" (the platform version the app was
@@ -26,7 +26,7 @@ public:
     static constexpr const char* kPlatformVersionKey = "DTPlatformVersion";
     static constexpr const char* kDefaultPlatformVersion = "9.3";
     std::optional<std::string> objectForInfoDictionaryKey(std::string_view key) const;
-    void setPlatformVersion(std::string version) { m_platformVersion = std::move(version); } // tests
+    void setPlatformVersion(std::string version) { kMainQueue.check(); m_platformVersion = std::move(version); } // tests
 
     // resources/plist/<name>.plist read as JSON (dictionaries, arrays, texts, numbers,
     // booleans, data as binary); nothing when it is missing or unreadable.

@@ -62,7 +62,7 @@ const std::map<std::string_view, Choices>& table()
 
 } // namespace
 
-bool KitSettings::isKitKey(std::string_view key) { return table().contains(key); }
+bool KitSettings::isKitKey(std::string_view key) { kMainQueue.check(); return table().contains(key); }
 
 namespace {
 

@@ -109,7 +109,7 @@ public:
     bool addPayment(const Payment& payment);
     // Takes a transaction that is not purchasing out of the queue.
     void finishTransaction(const PaymentTransaction::Ptr& transaction);
-    const std::vector<PaymentTransaction::Ptr>& transactions() const { return m_transactions; }
+    const std::vector<PaymentTransaction::Ptr>& transactions() const { kMainQueue.check(); return m_transactions; }
 
     // ---- the store's side (StoreSimulation drives these).
     // Moves a queued transaction on; a purchase enters the receipt first.

@@ -38,7 +38,7 @@ public:
 
     std::weak_ptr<ProductsRequestDelegate> delegate;
     void start();
-    void cancel() { m_cancelled = true; }
+    void cancel() { kMainQueue.check(); m_cancelled = true; }
 
 private:
     std::set<std::string> m_identifiers;

@@ -24,8 +24,8 @@ PushState& pushState()
 
 } // namespace
 
-void PushService::registerForRemoteNotificationTypes(unsigned types) { pushState().types = types; }
-std::optional<unsigned> PushService::registeredTypes() { return pushState().types; }
+void PushService::registerForRemoteNotificationTypes(unsigned types) { kMainQueue.check(); pushState().types = types; }
+std::optional<unsigned> PushService::registeredTypes() { kMainQueue.check(); return pushState().types; }
 
 void PushService::setupWithOption(const nlohmann::json& launchOptions, std::string_view appKey,
                                   std::string_view channel, bool production)
@@ -34,10 +34,10 @@ void PushService::setupWithOption(const nlohmann::json& launchOptions, std::stri
     pushState().setup = Setup{launchOptions, std::string(appKey), std::string(channel), production};
 }
 
-std::optional<PushService::Setup> PushService::setup() { return pushState().setup; }
+std::optional<PushService::Setup> PushService::setup() { kMainQueue.check(); return pushState().setup; }
 
-void PushService::registerDeviceToken(std::string_view deviceToken) { pushState().deviceToken = std::string(deviceToken); }
-std::optional<std::string> PushService::deviceToken() { return pushState().deviceToken; }
+void PushService::registerDeviceToken(std::string_view deviceToken) { kMainQueue.check(); pushState().deviceToken = std::string(deviceToken); }
+std::optional<std::string> PushService::deviceToken() { kMainQueue.check(); return pushState().deviceToken; }
 
 void PushService::setTags(const std::set<std::string>& tags, std::string_view alias,
                           const std::function<void(int code)>& callback)
@@ -48,13 +48,13 @@ void PushService::setTags(const std::set<std::string>& tags, std::string_view al
     if (callback) callback(0);
 }
 
-std::set<std::string> PushService::tags() { return pushState().tags; }
-std::optional<std::string> PushService::alias() { return pushState().alias; }
+std::set<std::string> PushService::tags() { kMainQueue.check(); return pushState().tags; }
+std::optional<std::string> PushService::alias() { kMainQueue.check(); return pushState().alias; }
 
-void PushService::handleRemoteNotification(const nlohmann::json& payload) { pushState().handled.push_back(payload); }
-std::vector<nlohmann::json> PushService::handledPayloads() { return pushState().handled; }
+void PushService::handleRemoteNotification(const nlohmann::json& payload) { kMainQueue.check(); pushState().handled.push_back(payload); }
+std::vector<nlohmann::json> PushService::handledPayloads() { kMainQueue.check(); return pushState().handled; }
 
-void PushService::setRemoteNotificationHandler(Handler handler) { pushState().handler = std::move(handler); }
+void PushService::setRemoteNotificationHandler(Handler handler) { kMainQueue.check(); pushState().handler = std::move(handler); }
 
 bool PushService::deliverRemoteNotification(const nlohmann::json& payload)
 {
@@ -72,6 +72,6 @@ void PushService::deliverCustomMessage(const nlohmann::json& message)
     ns::NotificationCenter::defaultCenter().post(kNetworkDidReceiveMessageNotification, nullptr, message);
 }
 
-void PushService::reset() { pushState() = PushState{}; }
+void PushService::reset() { kMainQueue.check(); pushState() = PushState{}; }
 
 } // namespace kits

@@ -80,10 +80,10 @@ void QQKit::OAuth::answer(std::string_view result, std::string openId, std::stri
     }
 }
 
-bool QQKit::isQQInstalled() { return qqState().qqInstalled; }
-bool QQKit::isQQSupportSSOLogin() { return qqState().qqInstalled && qqState().qqSSO; }
-bool QQKit::isQZoneInstalled() { return qqState().qzoneInstalled; }
-bool QQKit::isQZoneSupportSSOLogin() { return qqState().qzoneInstalled && qqState().qzoneSSO; }
+bool QQKit::isQQInstalled() { kMainQueue.check(); return qqState().qqInstalled; }
+bool QQKit::isQQSupportSSOLogin() { kMainQueue.check(); return qqState().qqInstalled && qqState().qqSSO; }
+bool QQKit::isQZoneInstalled() { kMainQueue.check(); return qqState().qzoneInstalled; }
+bool QQKit::isQZoneSupportSSOLogin() { kMainQueue.check(); return qqState().qzoneInstalled && qqState().qzoneSSO; }
 
 bool QQKit::sendNews(const NewsMessage& message)
 {
@@ -95,7 +95,7 @@ bool QQKit::sendNews(const NewsMessage& message)
     return true;
 }
 
-std::vector<QQKit::NewsMessage> QQKit::sentMessages() { return qqState().sent; }
+std::vector<QQKit::NewsMessage> QQKit::sentMessages() { kMainQueue.check(); return qqState().sent; }
 
 bool QQKit::handleOpenURL(std::string_view url, std::string_view appId)
 {
@@ -114,12 +114,12 @@ bool QQKit::handleOpenURL(std::string_view url, std::string_view appId)
     return true;
 }
 
-std::vector<std::string> QQKit::handledURLs() { return qqState().handled; }
+std::vector<std::string> QQKit::handledURLs() { kMainQueue.check(); return qqState().handled; }
 
-void QQKit::setQQInstalled(bool installed) { qqState().qqInstalled = installed; }
-void QQKit::setQQSupportsSSO(bool supports) { qqState().qqSSO = supports; }
-void QQKit::setQZoneInstalled(bool installed) { qqState().qzoneInstalled = installed; }
-void QQKit::setQZoneSupportsSSO(bool supports) { qqState().qzoneSSO = supports; }
+void QQKit::setQQInstalled(bool installed) { kMainQueue.check(); qqState().qqInstalled = installed; }
+void QQKit::setQQSupportsSSO(bool supports) { kMainQueue.check(); qqState().qqSSO = supports; }
+void QQKit::setQZoneInstalled(bool installed) { kMainQueue.check(); qqState().qzoneInstalled = installed; }
+void QQKit::setQZoneSupportsSSO(bool supports) { kMainQueue.check(); qqState().qzoneSSO = supports; }
 
 void QQKit::setLoginAnswer(LoginAnswer answer, std::string openId)
 {
@@ -128,6 +128,6 @@ void QQKit::setLoginAnswer(LoginAnswer answer, std::string openId)
     qqState().openId = std::move(openId);
 }
 
-void QQKit::reset() { qqState() = QQState(); }
+void QQKit::reset() { kMainQueue.check(); qqState() = QQState(); }
 
 } // namespace kits

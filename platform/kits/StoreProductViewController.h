@@ -41,12 +41,12 @@ public:
     // once, later, on the main run loop (not when the sheet has gone by then).
     void loadProductWithParameters(const std::map<std::string, std::string>& parameters, Completion completion);
     // The identifier of the listing loaded (empty until one loads).
-    const std::string& loadedItemIdentifier() const { return m_loaded; }
+    const std::string& loadedItemIdentifier() const { kMainQueue.check(); return m_loaded; }
     // The "完成" button: tells the delegate.
     void done();
 
     void viewDidLoad() override;
-    const std::shared_ptr<ui::Button>& doneButton() const { return m_doneButton; }
+    const std::shared_ptr<ui::Button>& doneButton() const { kMainQueue.check(); return m_doneButton; }
     std::string className() const override { return "StoreProductViewController"; }
 
     // Set by a test or the demo: loads fail (no network, store unreachable).

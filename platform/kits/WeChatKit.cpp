@@ -29,7 +29,7 @@ bool WeChatKit::registerApp(std::string_view appId)
     return true;
 }
 
-std::optional<std::string> WeChatKit::registeredAppId() { return weChatAppId(); }
+std::optional<std::string> WeChatKit::registeredAppId() { kMainQueue.check(); return weChatAppId(); }
 
 bool WeChatKit::handleOpenURL(std::string_view url, const ResponseHandler& onResp)
 {
@@ -51,6 +51,6 @@ bool WeChatKit::handleOpenURL(std::string_view url, const ResponseHandler& onRes
     return true;
 }
 
-void WeChatKit::reset() { weChatAppId().reset(); }
+void WeChatKit::reset() { kMainQueue.check(); weChatAppId().reset(); }
 
 } // namespace kits

@@ -31,9 +31,9 @@ void answer(const std::string& rest)
 
 } // namespace
 
-bool WeChatShareKit::isWXAppInstalled() { return shareState().installed; }
+bool WeChatShareKit::isWXAppInstalled() { kMainQueue.check(); return shareState().installed; }
 
-bool WeChatShareKit::isWXAppSupportApi() { return shareState().installed && shareState().supportsApi; }
+bool WeChatShareKit::isWXAppSupportApi() { kMainQueue.check(); return shareState().installed && shareState().supportsApi; }
 
 bool WeChatShareKit::sendReq(const SendMessageRequest& request)
 {
@@ -45,7 +45,7 @@ bool WeChatShareKit::sendReq(const SendMessageRequest& request)
     return true;
 }
 
-std::vector<WeChatShareKit::SendMessageRequest> WeChatShareKit::sentRequests() { return shareState().sent; }
+std::vector<WeChatShareKit::SendMessageRequest> WeChatShareKit::sentRequests() { kMainQueue.check(); return shareState().sent; }
 
 bool WeChatShareKit::sendAuthReq(const AuthRequest& request)
 {
@@ -60,16 +60,16 @@ bool WeChatShareKit::sendAuthReq(const AuthRequest& request)
     return true;
 }
 
-std::vector<WeChatShareKit::AuthRequest> WeChatShareKit::sentAuthRequests() { return shareState().auths; }
+std::vector<WeChatShareKit::AuthRequest> WeChatShareKit::sentAuthRequests() { kMainQueue.check(); return shareState().auths; }
 
-void WeChatShareKit::setAppInstalled(bool installed) { shareState().installed = installed; }
+void WeChatShareKit::setAppInstalled(bool installed) { kMainQueue.check(); shareState().installed = installed; }
 
-void WeChatShareKit::setAppSupportsApi(bool supports) { shareState().supportsApi = supports; }
+void WeChatShareKit::setAppSupportsApi(bool supports) { kMainQueue.check(); shareState().supportsApi = supports; }
 
-void WeChatShareKit::setAuthAnswer(AuthAnswer answer) { shareState().authAnswer = std::move(answer); }
+void WeChatShareKit::setAuthAnswer(AuthAnswer answer) { kMainQueue.check(); shareState().authAnswer = std::move(answer); }
 
-void WeChatShareKit::setMessageAnswer(int errCode) { shareState().messageAnswer = errCode; }
+void WeChatShareKit::setMessageAnswer(int errCode) { kMainQueue.check(); shareState().messageAnswer = errCode; }
 
-void WeChatShareKit::reset() { shareState() = ShareState(); }
+void WeChatShareKit::reset() { kMainQueue.check(); shareState() = ShareState(); }
 
 } // namespace kits

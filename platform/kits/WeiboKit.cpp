@@ -35,7 +35,7 @@ bool WeiboKit::registerApp(std::string_view appKey)
     return true;
 }
 
-std::optional<std::string> WeiboKit::registeredAppKey() { return weiboAppKey(); }
+std::optional<std::string> WeiboKit::registeredAppKey() { kMainQueue.check(); return weiboAppKey(); }
 
 bool WeiboKit::handleOpenURL(std::string_view url, const RequestHandler& onRequest, const ResponseHandler& onResponse)
 {
@@ -53,9 +53,9 @@ bool WeiboKit::handleOpenURL(std::string_view url, const RequestHandler& onReque
     return true;
 }
 
-bool WeiboKit::isWeiboAppInstalled() { return weiboState().installed; }
-bool WeiboKit::isCanSSOInWeiboApp() { return weiboState().installed && weiboState().canSSO; }
-bool WeiboKit::isCanShareInWeiboApp() { return weiboState().installed && weiboState().canShare; }
+bool WeiboKit::isWeiboAppInstalled() { kMainQueue.check(); return weiboState().installed; }
+bool WeiboKit::isCanSSOInWeiboApp() { kMainQueue.check(); return weiboState().installed && weiboState().canSSO; }
+bool WeiboKit::isCanShareInWeiboApp() { kMainQueue.check(); return weiboState().installed && weiboState().canShare; }
 
 bool WeiboKit::sendRequest(const Message& message)
 {
@@ -66,13 +66,13 @@ bool WeiboKit::sendRequest(const Message& message)
     return true;
 }
 
-std::vector<WeiboKit::Message> WeiboKit::sentMessages() { return weiboState().sent; }
+std::vector<WeiboKit::Message> WeiboKit::sentMessages() { kMainQueue.check(); return weiboState().sent; }
 
-void WeiboKit::setAppInstalled(bool installed) { weiboState().installed = installed; }
-void WeiboKit::setCanSSO(bool can) { weiboState().canSSO = can; }
-void WeiboKit::setCanShare(bool can) { weiboState().canShare = can; }
-void WeiboKit::setResponseStatus(int statusCode) { weiboState().status = statusCode; }
+void WeiboKit::setAppInstalled(bool installed) { kMainQueue.check(); weiboState().installed = installed; }
+void WeiboKit::setCanSSO(bool can) { kMainQueue.check(); weiboState().canSSO = can; }
+void WeiboKit::setCanShare(bool can) { kMainQueue.check(); weiboState().canShare = can; }
+void WeiboKit::setResponseStatus(int statusCode) { kMainQueue.check(); weiboState().status = statusCode; }
 
-void WeiboKit::reset() { weiboState() = WeiboState(); }
+void WeiboKit::reset() { kMainQueue.check(); weiboState() = WeiboState(); }
 
 } // namespace kits

@@ -18,7 +18,7 @@ class HeadlessHost {
 public:
     explicit HeadlessHost(std::shared_ptr<ui::Window> window);
 
-    const std::shared_ptr<ui::Window>& window() const { return m_window; }
+    const std::shared_ptr<ui::Window>& window() const { kMainQueue.check(); return m_window; }
     // The window as the screen shows it now, at the screen's scale.
     ui::Image::Ptr capture() const;
     // The same as a PNG file (folders made as needed); false when it cannot be written.

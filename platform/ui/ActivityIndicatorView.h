@@ -13,15 +13,16 @@ public:
     explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White);
     static std::shared_ptr<ActivityIndicatorView> create(ActivityIndicatorStyle style = ActivityIndicatorStyle::White)
     {
+        kMainQueue.check();
         return std::make_shared<ActivityIndicatorView>(style);
     }
 
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const { return m_animating; }
-    bool hidesWhenStopped() const { return m_hidesWhenStopped; }
+    bool isAnimating() const { kMainQueue.check(); return m_animating; }
+    bool hidesWhenStopped() const { kMainQueue.check(); return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool hides);
-    ActivityIndicatorStyle style() const { return m_style; }
+    ActivityIndicatorStyle style() const { kMainQueue.check(); return m_style; }
     Color color;
 
     Size sizeThatFits(Size) const override;

@@ -36,19 +36,19 @@ public:
                       AlertControllerStyle style = AlertControllerStyle::Alert);
     AlertController(std::optional<std::string> title, std::optional<std::string> message, AlertControllerStyle style);
 
-    const std::optional<std::string>& alertTitle() const { return m_alertTitle; }
-    const std::optional<std::string>& message() const { return m_message; }
-    void setMessage(std::optional<std::string> message) { m_message = std::move(message); }
-    AlertControllerStyle preferredStyle() const { return m_style; }
+    const std::optional<std::string>& alertTitle() const { kMainQueue.check(); return m_alertTitle; }
+    const std::optional<std::string>& message() const { kMainQueue.check(); return m_message; }
+    void setMessage(std::optional<std::string> message) { kMainQueue.check(); m_message = std::move(message); }
+    AlertControllerStyle preferredStyle() const { kMainQueue.check(); return m_style; }
 
     // Adds a button; its index is returned. Added while showing: shown at the next show.
     size_t addAction(AlertAction action);
-    const std::vector<AlertAction>& actions() const { return m_actions; }
+    const std::vector<AlertAction>& actions() const { kMainQueue.check(); return m_actions; }
 
     // Over the screen on top of the key window (presented by it), or as an overlay of
     // the key window when it has no root screen; kept as shown when there is no window.
     void show();
-    bool isShowing() const { return m_showing; }
+    bool isShowing() const { kMainQueue.check(); return m_showing; }
     // Takes the alert away without answering.
     void dismiss();
 
@@ -57,7 +57,7 @@ public:
     bool tapButtonAtIndex(size_t index);
     bool tapButtonWithTitle(const std::string& title);
     // The button views, by index (empty before the view loads).
-    const std::vector<std::shared_ptr<Button>>& buttons() const { return m_buttons; }
+    const std::vector<std::shared_ptr<Button>>& buttons() const { kMainQueue.check(); return m_buttons; }
 
     // The alerts now showing, oldest first; the last is on top.
     static std::vector<Ptr> visibleAlerts();

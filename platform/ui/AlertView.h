@@ -22,23 +22,23 @@ public:
                       std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles,
                       Clicked clicked = {});
 
-    const std::optional<std::string>& title() const { return m_title; }
-    const std::optional<std::string>& message() const { return m_message; }
+    const std::optional<std::string>& title() const { kMainQueue.check(); return m_title; }
+    const std::optional<std::string>& message() const { kMainQueue.check(); return m_message; }
     // Adds a button after the others; its index is returned.
     size_t addButtonWithTitle(std::string title);
-    std::optional<size_t> cancelButtonIndex() const { return m_cancelIndex; }
-    size_t numberOfButtons() const { return m_titles.size(); }
+    std::optional<size_t> cancelButtonIndex() const { kMainQueue.check(); return m_cancelIndex; }
+    size_t numberOfButtons() const { kMainQueue.check(); return m_titles.size(); }
     std::optional<std::string> buttonTitleAtIndex(size_t index) const;
-    void setClicked(Clicked clicked) { m_clicked = std::move(clicked); }
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
+    void setClicked(Clicked clicked) { kMainQueue.check(); m_clicked = std::move(clicked); }
+    int tag() const { kMainQueue.check(); return m_tag; }
+    void setTag(int tag) { kMainQueue.check(); m_tag = tag; }
 
     void show();
-    bool isVisible() const { return m_controller && m_controller->isShowing(); }
+    bool isVisible() const { kMainQueue.check(); return m_controller && m_controller->isShowing(); }
     // Takes the alert away without calling `clicked`.
     void dismiss();
     // The controller while showing.
-    const AlertController::Ptr& controller() const { return m_controller; }
+    const AlertController::Ptr& controller() const { kMainQueue.check(); return m_controller; }
 
     AlertView() = default;
 

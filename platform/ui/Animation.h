@@ -106,7 +106,7 @@ public:
     double progressAt(ns::TimeInterval now) const;
     AnimationValue valueAt(ns::TimeInterval now) const;
     bool isDoneAt(ns::TimeInterval now) const;
-    bool hasStartedAt(ns::TimeInterval now) const { return now >= begin; }
+    bool hasStartedAt(ns::TimeInterval now) const { kMainQueue.check(); return now >= begin; }
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"Animation"};
 };

@@ -26,27 +26,27 @@ public:
 
     std::shared_ptr<Window> keyWindow() const;
 
-    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    bool isStatusBarHidden() const { kMainQueue.check(); return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden, Animated animated = Animated::No);
-    StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
+    StatusBarStyle statusBarStyle() const { kMainQueue.check(); return m_statusBarStyle; }
     void setStatusBarStyle(StatusBarStyle style);
     // Applies the status bar wishes of the screen on top of the key window (through
     // presented screens and childViewControllerForStatusBar). Counts each call.
     void updateStatusBarAppearance();
-    int statusBarAppearanceUpdateCount() const { return m_appearanceUpdates; }
+    int statusBarAppearanceUpdateCount() const { kMainQueue.check(); return m_appearanceUpdates; }
 
-    bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
+    bool isNetworkActivityIndicatorVisible() const { kMainQueue.check(); return m_networkActivity; }
     void setNetworkActivityIndicatorVisible(bool visible);
 
     // The screen's brightness, kept within 0..1.
-    double screenBrightness() const { return m_brightness; }
+    double screenBrightness() const { kMainQueue.check(); return m_brightness; }
     void setScreenBrightness(double brightness);
 
-    long applicationIconBadgeNumber() const { return m_badgeNumber; }
+    long applicationIconBadgeNumber() const { kMainQueue.check(); return m_badgeNumber; }
     void setApplicationIconBadgeNumber(long number);
 
-    bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
-    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    bool isIdleTimerDisabled() const { kMainQueue.check(); return m_idleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { kMainQueue.check(); m_idleTimerDisabled = disabled; }
 
     // The link to this app's own page of the system settings.
     static constexpr const char* kOpenSettingsURLString = "app-settings:";
@@ -54,13 +54,13 @@ public:
     // taken (recorded in openedURLs); anything else is refused with false.
     bool canOpenURL(const std::string& url) const;
     bool openURL(const std::string& url);
-    const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+    const std::vector<std::string>& openedURLs() const { kMainQueue.check(); return m_openedURLs; }
 
     // The notification types the reader allows this app (an OR of the push service's
     // type bits; 0: none). The platform counts as version 8 or later, where these are
     // the user's notification settings. Set by a test or the demo; none at a fresh start.
-    unsigned currentUserNotificationTypes() const { return m_notificationTypes; }
-    void setUserNotificationTypes(unsigned types) { m_notificationTypes = types; }
+    unsigned currentUserNotificationTypes() const { kMainQueue.check(); return m_notificationTypes; }
+    void setUserNotificationTypes(unsigned types) { kMainQueue.check(); m_notificationTypes = types; }
 
     // Tests: back to the state of a fresh start.
     void reset();

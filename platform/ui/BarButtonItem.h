@@ -26,15 +26,15 @@ public:
     static Ptr withTitle(std::string title, BarButtonItemStyle style, Action action);
     static Ptr withImage(Image::Ptr image, BarButtonItemStyle style, Action action);
 
-    const View::Ptr& customView() const { return m_customView; }
-    const std::optional<std::string>& title() const { return m_title; }
-    const Image::Ptr& image() const { return m_image; }
-    BarButtonItemStyle style() const { return m_style; }
-    void setAction(Action action) { m_action = std::move(action); }
-    const Action& action() const { return m_action; }
-    std::optional<Color> tintColor() const { return m_tintColor; }
+    const View::Ptr& customView() const { kMainQueue.check(); return m_customView; }
+    const std::optional<std::string>& title() const { kMainQueue.check(); return m_title; }
+    const Image::Ptr& image() const { kMainQueue.check(); return m_image; }
+    BarButtonItemStyle style() const { kMainQueue.check(); return m_style; }
+    void setAction(Action action) { kMainQueue.check(); m_action = std::move(action); }
+    const Action& action() const { kMainQueue.check(); return m_action; }
+    std::optional<Color> tintColor() const { kMainQueue.check(); return m_tintColor; }
     void setTintColor(std::optional<Color> color);
-    bool isEnabled() const { return m_enabled; }
+    bool isEnabled() const { kMainQueue.check(); return m_enabled; }
     void setEnabled(bool enabled);
 
     // The view the bar shows: the custom view, or a button made on first use.

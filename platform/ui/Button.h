@@ -34,12 +34,12 @@ public:
     Image::Ptr imageForState(unsigned state) const;
     Image::Ptr backgroundImageForState(unsigned state) const;
 
-    std::string currentTitle() const { return titleForState(state()).value_or(""); }
-    Image::Ptr currentImage() const { return imageForState(state()); }
-    Image::Ptr currentBackgroundImage() const { return backgroundImageForState(state()); }
+    std::string currentTitle() const { kMainQueue.check(); return titleForState(state()).value_or(""); }
+    Image::Ptr currentImage() const { kMainQueue.check(); return imageForState(state()); }
+    Image::Ptr currentBackgroundImage() const { kMainQueue.check(); return backgroundImageForState(state()); }
 
-    const std::shared_ptr<Label>& titleLabel() const { return m_titleLabel; }
-    const std::shared_ptr<ImageView>& imageView() const { return m_imageView; }
+    const std::shared_ptr<Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
+    const std::shared_ptr<ImageView>& imageView() const { kMainQueue.check(); return m_imageView; }
 
     EdgeInsets contentEdgeInsets;
     EdgeInsets titleEdgeInsets;
@@ -53,7 +53,7 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& context, Rect rect) override;
-    std::string displayedText() const override { return currentTitle(); }
+    std::string displayedText() const override { kMainQueue.check(); return currentTitle(); }
     std::string className() const override { return "Button"; }
 
 protected:

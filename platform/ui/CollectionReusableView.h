@@ -14,8 +14,8 @@ class CollectionReusableView : public View {
 public:
     using View::View;
 
-    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
-    void setReuseIdentifier(std::string identifier) { m_reuseIdentifier = std::move(identifier); }
+    const std::string& reuseIdentifier() const { kMainQueue.check(); return m_reuseIdentifier; }
+    void setReuseIdentifier(std::string identifier) { kMainQueue.check(); m_reuseIdentifier = std::move(identifier); }
     // Puts the view back to a blank state before it is handed out again.
     virtual void prepareForReuse() {}
     std::string className() const override { return "CollectionReusableView"; }

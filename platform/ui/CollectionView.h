@@ -70,24 +70,26 @@ public:
     explicit CollectionView(Rect frame = {}, CollectionViewFlowLayout::Ptr layout = nullptr);
     static Ptr create(Rect frame = {}, CollectionViewFlowLayout::Ptr layout = nullptr)
     {
+        kMainQueue.check();
         return std::make_shared<CollectionView>(frame, std::move(layout));
     }
 
-    const CollectionViewFlowLayout::Ptr& collectionViewLayout() const { return m_layout; }
+    const CollectionViewFlowLayout::Ptr& collectionViewLayout() const { kMainQueue.check(); return m_layout; }
     // Lays the items out again by the new layout.
     void setCollectionViewLayout(CollectionViewFlowLayout::Ptr layout);
     void setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource);
-    std::shared_ptr<CollectionViewDataSource> dataSource() const { return m_dataSource.lock(); }
+    std::shared_ptr<CollectionViewDataSource> dataSource() const { kMainQueue.check(); return m_dataSource.lock(); }
     // The delegate also hears the scroll view's calls.
     void setDelegate(std::weak_ptr<CollectionViewDelegate> delegate);
-    std::shared_ptr<CollectionViewDelegate> collectionDelegate() const { return m_delegate.lock(); }
+    std::shared_ptr<CollectionViewDelegate> collectionDelegate() const { kMainQueue.check(); return m_delegate.lock(); }
 
     // Reuse.
     void registerClass(const std::string& identifier, CellFactory factory);
-    void registerNib(const std::string& identifier, CellFactory factory) { registerClass(identifier, std::move(factory)); }
+    void registerNib(const std::string& identifier, CellFactory factory) { kMainQueue.check(); registerClass(identifier, std::move(factory)); }
     template <class Cell>
     void registerClass(const std::string& identifier)
     {
+        kMainQueue.check();
         registerClass(identifier, [] { return std::make_shared<Cell>(); });
     }
     void registerSupplementaryView(const std::string& kind, const std::string& identifier, ViewFactory factory);
@@ -102,7 +104,7 @@ public:
     int numberOfSections();
     int numberOfItemsInSection(int section);
     // The data source has been asked (the counts above ask it first when not).
-    bool hasLoadedData() const { return m_loaded; }
+    bool hasLoadedData() const { kMainQueue.check(); return m_loaded; }
 
     // Geometry (content coordinates).
     std::optional<Rect> frameForItemAtIndexPath(const IndexPath& indexPath);
@@ -116,11 +118,11 @@ public:
     void scrollToItemAtIndexPath(const IndexPath& indexPath, bool animated);
 
     // Selection. Selecting or deselecting in code tells the delegate nothing.
-    bool allowsSelection() const { return m_allowsSelection; }
-    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
-    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
+    bool allowsSelection() const { kMainQueue.check(); return m_allowsSelection; }
+    void setAllowsSelection(bool allows) { kMainQueue.check(); m_allowsSelection = allows; }
+    bool allowsMultipleSelection() const { kMainQueue.check(); return m_allowsMultipleSelection; }
     void setAllowsMultipleSelection(bool allows);
-    std::vector<IndexPath> indexPathsForSelectedItems() const { return {m_selected.begin(), m_selected.end()}; }
+    std::vector<IndexPath> indexPathsForSelectedItems() const { kMainQueue.check(); return {m_selected.begin(), m_selected.end()}; }
     void selectItemAtIndexPath(const IndexPath& indexPath, bool animated);
     void deselectItemAtIndexPath(const IndexPath& indexPath, bool animated);
 
@@ -132,7 +134,7 @@ public:
     std::string className() const override { return "CollectionView"; }
 
     // Tests: how many cells the collection view made through factories.
-    size_t createdCellCount() const { return m_createdCells; }
+    size_t createdCellCount() const { kMainQueue.check(); return m_createdCells; }
 
 protected:
     void contentOffsetDidChange() override;

@@ -14,14 +14,14 @@ public:
     using Ptr = std::shared_ptr<CollectionViewCell>;
 
     explicit CollectionViewCell(Rect frame = {});
-    static Ptr create(Rect frame = {}) { return std::make_shared<CollectionViewCell>(frame); }
+    static Ptr create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<CollectionViewCell>(frame); }
 
     // The view the item's content goes into; a subview of the cell once the cell is in a tree.
-    const std::shared_ptr<View>& contentView() const { return m_contentView; }
+    const std::shared_ptr<View>& contentView() const { kMainQueue.check(); return m_contentView; }
 
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { kMainQueue.check(); return m_selected; }
     virtual void setSelected(bool selected);
-    bool isHighlighted() const { return m_highlighted; }
+    bool isHighlighted() const { kMainQueue.check(); return m_highlighted; }
     virtual void setHighlighted(bool highlighted);
 
     // Clears the selected and highlighted flags; subclasses clear their own content too.

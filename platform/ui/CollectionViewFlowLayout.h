@@ -21,7 +21,7 @@ enum class CollectionViewScrollDirection { Vertical, Horizontal };
 class CollectionViewFlowLayout {
 public:
     using Ptr = std::shared_ptr<CollectionViewFlowLayout>;
-    static Ptr create() { return std::make_shared<CollectionViewFlowLayout>(); }
+    static Ptr create() { kMainQueue.check(); return std::make_shared<CollectionViewFlowLayout>(); }
 
     Size itemSize{50, 50};
     double minimumLineSpacing = 10;

@@ -53,15 +53,15 @@ public:
 
     using View::View;
 
-    bool isEnabled() const { return m_enabled; }
+    bool isEnabled() const { kMainQueue.check(); return m_enabled; }
     virtual void setEnabled(bool enabled);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { kMainQueue.check(); return m_selected; }
     virtual void setSelected(bool selected);
-    bool isHighlighted() const { return m_highlighted; }
+    bool isHighlighted() const { kMainQueue.check(); return m_highlighted; }
     virtual void setHighlighted(bool highlighted);
     unsigned state() const;
-    bool isTracking() const { return m_tracking; }
-    bool isTouchInside() const { return m_touchInside; }
+    bool isTracking() const { kMainQueue.check(); return m_tracking; }
+    bool isTouchInside() const { kMainQueue.check(); return m_touchInside; }
 
     // The action runs for `events` while `target` lives; removeTarget(target) ends it.
     void addTarget(std::weak_ptr<const void> target, unsigned events, Action action);
@@ -82,9 +82,9 @@ public:
     bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
     std::string className() const override { return "Control"; }
 
-    ContentHorizontalAlignment contentHorizontalAlignment() const { return m_horizontalAlignment; }
+    ContentHorizontalAlignment contentHorizontalAlignment() const { kMainQueue.check(); return m_horizontalAlignment; }
     void setContentHorizontalAlignment(ContentHorizontalAlignment alignment);
-    ContentVerticalAlignment contentVerticalAlignment() const { return m_verticalAlignment; }
+    ContentVerticalAlignment contentVerticalAlignment() const { kMainQueue.check(); return m_verticalAlignment; }
     void setContentVerticalAlignment(ContentVerticalAlignment alignment);
 
 protected:

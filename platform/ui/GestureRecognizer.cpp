@@ -45,8 +45,8 @@ void GestureRecognizer::touchBegan(const Touch& touch)
     m_startTime = touch.timestamp;
 }
 
-void GestureRecognizer::touchMoved(const Touch& touch) { m_touch = touch; }
-void GestureRecognizer::touchEnded(const Touch& touch) { m_touch = touch; }
+void GestureRecognizer::touchMoved(const Touch& touch) { kMainQueue.check(); m_touch = touch; }
+void GestureRecognizer::touchEnded(const Touch& touch) { kMainQueue.check(); m_touch = touch; }
 
 void GestureRecognizer::touchCancelled(const Touch& touch)
 {

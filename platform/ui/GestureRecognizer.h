@@ -29,14 +29,14 @@ public:
     virtual ~GestureRecognizer() = default;
 
     void addTarget(Action action);
-    void removeAllTargets() { m_actions.clear(); }
+    void removeAllTargets() { kMainQueue.check(); m_actions.clear(); }
 
-    GestureState state() const { return m_state; }
-    std::shared_ptr<View> view() const { return m_view.lock(); }
-    bool isEnabled() const { return m_enabled; }
+    GestureState state() const { kMainQueue.check(); return m_state; }
+    std::shared_ptr<View> view() const { kMainQueue.check(); return m_view.lock(); }
+    bool isEnabled() const { kMainQueue.check(); return m_enabled; }
     void setEnabled(bool enabled);
-    bool cancelsTouchesInView() const { return m_cancelsTouchesInView; }
-    void setCancelsTouchesInView(bool cancels) { m_cancelsTouchesInView = cancels; }
+    bool cancelsTouchesInView() const { kMainQueue.check(); return m_cancelsTouchesInView; }
+    void setCancelsTouchesInView(bool cancels) { kMainQueue.check(); m_cancelsTouchesInView = cancels; }
     // Asked before the recogniser leaves the possible state; false makes it fail.
     std::function<bool(GestureRecognizer&)> shouldBegin;
     // Asked when a touch starts on the recogniser's view or inside it; false leaves the

@@ -129,11 +129,11 @@ public:
     // Removes disk entries stored longer ago than the age limit; returns how many.
     std::size_t cleanDisk();
 
-    double maxCacheAge() const { return m_maxCacheAge; }
-    void setMaxCacheAge(double seconds) { m_maxCacheAge = seconds; }
-    std::size_t memoryCapacity() const { return m_memoryCapacity; }
+    double maxCacheAge() const { kMainQueue.check(); return m_maxCacheAge; }
+    void setMaxCacheAge(double seconds) { kMainQueue.check(); m_maxCacheAge = seconds; }
+    std::size_t memoryCapacity() const { kMainQueue.check(); return m_memoryCapacity; }
     void setMemoryCapacity(std::size_t pixelBytes);
-    std::size_t memoryCost() const { return m_memoryCost; }
+    std::size_t memoryCost() const { kMainQueue.check(); return m_memoryCost; }
 
     std::filesystem::path diskCacheDirectory() const;
     // The file that holds (or would hold) the picture of `url`.

@@ -14,15 +14,15 @@ class ImageView : public View {
 public:
     explicit ImageView(Rect frame = {});
     explicit ImageView(Image::Ptr image);
-    static std::shared_ptr<ImageView> create(Image::Ptr image = nullptr) { return std::make_shared<ImageView>(std::move(image)); }
+    static std::shared_ptr<ImageView> create(Image::Ptr image = nullptr) { kMainQueue.check(); return std::make_shared<ImageView>(std::move(image)); }
 
-    const Image::Ptr& image() const { return m_image; }
+    const Image::Ptr& image() const { kMainQueue.check(); return m_image; }
     void setImage(Image::Ptr image);
-    const Image::Ptr& highlightedImage() const { return m_highlightedImage; }
+    const Image::Ptr& highlightedImage() const { kMainQueue.check(); return m_highlightedImage; }
     void setHighlightedImage(Image::Ptr image);
-    bool isHighlighted() const { return m_highlighted; }
+    bool isHighlighted() const { kMainQueue.check(); return m_highlighted; }
     void setHighlighted(bool highlighted);
-    ContentMode contentMode() const { return m_contentMode; }
+    ContentMode contentMode() const { kMainQueue.check(); return m_contentMode; }
     void setContentMode(ContentMode mode);
 
     // Where the image is drawn in the bounds for the content mode.

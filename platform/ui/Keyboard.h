@@ -35,7 +35,7 @@ public:
     static Keyboard& shared();
     static constexpr double kAnimationDuration = 0.25;
 
-    bool isVisible() const { return m_visible; }
+    bool isVisible() const { kMainQueue.check(); return m_visible; }
     // Where the keyboard is (or goes): on screen when visible, just below it when not.
     Rect frame() const;
     double height() const;

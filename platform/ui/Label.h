@@ -53,27 +53,27 @@ public:
     static constexpr double kSmallestNumberScale = 0.5;
 
     explicit Label(Rect frame = {});
-    static std::shared_ptr<Label> create(Rect frame = {}) { return std::make_shared<Label>(frame); }
+    static std::shared_ptr<Label> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<Label>(frame); }
 
     // Setting the text drops an attributed text; setting an attributed text sets the
     // text to its characters.
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { kMainQueue.check(); return m_text; }
     void setText(std::string text);
-    const std::optional<text::AttributedString>& attributedText() const { return m_attributedText; }
+    const std::optional<text::AttributedString>& attributedText() const { kMainQueue.check(); return m_attributedText; }
     void setAttributedText(std::optional<text::AttributedString> attributed);
 
-    const Font& font() const { return m_font; }
+    const Font& font() const { kMainQueue.check(); return m_font; }
     void setFont(Font font);
-    Color textColor() const { return m_textColor; }
+    Color textColor() const { kMainQueue.check(); return m_textColor; }
     void setTextColor(Color color);
-    text::TextAlignment textAlignment() const { return m_alignment; }
+    text::TextAlignment textAlignment() const { kMainQueue.check(); return m_alignment; }
     void setTextAlignment(text::TextAlignment alignment);
-    int numberOfLines() const { return m_numberOfLines; }
+    int numberOfLines() const { kMainQueue.check(); return m_numberOfLines; }
     void setNumberOfLines(int lines);
-    text::LineBreakMode lineBreakMode() const { return m_lineBreakMode; }
+    text::LineBreakMode lineBreakMode() const { kMainQueue.check(); return m_lineBreakMode; }
     void setLineBreakMode(text::LineBreakMode mode);
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; setNeedsDisplay(); }
+    bool isEnabled() const { kMainQueue.check(); return m_enabled; }
+    void setEnabled(bool enabled) { kMainQueue.check(); m_enabled = enabled; setNeedsDisplay(); }
 
     // The text with the label's font, colour, alignment and line-break mode filled in
     // where the attributed text leaves them unset, with few marks (withFewMarks).
@@ -92,7 +92,7 @@ public:
     std::string charactersWithoutGlyph() const;
     // The drawn letters whose marks are drawn off them, with their marks.
     std::string marksOffTheirLetters() const;
-    std::string displayedText() const override { return m_text; }
+    std::string displayedText() const override { kMainQueue.check(); return m_text; }
     std::string className() const override { return "Label"; }
 
 private:

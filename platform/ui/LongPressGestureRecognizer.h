@@ -17,6 +17,7 @@ public:
     ~LongPressGestureRecognizer() override;
     static std::shared_ptr<LongPressGestureRecognizer> create(Action action)
     {
+        kMainQueue.check();
         return std::make_shared<LongPressGestureRecognizer>(std::move(action));
     }
 

@@ -29,31 +29,31 @@ public:
     static std::shared_ptr<NavigationBar> create(double width);
     explicit NavigationBar(Rect frame);
 
-    BarStyle barStyle() const { return m_barStyle; }
+    BarStyle barStyle() const { kMainQueue.check(); return m_barStyle; }
     void setBarStyle(BarStyle style);
-    std::optional<Color> barTintColor() const { return m_barTintColor; }
+    std::optional<Color> barTintColor() const { kMainQueue.check(); return m_barTintColor; }
     void setBarTintColor(std::optional<Color> color);
-    std::optional<Color> tintColor() const { return m_tintColor; }
+    std::optional<Color> tintColor() const { kMainQueue.check(); return m_tintColor; }
     void setTintColor(std::optional<Color> color);
-    bool isTranslucent() const { return m_translucent; }
-    void setTranslucent(bool translucent) { m_translucent = translucent; }
+    bool isTranslucent() const { kMainQueue.check(); return m_translucent; }
+    void setTranslucent(bool translucent) { kMainQueue.check(); m_translucent = translucent; }
 
     // The items, bottom first; the last one shows.
-    const std::vector<NavigationItem::Ptr>& items() const { return m_items; }
+    const std::vector<NavigationItem::Ptr>& items() const { kMainQueue.check(); return m_items; }
     void setItems(std::vector<NavigationItem::Ptr> items);
-    NavigationItem::Ptr topItem() const { return m_items.empty() ? nullptr : m_items.back(); }
-    NavigationItem::Ptr backItem() const { return m_items.size() < 2 ? nullptr : m_items[m_items.size() - 2]; }
+    NavigationItem::Ptr topItem() const { kMainQueue.check(); return m_items.empty() ? nullptr : m_items.back(); }
+    NavigationItem::Ptr backItem() const { kMainQueue.check(); return m_items.size() < 2 ? nullptr : m_items[m_items.size() - 2]; }
 
     // What the back button does (the navigation controller pops).
     std::function<void()> onBack;
 
     // The views now shown, for tests and the UI driver.
-    const std::vector<View::Ptr>& leftViews() const { return m_leftViews; }
-    const std::vector<View::Ptr>& rightViews() const { return m_rightViews; }
-    View::Ptr titleView() const { return m_shownTitleView; }
+    const std::vector<View::Ptr>& leftViews() const { kMainQueue.check(); return m_leftViews; }
+    const std::vector<View::Ptr>& rightViews() const { kMainQueue.check(); return m_rightViews; }
+    View::Ptr titleView() const { kMainQueue.check(); return m_shownTitleView; }
     // The default back button while it shows.
-    View::Ptr backButton() const { return m_backButton; }
-    const std::shared_ptr<ImageView>& shadowImageView() const { return m_shadow; }
+    View::Ptr backButton() const { kMainQueue.check(); return m_backButton; }
+    const std::shared_ptr<ImageView>& shadowImageView() const { kMainQueue.check(); return m_shadow; }
 
     std::string className() const override { return "NavigationBar"; }
 

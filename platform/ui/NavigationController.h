@@ -34,9 +34,9 @@ public:
     NavigationController() = default;
 
     // The stack, bottom first.
-    const std::vector<ViewController::Ptr>& viewControllers() const { return m_stack; }
+    const std::vector<ViewController::Ptr>& viewControllers() const { kMainQueue.check(); return m_stack; }
     void setViewControllers(std::vector<ViewController::Ptr> controllers, Animated animated, Completion completion = {});
-    ViewController::Ptr topViewController() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+    ViewController::Ptr topViewController() const { kMainQueue.check(); return m_stack.empty() ? nullptr : m_stack.back(); }
     // The top screen, or the screen it presents.
     ViewController::Ptr visibleViewController() const;
 
@@ -53,13 +53,13 @@ public:
     bool isTransitioning() const;
 
     const std::shared_ptr<NavigationBar>& navigationBar();
-    bool isNavigationBarHidden() const { return m_barHidden; }
+    bool isNavigationBarHidden() const { kMainQueue.check(); return m_barHidden; }
     void setNavigationBarHidden(bool hidden, Animated animated = Animated::No);
 
     // The back-swipe switch.
-    bool isInteractivePopEnabled() const { return m_interactivePop; }
-    void setInteractivePopEnabled(bool enabled) { m_interactivePop = enabled; }
-    const std::shared_ptr<PanGestureRecognizer>& interactivePopGestureRecognizer() const { return m_popGesture; }
+    bool isInteractivePopEnabled() const { kMainQueue.check(); return m_interactivePop; }
+    void setInteractivePopEnabled(bool enabled) { kMainQueue.check(); m_interactivePop = enabled; }
+    const std::shared_ptr<PanGestureRecognizer>& interactivePopGestureRecognizer() const { kMainQueue.check(); return m_popGesture; }
 
     // Told before and after a screen becomes the top one.
     std::function<void(NavigationController&, const ViewController::Ptr&, bool animated)> willShowViewController;
@@ -68,7 +68,7 @@ public:
     // Where the top screen's view goes: under the bar unless the bar is hidden or translucent.
     Rect contentFrame();
 
-    ViewController::Ptr childViewControllerForStatusBar() const override { return topViewController(); }
+    ViewController::Ptr childViewControllerForStatusBar() const override { kMainQueue.check(); return topViewController(); }
     std::string className() const override { return "NavigationController"; }
     void loadView() override;
 

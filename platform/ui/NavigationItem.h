@@ -19,24 +19,24 @@ class NavigationItem {
 public:
     using Ptr = std::shared_ptr<NavigationItem>;
 
-    const std::optional<std::string>& title() const { return m_title; }
+    const std::optional<std::string>& title() const { kMainQueue.check(); return m_title; }
     void setTitle(std::optional<std::string> title);
-    const View::Ptr& titleView() const { return m_titleView; }
+    const View::Ptr& titleView() const { kMainQueue.check(); return m_titleView; }
     void setTitleView(View::Ptr view);
 
-    BarButtonItem::Ptr leftBarButtonItem() const { return m_left.empty() ? nullptr : m_left.front(); }
+    BarButtonItem::Ptr leftBarButtonItem() const { kMainQueue.check(); return m_left.empty() ? nullptr : m_left.front(); }
     void setLeftBarButtonItem(BarButtonItem::Ptr item);
-    const std::vector<BarButtonItem::Ptr>& leftBarButtonItems() const { return m_left; }
+    const std::vector<BarButtonItem::Ptr>& leftBarButtonItems() const { kMainQueue.check(); return m_left; }
     void setLeftBarButtonItems(std::vector<BarButtonItem::Ptr> items);
-    BarButtonItem::Ptr rightBarButtonItem() const { return m_right.empty() ? nullptr : m_right.front(); }
+    BarButtonItem::Ptr rightBarButtonItem() const { kMainQueue.check(); return m_right.empty() ? nullptr : m_right.front(); }
     void setRightBarButtonItem(BarButtonItem::Ptr item);
-    const std::vector<BarButtonItem::Ptr>& rightBarButtonItems() const { return m_right; }
+    const std::vector<BarButtonItem::Ptr>& rightBarButtonItems() const { kMainQueue.check(); return m_right; }
     void setRightBarButtonItems(std::vector<BarButtonItem::Ptr> items);
 
     // Shown by the screens pushed over this one instead of the default back button.
-    const BarButtonItem::Ptr& backBarButtonItem() const { return m_back; }
+    const BarButtonItem::Ptr& backBarButtonItem() const { kMainQueue.check(); return m_back; }
     void setBackBarButtonItem(BarButtonItem::Ptr item);
-    bool hidesBackButton() const { return m_hidesBackButton; }
+    bool hidesBackButton() const { kMainQueue.check(); return m_hidesBackButton; }
     void setHidesBackButton(bool hides);
 
     // Called after each change (the bar showing the item sets it).

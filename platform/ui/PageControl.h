@@ -10,11 +10,11 @@ namespace ui {
 class PageControl : public Control {
 public:
     using Control::Control;
-    static std::shared_ptr<PageControl> create(Rect frame = {}) { return std::make_shared<PageControl>(frame); }
+    static std::shared_ptr<PageControl> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<PageControl>(frame); }
 
-    int numberOfPages() const { return m_pages; }
+    int numberOfPages() const { kMainQueue.check(); return m_pages; }
     void setNumberOfPages(int pages);
-    int currentPage() const { return m_current; }
+    int currentPage() const { kMainQueue.check(); return m_current; }
     // Clamped to the pages there are.
     void setCurrentPage(int page);
     bool hidesForSinglePage = false;
@@ -24,7 +24,7 @@ public:
     static constexpr double kDotSpacing = 9;
 
     Size sizeForNumberOfPages(int pages) const;
-    Size sizeThatFits(Size) const override { return sizeForNumberOfPages(m_pages); }
+    Size sizeThatFits(Size) const override { kMainQueue.check(); return sizeForNumberOfPages(m_pages); }
     // The centre x of dot `page` in bounds coordinates.
     double dotCentreX(int page) const;
     void draw(GraphicsContext& context, Rect rect) override;

@@ -64,21 +64,22 @@ public:
                       PageViewControllerNavigationOrientation orientation = PageViewControllerNavigationOrientation::Horizontal,
                       double interPageSpacing = 0)
     {
+        kMainQueue.check();
         return std::make_shared<PageViewController>(style, orientation, interPageSpacing);
     }
     ~PageViewController() override;
 
-    PageViewControllerTransitionStyle transitionStyle() const { return m_style; }
-    PageViewControllerNavigationOrientation navigationOrientation() const { return m_orientation; }
-    double interPageSpacing() const { return m_spacing; }
+    PageViewControllerTransitionStyle transitionStyle() const { kMainQueue.check(); return m_style; }
+    PageViewControllerNavigationOrientation navigationOrientation() const { kMainQueue.check(); return m_orientation; }
+    double interPageSpacing() const { kMainQueue.check(); return m_spacing; }
 
-    void setDataSource(std::weak_ptr<PageViewControllerDataSource> dataSource) { m_dataSource = std::move(dataSource); }
-    std::shared_ptr<PageViewControllerDataSource> dataSource() const { return m_dataSource.lock(); }
-    void setDelegate(std::weak_ptr<PageViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::shared_ptr<PageViewControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDataSource(std::weak_ptr<PageViewControllerDataSource> dataSource) { kMainQueue.check(); m_dataSource = std::move(dataSource); }
+    std::shared_ptr<PageViewControllerDataSource> dataSource() const { kMainQueue.check(); return m_dataSource.lock(); }
+    void setDelegate(std::weak_ptr<PageViewControllerDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    std::shared_ptr<PageViewControllerDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
 
     // The page shown (one, or none before the first setViewControllers).
-    const std::vector<ViewController::Ptr>& viewControllers() const { return m_pages; }
+    const std::vector<ViewController::Ptr>& viewControllers() const { kMainQueue.check(); return m_pages; }
     // Shows the first of `controllers` (the scroll style shows one page). Animated, the
     // new page slides in from the right (forward) or the left (reverse) over
     // kTurnDuration; the completion runs on the main loop once the page is in place
@@ -87,15 +88,15 @@ public:
     void setViewControllers(std::vector<ViewController::Ptr> controllers, PageViewControllerNavigationDirection direction,
                             Animated animated, Completion completion = {});
     // A turn runs (in code or the slide after a swipe); touches are blocked.
-    bool isTransitioning() const { return m_phase == Phase::Turning; }
+    bool isTransitioning() const { kMainQueue.check(); return m_phase == Phase::Turning; }
     // A finger is dragging the pages.
-    bool isDragging() const { return m_phase == Phase::Dragging; }
+    bool isDragging() const { kMainQueue.check(); return m_phase == Phase::Dragging; }
 
     void loadView() override;
     std::string className() const override { return "PageViewController"; }
 
     // For the view: whether touches are kept away from the pages now.
-    bool blocksTouches() const { return m_phase == Phase::Turning; }
+    bool blocksTouches() const { kMainQueue.check(); return m_phase == Phase::Turning; }
     // For the view: puts the shown page over the whole view when nothing moves.
     void layoutPages();
 

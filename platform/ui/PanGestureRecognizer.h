@@ -12,6 +12,7 @@ public:
     using GestureRecognizer::GestureRecognizer;
     static std::shared_ptr<PanGestureRecognizer> create(Action action)
     {
+        kMainQueue.check();
         return std::make_shared<PanGestureRecognizer>(std::move(action));
     }
 

@@ -26,15 +26,15 @@ public:
     RefreshFooter();
     static Ptr attach(const std::shared_ptr<ScrollView>& scrollView, std::function<void()> action);
 
-    RefreshState state() const { return m_state; }
-    bool isRefreshing() const { return m_state == RefreshState::Refreshing; }
+    RefreshState state() const { kMainQueue.check(); return m_state; }
+    bool isRefreshing() const { kMainQueue.check(); return m_state == RefreshState::Refreshing; }
     // Runs the action; no effect while loading or with no more data.
     void beginRefreshing();
     void endRefreshing();
     void endRefreshingWithNoMoreData();
     void resetNoMoreData();
     // Hides the state text (the list ends without a footer text).
-    bool isStateTextHidden() const { return m_stateTextHidden; }
+    bool isStateTextHidden() const { kMainQueue.check(); return m_stateTextHidden; }
     void setStateTextHidden(bool hidden);
     std::string stateText() const;
     // Takes the control off its scroll view and gives the inset back.

@@ -27,8 +27,8 @@ public:
     // Puts a header on `scrollView` (replacing none: the owner keeps the one it attached).
     static Ptr attach(const std::shared_ptr<ScrollView>& scrollView, std::function<void()> action);
 
-    RefreshState state() const { return m_state; }
-    bool isRefreshing() const { return m_state == RefreshState::Refreshing; }
+    RefreshState state() const { kMainQueue.check(); return m_state; }
+    bool isRefreshing() const { kMainQueue.check(); return m_state == RefreshState::Refreshing; }
     // Shows the control and runs the action; no effect while refreshing.
     void beginRefreshing();
     // Gives the space back; no effect unless refreshing.

@@ -53,23 +53,23 @@ public:
 
     explicit ScrollView(Rect frame = {});
     ~ScrollView() override;
-    static Ptr create(Rect frame = {}) { return std::make_shared<ScrollView>(frame); }
+    static Ptr create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<ScrollView>(frame); }
 
-    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    std::shared_ptr<ScrollViewDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
     // Controls attached to the scroll view (pull-to-refresh, load-more) hear the same
     // calls after the delegate; held weakly.
     void addObserver(const std::shared_ptr<ScrollViewDelegate>& observer);
     void removeObserver(const ScrollViewDelegate* observer);
 
-    Size contentSize() const { return m_contentSize; }
+    Size contentSize() const { kMainQueue.check(); return m_contentSize; }
     void setContentSize(Size size);
-    Point contentOffset() const { return bounds().origin; }
+    Point contentOffset() const { kMainQueue.check(); return bounds().origin; }
     // Without animation the offset moves at once (one didScroll); with animation it
     // travels by the clock and ends with scrollViewDidEndScrollingAnimation. Any offset
     // is taken as given (a caller may show the content past its edges).
     void setContentOffset(Point offset, bool animated = false);
-    EdgeInsets contentInset() const { return m_contentInset; }
+    EdgeInsets contentInset() const { kMainQueue.check(); return m_contentInset; }
     void setContentInset(EdgeInsets inset);
     // The offsets the content rests between (the insets included).
     Point minimumContentOffset() const;
@@ -81,24 +81,24 @@ public:
     // What a status-bar tap does: to the top, animated, when scrollsToTop and the delegate agree.
     bool scrollToTop();
 
-    bool isPagingEnabled() const { return m_pagingEnabled; }
-    void setPagingEnabled(bool paging) { m_pagingEnabled = paging; }
-    bool bounces() const { return m_bounces; }
-    void setBounces(bool bounces) { m_bounces = bounces; }
-    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
-    void setAlwaysBounceVertical(bool bounce) { m_alwaysBounceVertical = bounce; }
-    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
-    void setAlwaysBounceHorizontal(bool bounce) { m_alwaysBounceHorizontal = bounce; }
-    double decelerationRate() const { return m_decelerationRate; }
-    void setDecelerationRate(double rate) { m_decelerationRate = rate; }
-    bool isScrollEnabled() const { return m_scrollEnabled; }
-    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
-    bool scrollsToTop() const { return m_scrollsToTop; }
-    void setScrollsToTop(bool scrolls) { m_scrollsToTop = scrolls; }
-    bool showsVerticalScrollIndicator() const { return m_showsVerticalIndicator; }
-    void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalIndicator = shows; }
-    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
-    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
+    bool isPagingEnabled() const { kMainQueue.check(); return m_pagingEnabled; }
+    void setPagingEnabled(bool paging) { kMainQueue.check(); m_pagingEnabled = paging; }
+    bool bounces() const { kMainQueue.check(); return m_bounces; }
+    void setBounces(bool bounces) { kMainQueue.check(); m_bounces = bounces; }
+    bool alwaysBounceVertical() const { kMainQueue.check(); return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool bounce) { kMainQueue.check(); m_alwaysBounceVertical = bounce; }
+    bool alwaysBounceHorizontal() const { kMainQueue.check(); return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool bounce) { kMainQueue.check(); m_alwaysBounceHorizontal = bounce; }
+    double decelerationRate() const { kMainQueue.check(); return m_decelerationRate; }
+    void setDecelerationRate(double rate) { kMainQueue.check(); m_decelerationRate = rate; }
+    bool isScrollEnabled() const { kMainQueue.check(); return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { kMainQueue.check(); m_scrollEnabled = enabled; }
+    bool scrollsToTop() const { kMainQueue.check(); return m_scrollsToTop; }
+    void setScrollsToTop(bool scrolls) { kMainQueue.check(); m_scrollsToTop = scrolls; }
+    bool showsVerticalScrollIndicator() const { kMainQueue.check(); return m_showsVerticalIndicator; }
+    void setShowsVerticalScrollIndicator(bool shows) { kMainQueue.check(); m_showsVerticalIndicator = shows; }
+    bool showsHorizontalScrollIndicator() const { kMainQueue.check(); return m_showsHorizontalIndicator; }
+    void setShowsHorizontalScrollIndicator(bool shows) { kMainQueue.check(); m_showsHorizontalIndicator = shows; }
     // The vertical scroll indicator: a thin bar along the right edge that shows a reader
     // the content goes on past what is seen and how far down it is. It is drawn (over
     // the content) only where the content is taller than the view and the indicator is
@@ -117,17 +117,17 @@ public:
     // Its colour: dark over a light background or none, light over a dark one.
     Color verticalIndicatorColor() const;
     // Hides the keyboard when a drag begins.
-    bool keyboardDismissOnDrag() const { return m_keyboardDismissOnDrag; }
-    void setKeyboardDismissOnDrag(bool dismiss) { m_keyboardDismissOnDrag = dismiss; }
+    bool keyboardDismissOnDrag() const { kMainQueue.check(); return m_keyboardDismissOnDrag; }
+    void setKeyboardDismissOnDrag(bool dismiss) { kMainQueue.check(); m_keyboardDismissOnDrag = dismiss; }
 
     // A finger is down and has moved the content.
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const { kMainQueue.check(); return m_dragging; }
     // The content runs on after a release (deceleration or page snap).
-    bool isDecelerating() const { return m_motion == Motion::Decelerating; }
+    bool isDecelerating() const { kMainQueue.check(); return m_motion == Motion::Decelerating; }
     // The content moves by itself: it decelerates, snaps to a page or scrolls animated.
-    bool isMovingByItself() const { return m_motion != Motion::None; }
+    bool isMovingByItself() const { kMainQueue.check(); return m_motion != Motion::None; }
     // The pan that moves the content (made when the view first gets a superview).
-    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { return m_pan; }
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { kMainQueue.check(); return m_pan; }
 
     void didMoveToSuperview() override;
     void didMoveToWindow() override;

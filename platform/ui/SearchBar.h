@@ -13,11 +13,11 @@ public:
     explicit SearchBar(Rect frame = {});
     static std::shared_ptr<SearchBar> create(Rect frame = {});
 
-    std::string text() const { return m_field->text(); }
-    void setText(std::string text) { m_field->setText(std::move(text)); }
-    std::string placeholder() const { return m_field->placeholder(); }
-    void setPlaceholder(std::string placeholder) { m_field->setPlaceholder(std::move(placeholder)); }
-    const std::shared_ptr<TextField>& searchField() const { return m_field; }
+    std::string text() const { kMainQueue.check(); return m_field->text(); }
+    void setText(std::string text) { kMainQueue.check(); m_field->setText(std::move(text)); }
+    std::string placeholder() const { kMainQueue.check(); return m_field->placeholder(); }
+    void setPlaceholder(std::string placeholder) { kMainQueue.check(); m_field->setPlaceholder(std::move(placeholder)); }
+    const std::shared_ptr<TextField>& searchField() const { kMainQueue.check(); return m_field; }
     std::optional<Color> barTintColor;
     EdgeInsets fieldInsets{8, 8, 8, 8};
 
@@ -28,12 +28,12 @@ public:
     std::function<void(SearchBar&)> searchButtonClicked;
     std::function<void(SearchBar&)> textDidEndEditing;
 
-    bool becomeFirstResponder() override { return m_field->becomeFirstResponder(); }
-    bool resignFirstResponder() override { return m_field->resignFirstResponder(); }
-    bool isFirstResponder() const override { return m_field->isFirstResponder(); }
+    bool becomeFirstResponder() override { kMainQueue.check(); return m_field->becomeFirstResponder(); }
+    bool resignFirstResponder() override { kMainQueue.check(); return m_field->resignFirstResponder(); }
+    bool isFirstResponder() const override { kMainQueue.check(); return m_field->isFirstResponder(); }
     void layoutSubviews() override;
     void draw(GraphicsContext& context, Rect rect) override;
-    std::string displayedText() const override { return m_field->displayedText(); }
+    std::string displayedText() const override { kMainQueue.check(); return m_field->displayedText(); }
     std::string className() const override { return "SearchBar"; }
 
 private:

@@ -10,9 +10,9 @@ namespace ui {
 class Slider : public Control {
 public:
     using Control::Control;
-    static std::shared_ptr<Slider> create(Rect frame = {}) { return std::make_shared<Slider>(frame); }
+    static std::shared_ptr<Slider> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<Slider>(frame); }
 
-    double value() const { return m_value; }
+    double value() const { kMainQueue.check(); return m_value; }
     // Clamped to [minimumValue, maximumValue].
     void setValue(double value, bool animated = false);
     double minimumValue = 0;

@@ -30,8 +30,8 @@ public:
     // The message of the last failed lookup ("" after a success).
     static std::string lastError();
 
-    const std::string& name() const { return m_name; }
-    bool hasScene(const std::string& identifier) const { return m_scenes.contains(identifier); }
+    const std::string& name() const { kMainQueue.check(); return m_name; }
+    bool hasScene(const std::string& identifier) const { kMainQueue.check(); return m_scenes.contains(identifier); }
     // A fresh screen of that scene; empty (and a message) for an unknown identifier.
     ViewController::Ptr instantiateViewControllerWithIdentifier(const std::string& identifier) const;
     ViewController::Ptr instantiateInitialViewController() const;

@@ -14,6 +14,7 @@ public:
     using GestureRecognizer::GestureRecognizer;
     static std::shared_ptr<SwipeGestureRecognizer> create(unsigned direction, Action action)
     {
+        kMainQueue.check();
         auto r = std::make_shared<SwipeGestureRecognizer>(std::move(action));
         r->direction = direction;
         return r;
@@ -24,7 +25,7 @@ public:
 
     unsigned direction = SwipeRight; // the permitted directions (a mask)
     // The direction of the stroke that was recognised.
-    SwipeDirection recognizedDirection() const { return m_recognized; }
+    SwipeDirection recognizedDirection() const { kMainQueue.check(); return m_recognized; }
 
     void touchMoved(const Touch& touch) override;
     void touchEnded(const Touch& touch) override;

@@ -9,10 +9,10 @@ namespace ui {
 class Switch : public Control {
 public:
     explicit Switch(Rect frame = {});
-    static std::shared_ptr<Switch> create(Rect frame = {}) { return std::make_shared<Switch>(frame); }
+    static std::shared_ptr<Switch> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<Switch>(frame); }
     static constexpr Size kSize{51, 31};
 
-    bool isOn() const { return m_on; }
+    bool isOn() const { kMainQueue.check(); return m_on; }
     void setOn(bool on, bool animated = false);
     Color onTintColor = Color::rgba(0.3, 0.85, 0.39);
     Color tintColor = Color::white(0.9);

@@ -48,18 +48,18 @@ public:
 
     explicit TabBar(Rect frame);
 
-    const std::vector<TabBarItem::Ptr>& items() const { return m_items; }
+    const std::vector<TabBarItem::Ptr>& items() const { kMainQueue.check(); return m_items; }
     void setItems(std::vector<TabBarItem::Ptr> items);
-    std::optional<size_t> selectedIndex() const { return m_selected; }
+    std::optional<size_t> selectedIndex() const { kMainQueue.check(); return m_selected; }
     TabBarItem::Ptr selectedItem() const;
     // Shows the item as selected (no onSelect).
     void setSelectedIndex(std::optional<size_t> index);
     // The button of each item, in order.
-    const std::vector<std::shared_ptr<TabBarButton>>& itemButtons() const { return m_buttons; }
+    const std::vector<std::shared_ptr<TabBarButton>>& itemButtons() const { kMainQueue.check(); return m_buttons; }
     // The frame of item `index`'s button in the bar; empty when out of range.
     std::optional<Rect> itemFrame(size_t index) const;
 
-    std::optional<Color> barTintColor() const { return m_barTint; }
+    std::optional<Color> barTintColor() const { kMainQueue.check(); return m_barTint; }
     void setBarTintColor(std::optional<Color> color);
 
     std::function<void(size_t index)> onSelect;

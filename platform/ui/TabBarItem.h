@@ -22,25 +22,26 @@ public:
     TabBarItem(std::optional<std::string> title, Image::Ptr image, Image::Ptr selectedImage)
         : m_title(std::move(title)), m_image(std::move(image)), m_selectedImage(std::move(selectedImage)) {}
 
-    const std::optional<std::string>& title() const { return m_title; }
-    void setTitle(std::optional<std::string> title) { m_title = std::move(title); changed(); }
-    const Image::Ptr& image() const { return m_image; }
-    void setImage(Image::Ptr image) { m_image = std::move(image); changed(); }
-    const Image::Ptr& selectedImage() const { return m_selectedImage; }
-    void setSelectedImage(Image::Ptr image) { m_selectedImage = std::move(image); changed(); }
-    const std::optional<std::string>& badgeValue() const { return m_badgeValue; }
-    void setBadgeValue(std::optional<std::string> badge) { m_badgeValue = std::move(badge); changed(); }
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
+    const std::optional<std::string>& title() const { kMainQueue.check(); return m_title; }
+    void setTitle(std::optional<std::string> title) { kMainQueue.check(); m_title = std::move(title); changed(); }
+    const Image::Ptr& image() const { kMainQueue.check(); return m_image; }
+    void setImage(Image::Ptr image) { kMainQueue.check(); m_image = std::move(image); changed(); }
+    const Image::Ptr& selectedImage() const { kMainQueue.check(); return m_selectedImage; }
+    void setSelectedImage(Image::Ptr image) { kMainQueue.check(); m_selectedImage = std::move(image); changed(); }
+    const std::optional<std::string>& badgeValue() const { kMainQueue.check(); return m_badgeValue; }
+    void setBadgeValue(std::optional<std::string> badge) { kMainQueue.check(); m_badgeValue = std::move(badge); changed(); }
+    int tag() const { kMainQueue.check(); return m_tag; }
+    void setTag(int tag) { kMainQueue.check(); m_tag = tag; }
 
     // Title look, unselected and selected (absent: the bar's defaults).
     struct TitleAttributes {
         std::optional<Font> font;
         std::optional<Color> color;
     };
-    const TitleAttributes& titleAttributes(bool selected) const { return selected ? m_selectedAttributes : m_normalAttributes; }
+    const TitleAttributes& titleAttributes(bool selected) const { kMainQueue.check(); return selected ? m_selectedAttributes : m_normalAttributes; }
     void setTitleAttributes(TitleAttributes attributes, bool selected)
     {
+        kMainQueue.check();
         (selected ? m_selectedAttributes : m_normalAttributes) = std::move(attributes);
         changed();
     }

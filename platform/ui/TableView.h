@@ -76,48 +76,50 @@ public:
     explicit TableView(Rect frame = {}, TableViewStyle style = TableViewStyle::Plain);
     static Ptr create(Rect frame = {}, TableViewStyle style = TableViewStyle::Plain)
     {
+        kMainQueue.check();
         return std::make_shared<TableView>(frame, style);
     }
 
-    TableViewStyle style() const { return m_style; }
+    TableViewStyle style() const { kMainQueue.check(); return m_style; }
     void setDataSource(std::weak_ptr<TableViewDataSource> dataSource);
-    std::shared_ptr<TableViewDataSource> dataSource() const { return m_dataSource.lock(); }
+    std::shared_ptr<TableViewDataSource> dataSource() const { kMainQueue.check(); return m_dataSource.lock(); }
     // The delegate also hears the scroll view's calls.
     void setDelegate(std::weak_ptr<TableViewDelegate> delegate);
-    std::shared_ptr<TableViewDelegate> tableDelegate() const { return m_tableDelegate.lock(); }
+    std::shared_ptr<TableViewDelegate> tableDelegate() const { kMainQueue.check(); return m_tableDelegate.lock(); }
 
-    double rowHeight() const { return m_rowHeight; }
-    void setRowHeight(double height) { m_rowHeight = height; }
+    double rowHeight() const { kMainQueue.check(); return m_rowHeight; }
+    void setRowHeight(double height) { kMainQueue.check(); m_rowHeight = height; }
     // Kept for owners that give one; heights here are always the exact ones.
-    double estimatedRowHeight() const { return m_estimatedRowHeight; }
-    void setEstimatedRowHeight(double height) { m_estimatedRowHeight = height; }
-    double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
-    void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
-    double sectionFooterHeight() const { return m_sectionFooterHeight; }
-    void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
+    double estimatedRowHeight() const { kMainQueue.check(); return m_estimatedRowHeight; }
+    void setEstimatedRowHeight(double height) { kMainQueue.check(); m_estimatedRowHeight = height; }
+    double sectionHeaderHeight() const { kMainQueue.check(); return m_sectionHeaderHeight; }
+    void setSectionHeaderHeight(double height) { kMainQueue.check(); m_sectionHeaderHeight = height; }
+    double sectionFooterHeight() const { kMainQueue.check(); return m_sectionFooterHeight; }
+    void setSectionFooterHeight(double height) { kMainQueue.check(); m_sectionFooterHeight = height; }
 
-    TableViewSeparatorStyle separatorStyle() const { return m_separatorStyle; }
+    TableViewSeparatorStyle separatorStyle() const { kMainQueue.check(); return m_separatorStyle; }
     void setSeparatorStyle(TableViewSeparatorStyle style);
-    Color separatorColor() const { return m_separatorColor; }
+    Color separatorColor() const { kMainQueue.check(); return m_separatorColor; }
     void setSeparatorColor(Color color);
-    double separatorInsetLeft() const { return m_separatorInsetLeft; }
+    double separatorInsetLeft() const { kMainQueue.check(); return m_separatorInsetLeft; }
     // How far the separators stop short of the rows' right edge (0 by default).
     void setSeparatorInsetRight(double inset);
-    double separatorInsetRight() const { return m_separatorInsetRight; }
+    double separatorInsetRight() const { kMainQueue.check(); return m_separatorInsetRight; }
     void setSeparatorInsetLeft(double inset);
 
     // Views above the first section and below the last; their frame height is kept.
-    const std::shared_ptr<View>& tableHeaderView() const { return m_tableHeaderView; }
+    const std::shared_ptr<View>& tableHeaderView() const { kMainQueue.check(); return m_tableHeaderView; }
     void setTableHeaderView(std::shared_ptr<View> view);
-    const std::shared_ptr<View>& tableFooterView() const { return m_tableFooterView; }
+    const std::shared_ptr<View>& tableFooterView() const { kMainQueue.check(); return m_tableFooterView; }
     void setTableFooterView(std::shared_ptr<View> view);
 
     // Reuse.
     void registerClass(const std::string& identifier, CellFactory factory);
-    void registerNib(const std::string& identifier, CellFactory factory) { registerClass(identifier, std::move(factory)); }
+    void registerNib(const std::string& identifier, CellFactory factory) { kMainQueue.check(); registerClass(identifier, std::move(factory)); }
     template <class Cell>
     void registerClass(const std::string& identifier)
     {
+        kMainQueue.check();
         registerClass(identifier, [identifier] { return std::make_shared<Cell>(TableViewCellStyle::Default, identifier); });
     }
     // A pooled cell of `identifier`, or a new one from its factory; empty when neither.
@@ -138,7 +140,7 @@ public:
     int numberOfSections();
     int numberOfRowsInSection(int section);
     // The data source has been asked (the counts above ask it first when not).
-    bool hasLoadedData() const { return m_loaded; }
+    bool hasLoadedData() const { kMainQueue.check(); return m_loaded; }
 
     // Geometry (content coordinates).
     Rect rectForSection(int section);
@@ -158,14 +160,14 @@ public:
     void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
 
     // Selection.
-    bool allowsSelection() const { return m_allowsSelection; }
-    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
-    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+    bool allowsSelection() const { kMainQueue.check(); return m_allowsSelection; }
+    void setAllowsSelection(bool allows) { kMainQueue.check(); m_allowsSelection = allows; }
+    std::optional<IndexPath> indexPathForSelectedRow() const { kMainQueue.check(); return m_selected; }
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
 
     // Swipe.
-    std::optional<IndexPath> swipedOpenRow() const { return m_swipeRow; }
+    std::optional<IndexPath> swipedOpenRow() const { kMainQueue.check(); return m_swipeRow; }
     // Closes a swiped-open row.
     void closeSwipe(bool animated = true);
     // The buttons behind the open row, first action at the right end.
@@ -179,7 +181,7 @@ public:
     std::string className() const override { return "TableView"; }
 
     // Tests: how many cells the table made through factories.
-    size_t createdCellCount() const { return m_createdCells; }
+    size_t createdCellCount() const { kMainQueue.check(); return m_createdCells; }
 
 protected:
     void contentOffsetDidChange() override;

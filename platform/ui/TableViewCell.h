@@ -28,30 +28,31 @@ public:
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
     static Ptr create(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {})
     {
+        kMainQueue.check();
         return std::make_shared<TableViewCell>(style, std::move(reuseIdentifier));
     }
 
-    TableViewCellStyle style() const { return m_style; }
-    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
-    void setReuseIdentifier(std::string identifier) { m_reuseIdentifier = std::move(identifier); }
+    TableViewCellStyle style() const { kMainQueue.check(); return m_style; }
+    const std::string& reuseIdentifier() const { kMainQueue.check(); return m_reuseIdentifier; }
+    void setReuseIdentifier(std::string identifier) { kMainQueue.check(); m_reuseIdentifier = std::move(identifier); }
 
     // The view row content goes into; it is the cell's subview once the cell is laid
     // out (a table lays its cells out before handing them over).
-    const std::shared_ptr<View>& contentView() const { return m_contentView; }
+    const std::shared_ptr<View>& contentView() const { kMainQueue.check(); return m_contentView; }
     std::shared_ptr<Label> textLabel();
     std::shared_ptr<Label> detailTextLabel();
     std::shared_ptr<ImageView> imageView();
 
-    TableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
+    TableViewCellAccessoryType accessoryType() const { kMainQueue.check(); return m_accessoryType; }
     void setAccessoryType(TableViewCellAccessoryType type);
-    const std::shared_ptr<View>& accessoryView() const { return m_accessoryView; }
+    const std::shared_ptr<View>& accessoryView() const { kMainQueue.check(); return m_accessoryView; }
     void setAccessoryView(std::shared_ptr<View> view);
 
-    TableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(TableViewCellSelectionStyle style) { m_selectionStyle = style; }
-    bool isSelected() const { return m_selected; }
+    TableViewCellSelectionStyle selectionStyle() const { kMainQueue.check(); return m_selectionStyle; }
+    void setSelectionStyle(TableViewCellSelectionStyle style) { kMainQueue.check(); m_selectionStyle = style; }
+    bool isSelected() const { kMainQueue.check(); return m_selected; }
     virtual void setSelected(bool selected, bool animated = false);
-    bool isHighlighted() const { return m_highlighted; }
+    bool isHighlighted() const { kMainQueue.check(); return m_highlighted; }
     virtual void setHighlighted(bool highlighted, bool animated = false);
 
     // Puts the cell back to a blank row before the table hands it out again.
@@ -59,10 +60,10 @@ public:
 
     // Set by the table: the bottom hairline and its left inset.
     void setSeparator(bool visible, Color color, double leftInset, double rightInset = 0);
-    bool showsSeparator() const { return m_separatorVisible; }
+    bool showsSeparator() const { kMainQueue.check(); return m_separatorVisible; }
 
     // Set by the table while the row is swiped: how far the content is moved left.
-    double swipeOffset() const { return m_swipeOffset; }
+    double swipeOffset() const { kMainQueue.check(); return m_swipeOffset; }
     void setSwipeOffset(double offset);
 
     void layoutSubviews() override;

@@ -18,10 +18,10 @@ public:
 
     explicit TableViewHeaderFooterView(std::string reuseIdentifier = {});
 
-    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
-    void setReuseIdentifier(std::string identifier) { m_reuseIdentifier = std::move(identifier); }
+    const std::string& reuseIdentifier() const { kMainQueue.check(); return m_reuseIdentifier; }
+    void setReuseIdentifier(std::string identifier) { kMainQueue.check(); m_reuseIdentifier = std::move(identifier); }
     // Becomes the view's subview once it is laid out.
-    const std::shared_ptr<View>& contentView() const { return m_contentView; }
+    const std::shared_ptr<View>& contentView() const { kMainQueue.check(); return m_contentView; }
     std::shared_ptr<Label> textLabel();
     virtual void prepareForReuse() {}
 

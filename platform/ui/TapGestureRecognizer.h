@@ -12,6 +12,7 @@ public:
     using GestureRecognizer::GestureRecognizer;
     static std::shared_ptr<TapGestureRecognizer> create(Action action)
     {
+        kMainQueue.check();
         return std::make_shared<TapGestureRecognizer>(std::move(action));
     }
 

@@ -29,12 +29,12 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 class TextField : public Control, public TextInput {
 public:
     explicit TextField(Rect frame = {});
-    static std::shared_ptr<TextField> create(Rect frame = {}) { return std::make_shared<TextField>(frame); }
+    static std::shared_ptr<TextField> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<TextField>(frame); }
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { kMainQueue.check(); return m_text; }
     // Sets the text from code: no veto, no change event (as the platform).
     void setText(std::string text);
-    const std::string& placeholder() const { return m_placeholder; }
+    const std::string& placeholder() const { kMainQueue.check(); return m_placeholder; }
     void setPlaceholder(std::string placeholder);
     Color placeholderColor = Color::white(0.7);
     Font font = Font::systemFontOfSize(17);
@@ -48,7 +48,7 @@ public:
     // The clear button shows (and takes taps) now.
     bool isClearButtonVisible() const;
     void setRightView(View::Ptr view);
-    const View::Ptr& rightView() const { return m_rightView; }
+    const View::Ptr& rightView() const { kMainQueue.check(); return m_rightView; }
     TextFieldViewMode rightViewMode = TextFieldViewMode::Never;
     bool isRightViewVisible() const;
 
@@ -60,12 +60,12 @@ public:
     std::function<void(TextField&)> didBeginEditing;
     std::function<void(TextField&)> didEndEditing;
 
-    bool isEditing() const { return isFirstResponder(); }
+    bool isEditing() const { kMainQueue.check(); return isFirstResponder(); }
 
     // TextInput: typing at the end of the text, each change asked of shouldChangeCharacters.
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    bool hasText() const override { return !m_text.empty(); }
+    bool hasText() const override { kMainQueue.check(); return !m_text.empty(); }
     void returnKeyPressed() override;
     // Clears the text as the clear button does (asks shouldClear).
     void clear();

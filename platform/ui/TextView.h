@@ -25,14 +25,14 @@ inline constexpr const char* kTextViewTextDidEndEditingNotification = "UITextVie
 class TextView : public View, public TextInput {
 public:
     explicit TextView(Rect frame = {});
-    static std::shared_ptr<TextView> create(Rect frame = {}) { return std::make_shared<TextView>(frame); }
+    static std::shared_ptr<TextView> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<TextView>(frame); }
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { kMainQueue.check(); return m_text; }
     // From code: no veto, no notification.
     void setText(std::string text);
     // The text's length in UTF-16 units, as a limit counts it: kept as the text changes,
     // so asking walks nothing.
-    std::size_t textLength() const { return m_length; }
+    std::size_t textLength() const { kMainQueue.check(); return m_length; }
     // Cuts the text back to its longest start of at most `units` UTF-16 units that ends
     // between whole characters (text::prefixOfWholeCharacters), from code as setText:
     // read from the end, so a key typed past a limit costs what it added, not the text
@@ -55,13 +55,13 @@ public:
 
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    bool hasText() const override { return !m_text.empty(); }
-    void returnKeyPressed() override { insertText("\n"); }
+    bool hasText() const override { kMainQueue.check(); return !m_text.empty(); }
+    void returnKeyPressed() override { kMainQueue.check(); insertText("\n"); }
 
-    bool canBecomeFirstResponder() const override { return editable; }
+    bool canBecomeFirstResponder() const override { kMainQueue.check(); return editable; }
     bool becomeFirstResponder() override;
     // The text, or the placeholder while the text is empty.
-    std::string displayedText() const override { return m_text.empty() ? placeholder : m_text; }
+    std::string displayedText() const override { kMainQueue.check(); return m_text.empty() ? placeholder : m_text; }
     // The height the text takes at the view's width, insets included (as drawn: with few
     // marks, withFewMarks).
     Size sizeThatFits(Size size) const override;

@@ -47,23 +47,23 @@ public:
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    static Ptr create(Rect frame = {}) { return std::make_shared<View>(frame); }
+    static Ptr create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<View>(frame); }
 
     // Geometry. The frame is in the superview's coordinates: the bounding box of the
     // bounds moved to the centre and transformed about it. Setting the frame of a view
     // whose transform is not the identity sets the centre and the bounds size only.
     Rect frame() const;
     void setFrame(Rect frame);
-    Rect bounds() const { return m_bounds; }
+    Rect bounds() const { kMainQueue.check(); return m_bounds; }
     void setBounds(Rect bounds);
-    Point center() const { return m_center; }
+    Point center() const { kMainQueue.check(); return m_center; }
     void setCenter(Point center);
-    const AffineTransform& transform() const { return m_transform; }
+    const AffineTransform& transform() const { kMainQueue.check(); return m_transform; }
     void setTransform(const AffineTransform& transform);
 
     // The tree.
-    std::shared_ptr<View> superview() const { return m_superview.lock(); }
-    const std::vector<Ptr>& subviews() const { return m_subviews; }
+    std::shared_ptr<View> superview() const { kMainQueue.check(); return m_superview.lock(); }
+    const std::vector<Ptr>& subviews() const { kMainQueue.check(); return m_subviews; }
     void addSubview(const Ptr& view);
     void insertSubview(const Ptr& view, size_t index);
     void insertSubviewBelow(const Ptr& view, const Ptr& sibling);
@@ -73,8 +73,8 @@ public:
     // Subviews of a higher front level stay in front of their siblings of a lower one,
     // however these are added or brought forward (a notice meant to lie on top of
     // everything else on the window). 0 unless set.
-    int frontLevel() const { return m_frontLevel; }
-    void setFrontLevel(int level) { m_frontLevel = level; }
+    int frontLevel() const { kMainQueue.check(); return m_frontLevel; }
+    void setFrontLevel(int level) { kMainQueue.check(); m_frontLevel = level; }
     void sendSubviewToBack(const Ptr& view);
     // A view drawn over part of others on purpose says so, naming how: the screen check
     // then takes it for no cover (see render::UIDriver::wholeScreenProblems).
@@ -84,8 +84,8 @@ public:
         Shadow,   // drawn around the view it belongs to
         Backdrop, // a picture behind a screen's views, which lie on it
     };
-    Overlap overlap() const { return m_overlap; }
-    void setOverlap(Overlap overlap) { m_overlap = overlap; }
+    Overlap overlap() const { kMainQueue.check(); return m_overlap; }
+    void setOverlap(Overlap overlap) { kMainQueue.check(); m_overlap = overlap; }
     bool isDescendantOf(const View& ancestor) const;
     // The window this view is in, if any.
     std::shared_ptr<Window> window() const;
@@ -97,49 +97,49 @@ public:
     virtual void didAddSubview(const Ptr& /*subview*/) {}
 
     // Look.
-    bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
-    double alpha() const { return m_alpha; }
+    bool isHidden() const { kMainQueue.check(); return m_hidden; }
+    void setHidden(bool hidden) { kMainQueue.check(); m_hidden = hidden; }
+    double alpha() const { kMainQueue.check(); return m_alpha; }
     void setAlpha(double alpha);
-    const std::optional<Color>& backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(std::optional<Color> color) { m_backgroundColor = color; }
-    bool clipsToBounds() const { return m_clipsToBounds; }
-    void setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
-    double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius) { m_cornerRadius = radius; }
-    double borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(double width) { m_borderWidth = width; }
-    Color borderColor() const { return m_borderColor; }
-    void setBorderColor(Color color) { m_borderColor = color; }
+    const std::optional<Color>& backgroundColor() const { kMainQueue.check(); return m_backgroundColor; }
+    void setBackgroundColor(std::optional<Color> color) { kMainQueue.check(); m_backgroundColor = color; }
+    bool clipsToBounds() const { kMainQueue.check(); return m_clipsToBounds; }
+    void setClipsToBounds(bool clips) { kMainQueue.check(); m_clipsToBounds = clips; }
+    double cornerRadius() const { kMainQueue.check(); return m_cornerRadius; }
+    void setCornerRadius(double radius) { kMainQueue.check(); m_cornerRadius = radius; }
+    double borderWidth() const { kMainQueue.check(); return m_borderWidth; }
+    void setBorderWidth(double width) { kMainQueue.check(); m_borderWidth = width; }
+    Color borderColor() const { kMainQueue.check(); return m_borderColor; }
+    void setBorderColor(Color color) { kMainQueue.check(); m_borderColor = color; }
     // A view that is not opaque lets what is behind it show through its clear parts.
-    bool isOpaque() const { return m_opaque; }
-    void setOpaque(bool opaque) { m_opaque = opaque; }
+    bool isOpaque() const { kMainQueue.check(); return m_opaque; }
+    void setOpaque(bool opaque) { kMainQueue.check(); m_opaque = opaque; }
     // Asks the renderer to draw this view again; the view tree is redrawn whole anyway.
-    void setNeedsDisplay() { m_needsDisplay = true; }
-    bool needsDisplay() const { return m_needsDisplay; }
-    void clearNeedsDisplay() { m_needsDisplay = false; }
+    void setNeedsDisplay() { kMainQueue.check(); m_needsDisplay = true; }
+    bool needsDisplay() const { kMainQueue.check(); return m_needsDisplay; }
+    void clearNeedsDisplay() { kMainQueue.check(); m_needsDisplay = false; }
 
     // Identity.
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
+    int tag() const { kMainQueue.check(); return m_tag; }
+    void setTag(int tag) { kMainQueue.check(); m_tag = tag; }
     // The name a script or test finds the view by: the identifier when one was set, else
     // the label, else what the view shows that names it (a bundle image with no text).
     std::string accessibilityName() const;
-    const std::string& accessibilityIdentifier() const { return m_accessibilityIdentifier; }
-    void setAccessibilityIdentifier(std::string name) { m_accessibilityIdentifier = std::move(name); }
-    const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
-    void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
+    const std::string& accessibilityIdentifier() const { kMainQueue.check(); return m_accessibilityIdentifier; }
+    void setAccessibilityIdentifier(std::string name) { kMainQueue.check(); m_accessibilityIdentifier = std::move(name); }
+    const std::string& accessibilityLabel() const { kMainQueue.check(); return m_accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { kMainQueue.check(); m_accessibilityLabel = std::move(label); }
     // The text this view shows itself (a label's text, a button's current title).
     virtual std::string displayedText() const { return {}; }
 
     // Interaction.
-    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
-    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    bool isUserInteractionEnabled() const { kMainQueue.check(); return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { kMainQueue.check(); m_userInteractionEnabled = enabled; }
     // The deepest visible, interactive view under `point` (this view's coordinates).
     virtual Ptr hitTest(Point point);
     virtual bool pointInside(Point point) const;
     // The owner that follows this view in the responder chain (its controller).
-    void setNextResponderOwner(std::weak_ptr<Responder> owner) { m_owner = std::move(owner); }
+    void setNextResponderOwner(std::weak_ptr<Responder> owner) { kMainQueue.check(); m_owner = std::move(owner); }
     std::shared_ptr<Responder> nextResponder() const override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -150,18 +150,18 @@ public:
     // Gesture recognisers, consulted before the view's own touch handlers.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
-    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { kMainQueue.check(); return m_recognizers; }
     // Whether a recogniser of this view or of one above it may take a touch that
     // started on this view.
     virtual bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const;
 
     // Layout.
-    unsigned autoresizingMask() const { return m_autoresizingMask; }
-    void setAutoresizingMask(unsigned mask) { m_autoresizingMask = mask; }
-    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
-    void setAutoresizesSubviews(bool autoresizes) { m_autoresizesSubviews = autoresizes; }
-    void setNeedsLayout() { m_needsLayout = true; }
-    bool needsLayout() const { return m_needsLayout; }
+    unsigned autoresizingMask() const { kMainQueue.check(); return m_autoresizingMask; }
+    void setAutoresizingMask(unsigned mask) { kMainQueue.check(); m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { kMainQueue.check(); return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool autoresizes) { kMainQueue.check(); m_autoresizesSubviews = autoresizes; }
+    void setNeedsLayout() { kMainQueue.check(); m_needsLayout = true; }
+    bool needsLayout() const { kMainQueue.check(); return m_needsLayout; }
     // Lays out this view and its subtree where a layout is pending (parents first).
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
@@ -201,12 +201,12 @@ public:
     double presentationAlpha() const;
     // The transform the screen shows, a running rotation and transition included.
     AffineTransform presentationTransform() const;
-    bool hasAnimations() const { return !m_animations.empty(); }
+    bool hasAnimations() const { kMainQueue.check(); return !m_animations.empty(); }
     // Whether an animation moves it, resizes it or runs a layer transition on it (a fade
     // or a scroll of its content is no travel).
     bool isTravelling() const;
     // Whether a controller owns it as its view.
-    bool isControllerView() const { return !m_owner.expired(); }
+    bool isControllerView() const { kMainQueue.check(); return !m_owner.expired(); }
     std::vector<std::string> animationKeys() const;
     void addAnimation(const std::string& key, const BasicAnimation& animation);
     void removeAnimation(const std::string& key);

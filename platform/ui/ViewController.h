@@ -57,15 +57,15 @@ public:
 
     // The view, loaded on first read.
     const View::Ptr& view();
-    bool isViewLoaded() const { return m_view != nullptr; }
-    void loadViewIfNeeded() { (void)view(); }
+    bool isViewLoaded() const { kMainQueue.check(); return m_view != nullptr; }
+    void loadViewIfNeeded() { kMainQueue.check(); (void)view(); }
     // Makes the view: the first view of the nib named nibName() when one is set and
     // registered, otherwise a plain view of the screen's size. Overrides call setView.
     virtual void loadView();
     virtual void viewDidLoad() {}
     void setView(View::Ptr view);
-    const std::string& nibName() const { return m_nibName; }
-    void setNibName(std::string name) { m_nibName = std::move(name); }
+    const std::string& nibName() const { kMainQueue.check(); return m_nibName; }
+    void setNibName(std::string name) { kMainQueue.check(); m_nibName = std::move(name); }
 
     virtual void viewWillAppear(bool /*animated*/) {}
     virtual void viewDidAppear(bool /*animated*/) {}
@@ -79,11 +79,11 @@ public:
     // go on to the children appearanceChildren() names.
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
-    AppearanceState appearanceState() const { return m_appearance; }
-    bool isVisible() const { return m_appearance == AppearanceState::Appeared; }
+    AppearanceState appearanceState() const { kMainQueue.check(); return m_appearance; }
+    bool isVisible() const { kMainQueue.check(); return m_appearance == AppearanceState::Appeared; }
 
     // The title; also the navigation item's and the tab bar item's when they have none.
-    const std::optional<std::string>& title() const { return m_title; }
+    const std::optional<std::string>& title() const { kMainQueue.check(); return m_title; }
     void setTitle(std::optional<std::string> title);
     const NavigationItem::Ptr& navigationItem();
     const TabBarItem::Ptr& tabBarItem();
@@ -95,8 +95,8 @@ public:
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(const Ptr& /*parent*/) {}
     virtual void didMoveToParentViewController(const Ptr& /*parent*/) {}
-    const std::vector<Ptr>& childViewControllers() const { return m_children; }
-    Ptr parentViewController() const { return m_parent.lock(); }
+    const std::vector<Ptr>& childViewControllers() const { kMainQueue.check(); return m_children; }
+    Ptr parentViewController() const { kMainQueue.check(); return m_parent.lock(); }
     // The nearest navigation or tab bar controller up the parents.
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
@@ -107,18 +107,18 @@ public:
     // Dismisses the screen this one presents, or (when it presents none) this screen
     // itself from its presenter; completion after it is gone.
     void dismissViewController(Animated animated, Completion completion = {});
-    Ptr presentedViewController() const { return m_presented; }
+    Ptr presentedViewController() const { kMainQueue.check(); return m_presented; }
     // The screen that presented this one, or the one of the nearest presented parent.
     Ptr presentingViewController() const;
-    ModalPresentationStyle modalPresentationStyle() const { return m_modalStyle; }
-    void setModalPresentationStyle(ModalPresentationStyle style) { m_modalStyle = style; }
+    ModalPresentationStyle modalPresentationStyle() const { kMainQueue.check(); return m_modalStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { kMainQueue.check(); m_modalStyle = style; }
     static constexpr double kPresentDuration = 0.3;
 
     // Status bar wishes; setNeedsStatusBarAppearanceUpdate makes the application apply
     // those of the screen on top.
     virtual bool prefersStatusBarHidden() const { return false; }
-    virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
-    virtual StatusBarAnimation preferredStatusBarUpdateAnimation() const { return StatusBarAnimation::Fade; }
+    virtual StatusBarStyle preferredStatusBarStyle() const { kMainQueue.check(); return StatusBarStyle::Default; }
+    virtual StatusBarAnimation preferredStatusBarUpdateAnimation() const { kMainQueue.check(); return StatusBarAnimation::Fade; }
     void setNeedsStatusBarAppearanceUpdate();
     // The child whose status bar wishes count instead of this one's (containers).
     virtual Ptr childViewControllerForStatusBar() const { return nullptr; }
@@ -126,13 +126,13 @@ public:
     // Orientation wishes. The screen here is always portrait; screens answer these for
     // the containers that ask them.
     virtual bool shouldAutorotate() const { return true; }
-    virtual unsigned supportedInterfaceOrientations() const { return InterfaceOrientationMaskPortrait; }
-    virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const { return InterfaceOrientation::Portrait; }
+    virtual unsigned supportedInterfaceOrientations() const { kMainQueue.check(); return InterfaceOrientationMaskPortrait; }
+    virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const { kMainQueue.check(); return InterfaceOrientation::Portrait; }
 
     // What should end with the screen: observer tokens, timers, subscriptions. The
     // teardown blocks run, last first, when the screen goes away.
-    void keepUntilDealloc(std::shared_ptr<const void> object) { m_kept.push_back(std::move(object)); }
-    void onDealloc(std::function<void()> teardown) { m_teardowns.push_back(std::move(teardown)); }
+    void keepUntilDealloc(std::shared_ptr<const void> object) { kMainQueue.check(); m_kept.push_back(std::move(object)); }
+    void onDealloc(std::function<void()> teardown) { kMainQueue.check(); m_teardowns.push_back(std::move(teardown)); }
 
     // Responder chain: the view's superview, else the parent, else the presenter.
     std::shared_ptr<Responder> nextResponder() const override;

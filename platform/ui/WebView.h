@@ -54,29 +54,29 @@ public:
     ~WebView() override;
     static std::shared_ptr<WebView> create(Rect frame = {});
 
-    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    std::shared_ptr<WebViewDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
     // The client pages come through (default: the shared one).
-    void setHTTPClient(std::shared_ptr<net::HTTPClient> client) { m_client = std::move(client); }
+    void setHTTPClient(std::shared_ptr<net::HTTPClient> client) { kMainQueue.check(); m_client = std::move(client); }
 
     // Starts loading `url`. The start is told at once; the finish or failure on the
     // main loop later. A refused address is told on the main loop as a failure.
     void loadRequest(const std::string& url);
     // Ends the load under way without a callback.
     void stopLoading();
-    bool isLoading() const { return m_task != nullptr; }
+    bool isLoading() const { kMainQueue.check(); return m_task != nullptr; }
 
     // The address of the page shown or loading; empty before the first load.
-    const std::string& url() const { return m_url; }
+    const std::string& url() const { kMainQueue.check(); return m_url; }
     // The page's <title>, empty when it has none.
-    const std::string& title() const { return m_title; }
+    const std::string& title() const { kMainQueue.check(); return m_title; }
     // The text shown.
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { kMainQueue.check(); return m_text; }
     // Pages are shown as text at the view's width, so this only records the wish.
     bool scalesPageToFit = false;
 
     // The scrolling view the text is in (made by create(), else at the first layout).
-    const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
+    const std::shared_ptr<ScrollView>& scrollView() const { kMainQueue.check(); return m_scrollView; }
 
     // The visible text of an HTML page, and its title.
     static std::string textOfHTML(std::string_view html);

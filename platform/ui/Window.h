@@ -32,30 +32,30 @@ public:
     bool isKeyWindow() const;
 
     // The view that fills the window under everything added later (overlays).
-    const View::Ptr& rootView() const { return m_rootView; }
+    const View::Ptr& rootView() const { kMainQueue.check(); return m_rootView; }
     void setRootView(const View::Ptr& view);
 
     // The screen whose view is the root view. Swapping it tells the old screen that it
     // disappears and the new one that it appears; screens presented over the old one
     // leave with it. (Defined with the controllers, in ViewController.cpp.)
-    const std::shared_ptr<ViewController>& rootViewController() const { return m_rootViewController; }
+    const std::shared_ptr<ViewController>& rootViewController() const { kMainQueue.check(); return m_rootViewController; }
     void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
-    std::shared_ptr<Responder> firstResponder() const { return m_firstResponder.lock(); }
+    std::shared_ptr<Responder> firstResponder() const { kMainQueue.check(); return m_firstResponder.lock(); }
 
     // Touch entry points, in window coordinates.
     void sendTouch(TouchPhase phase, Point point);
-    void sendTouchBegan(Point point) { sendTouch(TouchPhase::Began, point); }
-    void sendTouchMoved(Point point) { sendTouch(TouchPhase::Moved, point); }
-    void sendTouchEnded(Point point) { sendTouch(TouchPhase::Ended, point); }
-    void sendTouchCancelled(Point point) { sendTouch(TouchPhase::Cancelled, point); }
+    void sendTouchBegan(Point point) { kMainQueue.check(); sendTouch(TouchPhase::Began, point); }
+    void sendTouchMoved(Point point) { kMainQueue.check(); sendTouch(TouchPhase::Moved, point); }
+    void sendTouchEnded(Point point) { kMainQueue.check(); sendTouch(TouchPhase::Ended, point); }
+    void sendTouchCancelled(Point point) { kMainQueue.check(); sendTouch(TouchPhase::Cancelled, point); }
     // Began then ended at one point.
     void tap(Point point);
     // A touch that travels from `from` to `to` in `steps` moves, `duration` seconds of
     // the clock apart in all (the clock is only read, never moved).
     void drag(Point from, Point to, int steps = 5);
     // The view the current touch was delivered to, if a touch is down.
-    View::Ptr touchedView() const { return m_touchView; }
+    View::Ptr touchedView() const { kMainQueue.check(); return m_touchView; }
     // Whether a screen, sheet or alert is coming or going: a controller's view, or a view
     // the window holds itself, is on its way across the window. A touch that begins
     // meanwhile reaches nothing, and one under way when it starts is cancelled: a tap acts

@@ -30,8 +30,8 @@ public:
     // Asks for the package list (again, from the load-failed panel).
     void requestCouponList();
 
-    const std::shared_ptr<TJRechargeView>& rechargeView() const { return m_grid; }
-    const std::shared_ptr<RechargeTipView>& tipView() const { return m_tip; }
+    const std::shared_ptr<TJRechargeView>& rechargeView() const { kMainQueue.check(); return m_grid; }
+    const std::shared_ptr<RechargeTipView>& tipView() const { kMainQueue.check(); return m_tip; }
 
     std::string className() const override { return "QMRechargeViewController"; }
 

@@ -58,7 +58,7 @@ public:
     std::shared_ptr<PayCommand> payCommand;
     bool payStyle = true;
 
-    void setProductId(std::string id) { productId = std::move(id); }
+    void setProductId(std::string id) { kMainQueue.check(); productId = std::move(id); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -26,7 +26,7 @@ public:
     TouchBlock touchBlock;
 
     void rechargeViewClicked(long index) override;
-    const std::vector<std::shared_ptr<RechargeView>>& tiles() const { return m_tiles; }
+    const std::vector<std::shared_ptr<RechargeView>>& tiles() const { kMainQueue.check(); return m_tiles; }
 
     std::string className() const override { return "TJRechargeView"; }
 

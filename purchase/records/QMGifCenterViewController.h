@@ -37,7 +37,7 @@ public:
     int numberOfSectionsInTableView(ui::TableView&) override { return 1; }
     int numberOfRowsInSection(ui::TableView&, int) override { return 1; }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
-    double heightForHeaderInSection(ui::TableView&, int) override { return isGift ? kHeaderHeight : 0; }
+    double heightForHeaderInSection(ui::TableView&, int) override { kMainQueue.check(); return isGift ? kHeaderHeight : 0; }
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
     void selectBtn(const std::shared_ptr<ui::Button>& button) override;
 

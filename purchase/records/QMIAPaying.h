@@ -37,7 +37,7 @@ public:
 
     static const std::shared_ptr<QMIAPaying>& shareInstance();
     // A fresh one on the default queue of now (tests; the app uses shareInstance).
-    static std::shared_ptr<QMIAPaying> create() { return std::make_shared<QMIAPaying>(Passkey{}); }
+    static std::shared_ptr<QMIAPaying> create() { kMainQueue.check(); return std::make_shared<QMIAPaying>(Passkey{}); }
     explicit QMIAPaying(Passkey);
     ~QMIAPaying() override;
 

@@ -31,7 +31,7 @@ public:
     void viewDidLoad() override;
     void getMessageFromServer();
     void createNoRecord();
-    const std::shared_ptr<ui::RefreshHeader>& refreshHeader() const { return m_header; }
+    const std::shared_ptr<ui::RefreshHeader>& refreshHeader() const { kMainQueue.check(); return m_header; }
 
     int numberOfSectionsInTableView(ui::TableView&) override { return 1; }
     int numberOfRowsInSection(ui::TableView&, int) override;

@@ -29,17 +29,17 @@ public:
     static const std::shared_ptr<QMMiddleView>& shareInstance();
 
     std::weak_ptr<QMMiddleViewDelegate> delegate;
-    void setDelegate(std::weak_ptr<QMMiddleViewDelegate> owner) { delegate = std::move(owner); }
-    void setFirstChapter(std::shared_ptr<QMEveryChapter> chapter) { m_firstChapter = std::move(chapter); }
-    void setLastChapter(std::shared_ptr<QMEveryChapter> chapter) { m_lastChapter = std::move(chapter); }
+    void setDelegate(std::weak_ptr<QMMiddleViewDelegate> owner) { kMainQueue.check(); delegate = std::move(owner); }
+    void setFirstChapter(std::shared_ptr<QMEveryChapter> chapter) { kMainQueue.check(); m_firstChapter = std::move(chapter); }
+    void setLastChapter(std::shared_ptr<QMEveryChapter> chapter) { kMainQueue.check(); m_lastChapter = std::move(chapter); }
     // The chapters bought and their total price in 青芒币, as the price answer counts them.
-    void setTotleNumber(std::int64_t number) { m_totleNumber = number; }
-    void setTotleQmb(std::int64_t qmb) { m_totleQmb = qmb; }
-    const std::shared_ptr<QMEveryChapter>& firstChapter() const { return m_firstChapter; }
-    const std::shared_ptr<QMEveryChapter>& lastChapter() const { return m_lastChapter; }
-    std::int64_t totleNumber() const { return m_totleNumber; }
-    std::int64_t totleQmb() const { return m_totleQmb; }
-    const std::shared_ptr<ui::View>& backView() const { return m_backView; }
+    void setTotleNumber(std::int64_t number) { kMainQueue.check(); m_totleNumber = number; }
+    void setTotleQmb(std::int64_t qmb) { kMainQueue.check(); m_totleQmb = qmb; }
+    const std::shared_ptr<QMEveryChapter>& firstChapter() const { kMainQueue.check(); return m_firstChapter; }
+    const std::shared_ptr<QMEveryChapter>& lastChapter() const { kMainQueue.check(); return m_lastChapter; }
+    std::int64_t totleNumber() const { kMainQueue.check(); return m_totleNumber; }
+    std::int64_t totleQmb() const { kMainQueue.check(); return m_totleQmb; }
+    const std::shared_ptr<ui::View>& backView() const { kMainQueue.check(); return m_backView; }
 
     // Rebuilds the rows from the values and the balance now, and slides up.
     void show();
@@ -48,8 +48,8 @@ public:
     void gotoRechargeCenter();
 
     // The balance line of the last show (for its place in the row).
-    const std::shared_ptr<ui::View>& balanceLabel() const { return m_balanceLabel; }
-    bool isHide() const { return m_isHide; }
+    const std::shared_ptr<ui::View>& balanceLabel() const { kMainQueue.check(); return m_balanceLabel; }
+    bool isHide() const { kMainQueue.check(); return m_isHide; }
 
     explicit QMMiddleView(ui::Rect frame);
     std::string className() const override { return "QMMiddleView"; }

@@ -42,21 +42,21 @@ public:
 
     // Throws the page away and builds the strip and the page of `type` anew.
     void setType(std::uint64_t type);
-    std::uint64_t type() const { return m_type; }
+    std::uint64_t type() const { kMainQueue.check(); return m_type; }
     // The automatic-subscription state the subscribe page shows; set it before setType(3).
-    void setSubscribeState(bool selected) { m_subscribeBtnSelected = selected; }
-    bool subscribeBtnSelected() const { return m_subscribeBtnSelected; }
+    void setSubscribeState(bool selected) { kMainQueue.check(); m_subscribeBtnSelected = selected; }
+    bool subscribeBtnSelected() const { kMainQueue.check(); return m_subscribeBtnSelected; }
 
     std::weak_ptr<OperateDelegate> delegate;
-    bool isHide() const { return m_isHide; }
-    void setIsHide(bool hide) { m_isHide = hide; }
+    bool isHide() const { kMainQueue.check(); return m_isHide; }
+    void setIsHide(bool hide) { kMainQueue.check(); m_isHide = hide; }
 
     // Slides up into the key window / down and out of it.
     void show();
     void hide();
 
     // The page built last (nothing for a type above 3).
-    const std::shared_ptr<ui::View>& page() const { return m_page; }
+    const std::shared_ptr<ui::View>& page() const { kMainQueue.check(); return m_page; }
     // The subscribe page's toggle while that page is shown.
     std::shared_ptr<ui::Button> toggleButton() const;
 

@@ -15,7 +15,7 @@ public:
     static constexpr const char* kPagePath = QMServerPaths::kMonthlyTicketPage;
 
     void viewDidLoad() override;
-    const std::shared_ptr<ui::WebView>& webView() const { return m_webView; }
+    const std::shared_ptr<ui::WebView>& webView() const { kMainQueue.check(); return m_webView; }
     std::string className() const override { return "QMYPViewController"; }
 
 private:

@@ -24,10 +24,10 @@ public:
     bool isAllowed() const;
     // startX minus the last view's right edge; startX without one.
     double maxRightDistance() const;
-    ui::Rect startRect() const { return {startX, offsetY, 0, channelHeight}; }
+    ui::Rect startRect() const { kMainQueue.check(); return {startX, offsetY, 0, channelHeight}; }
     // Seconds the last comment still has to run (its run time less the time since its
     // start); none without a last view, which is less than any run time.
-    bool hasLeftRunTime() const { return lastView != nullptr; }
+    bool hasLeftRunTime() const { kMainQueue.check(); return lastView != nullptr; }
     double leftRunTime() const;
     // Whether a comment `width` wide that runs `runTime` seconds from `enterX` (left edge)
     // to just beyond the left edge would reach the last comment's tail before that one

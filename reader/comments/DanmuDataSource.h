@@ -12,7 +12,7 @@
 class DanmuDataSource {
 public:
     DanmuDataSource();
-    static std::shared_ptr<DanmuDataSource> create() { return std::make_shared<DanmuDataSource>(); }
+    static std::shared_ptr<DanmuDataSource> create() { kMainQueue.check(); return std::make_shared<DanmuDataSource>(); }
 
     std::string content;
     std::string photoUrl;

@@ -45,11 +45,11 @@ public:
 
     // The source; a default one is made when none is set.
     const std::shared_ptr<DanmuDataSource>& danmuData();
-    void setDanmuData(std::shared_ptr<DanmuDataSource> source) { m_danmuData = std::move(source); }
+    void setDanmuData(std::shared_ptr<DanmuDataSource> source) { kMainQueue.check(); m_danmuData = std::move(source); }
     // The source without making one.
-    const std::shared_ptr<DanmuDataSource>& danmuDataOrNull() const { return m_danmuData; }
+    const std::shared_ptr<DanmuDataSource>& danmuDataOrNull() const { kMainQueue.check(); return m_danmuData; }
     // The source's run time (the default 5 s when no source is set).
-    double runTime() const { return m_danmuData ? m_danmuData->runTime : 5; }
+    double runTime() const { kMainQueue.check(); return m_danmuData ? m_danmuData->runTime : 5; }
 
     // Moves to endFrame over `time` seconds (linear); 0 or less stops at once.
     void animateWithTime(double time);
@@ -73,12 +73,12 @@ public:
 
     double startTime = 0;
     std::int64_t currentChannel = 0;
-    State state() const { return m_state; }
-    ui::Rect endFrame() const { return m_endFrame; }
+    State state() const { kMainQueue.check(); return m_state; }
+    ui::Rect endFrame() const { kMainQueue.check(); return m_endFrame; }
     // The random extra width this view was built with.
-    double extraWidth() const { return m_extraWidth; }
-    const std::shared_ptr<ui::Label>& textLabel() const { return m_textLabel; }
-    const std::shared_ptr<ui::ImageView>& photoView() const { return m_photoView; }
+    double extraWidth() const { kMainQueue.check(); return m_extraWidth; }
+    const std::shared_ptr<ui::Label>& textLabel() const { kMainQueue.check(); return m_textLabel; }
+    const std::shared_ptr<ui::ImageView>& photoView() const { kMainQueue.check(); return m_photoView; }
 
     std::string className() const override { return "DanmuView"; }
 

@@ -47,10 +47,10 @@ public:
     static std::shared_ptr<QMCorrectViewController> create();
     ~QMCorrectViewController() override;
 
-    void setChapterInfo(std::string chapterInfo) { m_chapterInfo = std::move(chapterInfo); }
-    const std::string& chapterInfo() const { return m_chapterInfo; }
-    std::int64_t selectBtnIndex() const { return m_selectBtnIndex; }
-    bool isSending() const { return m_send.busy(); }
+    void setChapterInfo(std::string chapterInfo) { kMainQueue.check(); m_chapterInfo = std::move(chapterInfo); }
+    const std::string& chapterInfo() const { kMainQueue.check(); return m_chapterInfo; }
+    std::int64_t selectBtnIndex() const { kMainQueue.check(); return m_selectBtnIndex; }
+    bool isSending() const { kMainQueue.check(); return m_send.busy(); }
 
     void viewDidLoad() override;
     // The "提交" button.

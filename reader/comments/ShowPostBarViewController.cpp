@@ -455,7 +455,7 @@ std::shared_ptr<ui::View> ShowPostBarViewController::viewForHeaderInSection(ui::
 
 // --- composer and posting -------------------------------------------------------------------
 
-void ShowPostBarViewController::clickToWriteTsukkomi() { editCommend(); }
+void ShowPostBarViewController::clickToWriteTsukkomi() { kMainQueue.check(); editCommend(); }
 
 void ShowPostBarViewController::editCommend()
 {

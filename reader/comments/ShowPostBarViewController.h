@@ -80,26 +80,26 @@ public:
     ~ShowPostBarViewController() override;
 
     // Entry, set before the screen loads.
-    const std::string& chapter_id() const { return m_chapterId; }
-    void setChapter_id(std::string chapterId) { m_chapterId = std::move(chapterId); }
+    const std::string& chapter_id() const { kMainQueue.check(); return m_chapterId; }
+    void setChapter_id(std::string chapterId) { kMainQueue.check(); m_chapterId = std::move(chapterId); }
     // The paragraph's number within the chapter, decimal, counted from 1.
-    const std::string& paragraph_index() const { return m_paragraphIndex; }
-    void setParagraph_index(std::string paragraphIndex) { m_paragraphIndex = std::move(paragraphIndex); }
+    const std::string& paragraph_index() const { kMainQueue.check(); return m_paragraphIndex; }
+    void setParagraph_index(std::string paragraphIndex) { kMainQueue.check(); m_paragraphIndex = std::move(paragraphIndex); }
 
     // From the server's list answer.
-    const std::string& book_id() const { return m_bookId; }
-    const std::string& chapter_title() const { return m_chapterTitle; }
-    const std::string& text() const { return m_text; }
-    std::int64_t comment_number() const { return m_commentNumber; }
-    const std::vector<std::shared_ptr<QMTsukkomi>>& totleArray() const { return m_totleArray; }
+    const std::string& book_id() const { kMainQueue.check(); return m_bookId; }
+    const std::string& chapter_title() const { kMainQueue.check(); return m_chapterTitle; }
+    const std::string& text() const { kMainQueue.check(); return m_text; }
+    std::int64_t comment_number() const { kMainQueue.check(); return m_commentNumber; }
+    const std::vector<std::shared_ptr<QMTsukkomi>>& totleArray() const { kMainQueue.check(); return m_totleArray; }
 
     // The page the next load-more asks for.
-    std::int64_t currentPage() const { return m_currentPage; }
-    bool isClosed() const { return m_isClosed; }
-    bool isAppear() const { return m_isAppear; }
+    std::int64_t currentPage() const { kMainQueue.check(); return m_currentPage; }
+    bool isClosed() const { kMainQueue.check(); return m_isClosed; }
+    bool isAppear() const { kMainQueue.check(); return m_isAppear; }
     // The comment the composer would have sent when its post failed; it comes back
     // into the composer the next time it opens.
-    const std::string& draft() const { return m_draft; }
+    const std::string& draft() const { kMainQueue.check(); return m_draft; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -135,16 +135,16 @@ public:
 
     // Views (nothing before the first list answer, except the composer before its
     // first opening and the panel when the first page had comments).
-    const std::shared_ptr<ui::TableView>& qmTableView() const { return m_tableView; }
-    const std::shared_ptr<ui::View>& topView() const { return m_topView; }
-    const std::shared_ptr<ui::View>& firstView() const { return m_firstView; }
-    const std::shared_ptr<ui::Label>& numberLabel() const { return m_numberLabel; }
-    const std::shared_ptr<ui::View>& commentBackView() const { return m_commentBackView; }
-    const std::shared_ptr<QMCommentView>& commentView() const { return m_commentView; }
-    const std::shared_ptr<QMShowWriteView>& showWriteView() const { return m_showWriteView; }
-    const std::shared_ptr<ui::RefreshHeader>& refreshHeader() const { return m_header; }
-    const std::shared_ptr<ui::RefreshFooter>& refreshFooter() const { return m_footer; }
-    const std::shared_ptr<ui::Button>& foldButton() const { return m_foldButton; }
+    const std::shared_ptr<ui::TableView>& qmTableView() const { kMainQueue.check(); return m_tableView; }
+    const std::shared_ptr<ui::View>& topView() const { kMainQueue.check(); return m_topView; }
+    const std::shared_ptr<ui::View>& firstView() const { kMainQueue.check(); return m_firstView; }
+    const std::shared_ptr<ui::Label>& numberLabel() const { kMainQueue.check(); return m_numberLabel; }
+    const std::shared_ptr<ui::View>& commentBackView() const { kMainQueue.check(); return m_commentBackView; }
+    const std::shared_ptr<QMCommentView>& commentView() const { kMainQueue.check(); return m_commentView; }
+    const std::shared_ptr<QMShowWriteView>& showWriteView() const { kMainQueue.check(); return m_showWriteView; }
+    const std::shared_ptr<ui::RefreshHeader>& refreshHeader() const { kMainQueue.check(); return m_header; }
+    const std::shared_ptr<ui::RefreshFooter>& refreshFooter() const { kMainQueue.check(); return m_footer; }
+    const std::shared_ptr<ui::Button>& foldButton() const { kMainQueue.check(); return m_foldButton; }
 
     std::string className() const override { return "ShowPostBarViewController"; }
 

@@ -65,8 +65,8 @@ public:
     void storeNewDanmuDataWithModel(const QMTsukkomi& model);
 
     // What is remembered, for the reading screen and tests.
-    const std::map<std::string, std::shared_ptr<TotalList>>& totalDict() const { return m_totalDict; }
-    const std::map<std::string, NumberDictPtr>& numberDict() const { return m_numberDict; }
+    const std::map<std::string, std::shared_ptr<TotalList>>& totalDict() const { kMainQueue.check(); return m_totalDict; }
+    const std::map<std::string, NumberDictPtr>& numberDict() const { kMainQueue.check(); return m_numberDict; }
 
 private:
     std::shared_ptr<QMWebInstance> client() const;

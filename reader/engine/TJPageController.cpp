@@ -117,7 +117,7 @@ void TJPageController::setPaginationQueue(std::shared_ptr<ns::DispatchQueue> que
     paginationWorker().replacement = std::move(queue);
 }
 
-std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue() { return paginationWorker().queue(); }
+std::shared_ptr<ns::DispatchQueue> TJPageController::paginationQueue() { kMainQueue.check(); return paginationWorker().queue(); }
 
 void TJPageController::setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue)
 {
@@ -125,7 +125,7 @@ void TJPageController::setGlyphQueue(std::shared_ptr<ns::DispatchQueue> queue)
     glyphWorker().replacement = std::move(queue);
 }
 
-std::shared_ptr<ns::DispatchQueue> TJPageController::glyphQueue() { return glyphWorker().queue(); }
+std::shared_ptr<ns::DispatchQueue> TJPageController::glyphQueue() { kMainQueue.check(); return glyphWorker().queue(); }
 
 TJPageController::TJPageController(Token, const std::shared_ptr<SubBaseViewController>& viewController,
                                    std::string bookId)

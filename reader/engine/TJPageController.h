@@ -108,23 +108,23 @@ public:
     // The page table, made on first call; every call recolours its background with
     // the settings holder's themeColor.
     const std::shared_ptr<ui::TableView>& tableView();
-    std::uint64_t direction() const { return m_direction; }
+    std::uint64_t direction() const { kMainQueue.check(); return m_direction; }
     // Applies a turn mode: transform, paging, deceleration, scrolling, frame.
     void setDirection(std::uint64_t direction);
     const std::shared_ptr<TJReadTextManager>& readTextManager();
-    std::shared_ptr<SubBaseViewController> viewController() const { return m_viewController.lock(); }
-    const std::string& book_id() const { return m_bookId; }
-    std::int64_t totalCount() const { return m_totalCount; }
+    std::shared_ptr<SubBaseViewController> viewController() const { kMainQueue.check(); return m_viewController.lock(); }
+    const std::string& book_id() const { kMainQueue.check(); return m_bookId; }
+    std::int64_t totalCount() const { kMainQueue.check(); return m_totalCount; }
     // read_index as decimal text -> that chapter's paginator.
-    const std::map<std::string, std::shared_ptr<TJPaginateManager>>& paginateDict() const { return m_paginateDict; }
+    const std::map<std::string, std::shared_ptr<TJPaginateManager>>& paginateDict() const { kMainQueue.check(); return m_paginateDict; }
     // chapter_id -> the chapter's paragraph counts.
-    const std::map<std::string, TJDanmuNumberDict>& danmuDict() const { return m_danmuDict; }
-    double readCellOffset() const { return m_readCellOffset; }
-    const QMDivision::List& divisionArr() const { return m_divisionArr; }
-    std::shared_ptr<TJPageControllerDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<TJPageControllerDelegate> delegate) { m_delegate = std::move(delegate); }
-    const std::shared_ptr<TJReaderSetter>& readerSetter() const { return m_readerSetter; }
-    void setReaderSetter(std::shared_ptr<TJReaderSetter> setter) { m_readerSetter = std::move(setter); }
+    const std::map<std::string, TJDanmuNumberDict>& danmuDict() const { kMainQueue.check(); return m_danmuDict; }
+    double readCellOffset() const { kMainQueue.check(); return m_readCellOffset; }
+    const QMDivision::List& divisionArr() const { kMainQueue.check(); return m_divisionArr; }
+    std::shared_ptr<TJPageControllerDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<TJPageControllerDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    const std::shared_ptr<TJReaderSetter>& readerSetter() const { kMainQueue.check(); return m_readerSetter; }
+    void setReaderSetter(std::shared_ptr<TJReaderSetter> setter) { kMainQueue.check(); m_readerSetter = std::move(setter); }
 
     // The paginator of the visible chapter (chapter 1's when no row is visible).
     std::shared_ptr<TJPaginateManager> paginageManager();
@@ -211,7 +211,7 @@ public:
 
     // --- tests ------------------------------------------------------------------------
     // The guide overlay while it is shown.
-    std::shared_ptr<ui::View> guideViewForTesting() const { return m_guideView.lock(); }
+    std::shared_ptr<ui::View> guideViewForTesting() const { kMainQueue.check(); return m_guideView.lock(); }
 
 private:
     struct Token {};

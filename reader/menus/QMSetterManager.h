@@ -46,10 +46,10 @@ public:
     // The selected look of the top bar's bookmark button.
     void setbookMarkBtnSelect(bool selected);
 
-    const std::shared_ptr<QMTopView>& topView() const { return m_topView; }
-    const std::shared_ptr<QMBottomView>& bottomView() const { return m_bottomView; }
-    const std::shared_ptr<QMFontSizeView>& fontView() const { return m_fontView; }
-    const std::shared_ptr<QMBarrageSetView>& barrageSetView() const { return m_barrageSetView; }
+    const std::shared_ptr<QMTopView>& topView() const { kMainQueue.check(); return m_topView; }
+    const std::shared_ptr<QMBottomView>& bottomView() const { kMainQueue.check(); return m_bottomView; }
+    const std::shared_ptr<QMFontSizeView>& fontView() const { kMainQueue.check(); return m_fontView; }
+    const std::shared_ptr<QMBarrageSetView>& barrageSetView() const { kMainQueue.check(); return m_barrageSetView; }
 
     // TopViewDelegate.
     void readerViewDismiss() override;

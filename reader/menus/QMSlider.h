@@ -26,19 +26,19 @@ public:
     double lineWidth = 1.5;
     double circleRadius = 0;
 
-    double value() const { return m_value; }
+    double value() const { kMainQueue.check(); return m_value; }
     // Ignores the current value and anything outside the range; else stores it, redraws
     // and reports it through stateChanged.
     void setValue(double value);
-    double rationNum() const { return m_rationNum; }
+    double rationNum() const { kMainQueue.check(); return m_rationNum; }
     // A new share sets the value min + (max - min) * share; the share is not clamped, so
     // a touch past either end leaves the value where it was.
     void setRationNum(double share);
 
-    void sliderChangeBlock(Block block) { m_stateChanged = std::move(block); }
-    void sliderTouchEndBlock(Block block) { m_stateEnd = std::move(block); }
-    const Block& stateChanged() const { return m_stateChanged; }
-    const Block& stateEnd() const { return m_stateEnd; }
+    void sliderChangeBlock(Block block) { kMainQueue.check(); m_stateChanged = std::move(block); }
+    void sliderTouchEndBlock(Block block) { kMainQueue.check(); m_stateEnd = std::move(block); }
+    const Block& stateChanged() const { kMainQueue.check(); return m_stateChanged; }
+    const Block& stateEnd() const { kMainQueue.check(); return m_stateEnd; }
 
     // Where the filled part ends and where the knob's centre sits, along the track.
     double filledEnd() const;

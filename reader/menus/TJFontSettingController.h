@@ -30,8 +30,8 @@ public:
     std::int64_t selectIndex = 0;
     bool isOpenFanTi = false;
 
-    const std::shared_ptr<ChooseSubject>& chooseSignal() const { return m_chooseSignal; }
-    void setChooseSignal(std::shared_ptr<ChooseSubject> subject) { m_chooseSignal = std::move(subject); }
+    const std::shared_ptr<ChooseSubject>& chooseSignal() const { kMainQueue.check(); return m_chooseSignal; }
+    void setChooseSignal(std::shared_ptr<ChooseSubject> subject) { kMainQueue.check(); m_chooseSignal = std::move(subject); }
 
     void viewDidLoad() override;
     void leftBtnClicked() override;

@@ -22,8 +22,8 @@ public:
     std::vector<std::string> dataArray;
     std::int64_t selectedIndex = 0;
 
-    const std::shared_ptr<ChooseSubject>& chooseSignal() const { return m_chooseSignal; }
-    void setChooseSignal(std::shared_ptr<ChooseSubject> subject) { m_chooseSignal = std::move(subject); }
+    const std::shared_ptr<ChooseSubject>& chooseSignal() const { kMainQueue.check(); return m_chooseSignal; }
+    void setChooseSignal(std::shared_ptr<ChooseSubject> subject) { kMainQueue.check(); m_chooseSignal = std::move(subject); }
 
     void viewDidLoad() override;
     void leftBtnClicked() override;

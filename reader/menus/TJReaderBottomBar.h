@@ -28,7 +28,7 @@ public:
 
     // Keeps `position` and asks for a redraw; nothing of it is shown.
     void updateCurrentPosition(const std::string& position);
-    const std::string& pageSting() const { return m_pageSting; }
+    const std::string& pageSting() const { kMainQueue.check(); return m_pageSting; }
 
     std::weak_ptr<TJReaderBottomBarDelegate> delegate;
     std::shared_ptr<ui::Button> button;

@@ -103,10 +103,10 @@ public:
     static constexpr std::uint64_t kDirectionTap = 2;
 
     // --- what the openers set before the push -------------------------------------
-    void setBook(std::shared_ptr<QMBook> book) { m_book = std::move(book); }
-    const std::shared_ptr<QMBook>& book() const { return m_book; }
-    void setIsFromCatalogue(bool fromCatalogue) { m_isFromCatalogue = fromCatalogue; }
-    bool isFromCatalogue() const { return m_isFromCatalogue; }
+    void setBook(std::shared_ptr<QMBook> book) { kMainQueue.check(); m_book = std::move(book); }
+    const std::shared_ptr<QMBook>& book() const { kMainQueue.check(); return m_book; }
+    void setIsFromCatalogue(bool fromCatalogue) { kMainQueue.check(); m_isFromCatalogue = fromCatalogue; }
+    bool isFromCatalogue() const { kMainQueue.check(); return m_isFromCatalogue; }
 
     // --- lifecycle ----------------------------------------------------------------
     void viewDidLoad() override;
@@ -146,7 +146,7 @@ public:
     // once the reader agrees.
     void downloadBookOnbackground();
     // The book's share record, fetched on the first share and kept.
-    const std::shared_ptr<TJShareInfo>& shareInfo() const { return m_shareInfo; }
+    const std::shared_ptr<TJShareInfo>& shareInfo() const { kMainQueue.check(); return m_shareInfo; }
 
     // --- TJReaderBottomBarDelegate ----------------------------------------------------
     // Bullet comments on: the overlay takes the bottom strip's place (the engine is made
@@ -238,19 +238,19 @@ public:
     void jumpToRechargeCenter() override;
 
     // --- state, read by tests and the menus ---------------------------------------------
-    const std::shared_ptr<TJPageController>& pageController() const { return m_pageController; }
-    const std::shared_ptr<TJReaderTopBar>& topBar() const { return m_topBar; }
-    const std::shared_ptr<TJReaderBottomBar>& bottomBar() const { return m_bottomBar; }
-    const std::shared_ptr<QMSetterManager>& setterManager() const { return m_setterManager; }
-    const std::shared_ptr<TJReaderSetter>& readerSetter() const { return m_readerSetter; }
-    const std::shared_ptr<DanmuManager>& danmuManager() const { return m_danmuManager; }
-    const std::shared_ptr<TJDanmuData>& danmuData() const { return m_danmuData; }
-    const std::shared_ptr<QMCommentView>& commentView() const { return m_commentView; }
-    const std::shared_ptr<TJReaderMenuView>& readerMenuView() const { return m_readerMenuView; }
-    const std::shared_ptr<ui::TapGestureRecognizer>& tapGR() const { return m_tapGR; }
-    std::uint64_t direction() const { return m_direction; }
-    bool canSave() const { return m_canSave; }
-    double originalBrightness() const { return m_originalBrightness; }
+    const std::shared_ptr<TJPageController>& pageController() const { kMainQueue.check(); return m_pageController; }
+    const std::shared_ptr<TJReaderTopBar>& topBar() const { kMainQueue.check(); return m_topBar; }
+    const std::shared_ptr<TJReaderBottomBar>& bottomBar() const { kMainQueue.check(); return m_bottomBar; }
+    const std::shared_ptr<QMSetterManager>& setterManager() const { kMainQueue.check(); return m_setterManager; }
+    const std::shared_ptr<TJReaderSetter>& readerSetter() const { kMainQueue.check(); return m_readerSetter; }
+    const std::shared_ptr<DanmuManager>& danmuManager() const { kMainQueue.check(); return m_danmuManager; }
+    const std::shared_ptr<TJDanmuData>& danmuData() const { kMainQueue.check(); return m_danmuData; }
+    const std::shared_ptr<QMCommentView>& commentView() const { kMainQueue.check(); return m_commentView; }
+    const std::shared_ptr<TJReaderMenuView>& readerMenuView() const { kMainQueue.check(); return m_readerMenuView; }
+    const std::shared_ptr<ui::TapGestureRecognizer>& tapGR() const { kMainQueue.check(); return m_tapGR; }
+    std::uint64_t direction() const { kMainQueue.check(); return m_direction; }
+    bool canSave() const { kMainQueue.check(); return m_canSave; }
+    double originalBrightness() const { kMainQueue.check(); return m_originalBrightness; }
 
     std::string className() const override { return "TJReaderController"; }
 

@@ -57,7 +57,7 @@ public:
     void handleReceiveData(const nlohmann::json& data, const std::string& title);
 
     // The lists held so far by order key; a key comes with the first list and stays.
-    const std::map<std::string, std::vector<std::shared_ptr<QMBaseBook>>>& dataDict() const { return m_dataDict; }
+    const std::map<std::string, std::vector<std::shared_ptr<QMBaseBook>>>& dataDict() const { kMainQueue.check(); return m_dataDict; }
     // The positions whose lists are held, in position order: section s shows the s-th.
     std::vector<size_t> heldPositions() const;
 

@@ -16,11 +16,11 @@ public:
 
     // The ranking's title ("点击榜" ... "吐槽榜"): the screen's title; it decides the pages
     // and their metrics.
-    const std::string& navigationTitle() const { return m_navigationTitle; }
-    void setNavigationTitle(std::string title) { m_navigationTitle = std::move(title); }
+    const std::string& navigationTitle() const { kMainQueue.check(); return m_navigationTitle; }
+    void setNavigationTitle(std::string title) { kMainQueue.check(); m_navigationTitle = std::move(title); }
     // The ranking's order key ("click" ... "tsukkomi"), handed to every page.
-    const std::string& rankingKey() const { return m_rankingKey; }
-    void setRankingKey(std::string key) { m_rankingKey = std::move(key); }
+    const std::string& rankingKey() const { kMainQueue.check(); return m_rankingKey; }
+    void setRankingKey(std::string key) { kMainQueue.check(); m_rankingKey = std::move(key); }
 
     // The metric kind of the one-book rows for a span (0 week, 1 month, 2 total) of
     // this screen's ranking.

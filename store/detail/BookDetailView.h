@@ -61,7 +61,7 @@ public:
                                    const std::shared_ptr<QMBaseModel>& readerModel);
     void setStoreBtnDisabled();
 
-    bool isClosed() const { return m_isClosed; }
+    bool isClosed() const { kMainQueue.check(); return m_isClosed; }
     std::weak_ptr<BookDetailViewDelegate> delegate;
 
     std::shared_ptr<ui::ImageView> coverImageView;

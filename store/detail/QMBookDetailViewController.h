@@ -58,19 +58,19 @@ public:
     static constexpr const char* kTableName = "book_detail";
     static constexpr const char* kShareButtonName = "book_detail_share";
 
-    void setBookID(const std::string& bookID) { m_bookID = bookID; }
-    const std::string& bookID() const { return m_bookID; }
+    void setBookID(const std::string& bookID) { kMainQueue.check(); m_bookID = bookID; }
+    const std::string& bookID() const { kMainQueue.check(); return m_bookID; }
     // The book the page loaded; empty before the first answer.
-    const std::shared_ptr<QMBook>& book() const { return m_book; }
-    const std::shared_ptr<QMEveryChapter>& chapter() const { return m_chapter; }
-    bool isClosed() const { return m_isClosed; }
+    const std::shared_ptr<QMBook>& book() const { kMainQueue.check(); return m_book; }
+    const std::shared_ptr<QMEveryChapter>& chapter() const { kMainQueue.check(); return m_chapter; }
+    bool isClosed() const { kMainQueue.check(); return m_isClosed; }
 
     // The views, for their owners' tests.
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<BookDetailView>& bookDetailView() const { return m_bookDetailView; }
-    const std::shared_ptr<TJFansView>& fansView() const { return m_fansView; }
-    const std::shared_ptr<TJHotKeyView>& hotKeyView() const { return m_hotKeyView; }
-    const std::shared_ptr<TJBookDetailBottomView>& detailBottomView() const { return m_detailBottomView; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::shared_ptr<BookDetailView>& bookDetailView() const { kMainQueue.check(); return m_bookDetailView; }
+    const std::shared_ptr<TJFansView>& fansView() const { kMainQueue.check(); return m_fansView; }
+    const std::shared_ptr<TJHotKeyView>& hotKeyView() const { kMainQueue.check(); return m_hotKeyView; }
+    const std::shared_ptr<TJBookDetailBottomView>& detailBottomView() const { kMainQueue.check(); return m_detailBottomView; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -130,7 +130,7 @@ public:
     static constexpr const char* kShareInfoPath = QMServerPaths::kShareInfo;
     static constexpr const char* kShareCoverImageName = "General_BookCover_S";
     void rightBtnClicked() override;
-    const std::shared_ptr<TJShareInfo>& shareInfo() const { return m_shareInfo; }
+    const std::shared_ptr<TJShareInfo>& shareInfo() const { kMainQueue.check(); return m_shareInfo; }
 
     std::string className() const override { return "QMBookDetailViewController"; }
 

@@ -101,7 +101,7 @@ int TJBookSpendListViewController::numberOfRowsInSection(ui::TableView&, int)
     return static_cast<int>(m_dataArray.size());
 }
 
-double TJBookSpendListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return rowHeight(); }
+double TJBookSpendListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { kMainQueue.check(); return rowHeight(); }
 
 void TJBookSpendListViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path)
 {

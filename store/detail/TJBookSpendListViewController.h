@@ -25,8 +25,8 @@ class TJBookSpendListViewController : public SubBaseViewController,
 public:
     static constexpr const char* kNoMoreToast = "没有更多数据";
 
-    const std::string& book_id() const { return m_bookId; }
-    void setBook_id(std::string bookId) { m_bookId = std::move(bookId); }
+    const std::string& book_id() const { kMainQueue.check(); return m_bookId; }
+    void setBook_id(std::string bookId) { kMainQueue.check(); m_bookId = std::move(bookId); }
 
     void viewDidLoad() override;
 
@@ -36,12 +36,12 @@ public:
     void footerRefreshing();
     void requestDataFromServerWithPage(std::int64_t page);
 
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const ui::RefreshHeader::Ptr& header() const { return m_header; }
-    const ui::RefreshFooter::Ptr& footer() const { return m_footer; }
-    const std::vector<std::shared_ptr<TJRichReader>>& dataArray() const { return m_dataArray; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const ui::RefreshHeader::Ptr& header() const { kMainQueue.check(); return m_header; }
+    const ui::RefreshFooter::Ptr& footer() const { kMainQueue.check(); return m_footer; }
+    const std::vector<std::shared_ptr<TJRichReader>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
     // The page the next pull-up asks for.
-    std::int64_t page() const { return m_page; }
+    std::int64_t page() const { kMainQueue.check(); return m_page; }
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     double heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;

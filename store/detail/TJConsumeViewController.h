@@ -10,8 +10,8 @@ public:
     static constexpr const char* kTitle = "粉丝支持";
     static constexpr std::int64_t kPageCount = 15;
 
-    void headerRefresh() { headerRefreshing(); }
-    void footerRefresh() { footerRefreshing(); }
+    void headerRefresh() { kMainQueue.check(); headerRefreshing(); }
+    void footerRefresh() { kMainQueue.check(); footerRefreshing(); }
 
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 

@@ -24,9 +24,9 @@ public:
     // The content text of a record: the relative time, then the tickets or the reward.
     static std::string contentForRecord(const TJRichReader& record);
 
-    const std::shared_ptr<ui::ImageView>& avatarView() const { return m_avatarView; }
-    const std::shared_ptr<ui::Label>& nameLabel() const { return m_nameLabel; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return m_contentLabel; }
+    const std::shared_ptr<ui::ImageView>& avatarView() const { kMainQueue.check(); return m_avatarView; }
+    const std::shared_ptr<ui::Label>& nameLabel() const { kMainQueue.check(); return m_nameLabel; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { kMainQueue.check(); return m_contentLabel; }
 
     std::string className() const override { return "TJFansConsumeTrendCell"; }
 

@@ -20,7 +20,7 @@ std::string replacePlaceholder(std::string format, const std::string& value)
 
 TJFansView::TJFansView(ui::Rect frame) : TJBaseView(frame) {}
 
-int TJFansView::avatarPlaces() { return ns::Device::current().isPad() ? 12 : 7; }
+int TJFansView::avatarPlaces() { kMainQueue.check(); return ns::Device::current().isPad() ? 12 : 7; }
 
 void TJFansView::refreshViewWithArray(const std::vector<std::shared_ptr<TJRichReader>>& fans,
                                       std::int64_t totalCount)

@@ -176,7 +176,7 @@ void QMCategoryBookViewController::showEmptyLabel(bool shown)
     view()->addSubview(m_noNovelLabel);
 }
 
-int QMCategoryBookViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_books.size()); }
+int QMCategoryBookViewController::numberOfRowsInSection(ui::TableView&, int) { kMainQueue.check(); return static_cast<int>(m_books.size()); }
 
 std::shared_ptr<ui::TableViewCell> QMCategoryBookViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& path)

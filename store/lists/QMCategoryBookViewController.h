@@ -35,21 +35,21 @@ public:
     static constexpr const char* kNoMoreToast = "没有更多数据";
     static constexpr const char* kFilterImageName = "Nav_Screening";
 
-    void setNavTitle(const std::string& navTitle) { m_navTitle = navTitle; }
-    const std::string& navTitle() const { return m_navTitle; }
-    void setVcType(int vcType) { m_vcType = vcType; }
-    int vcType() const { return m_vcType; }
-    void setList_id(const std::string& listId) { m_list_id = listId; }
-    const std::string& list_id() const { return m_list_id; }
-    void setModule_id(const std::string& moduleId) { m_module_id = moduleId; }
-    const std::string& module_id() const { return m_module_id; }
-    void setIsFromMaleVC(bool fromMale) { m_isFromMaleVC = fromMale; }
-    bool isFromMaleVC() const { return m_isFromMaleVC; }
+    void setNavTitle(const std::string& navTitle) { kMainQueue.check(); m_navTitle = navTitle; }
+    const std::string& navTitle() const { kMainQueue.check(); return m_navTitle; }
+    void setVcType(int vcType) { kMainQueue.check(); m_vcType = vcType; }
+    int vcType() const { kMainQueue.check(); return m_vcType; }
+    void setList_id(const std::string& listId) { kMainQueue.check(); m_list_id = listId; }
+    const std::string& list_id() const { kMainQueue.check(); return m_list_id; }
+    void setModule_id(const std::string& moduleId) { kMainQueue.check(); m_module_id = moduleId; }
+    const std::string& module_id() const { kMainQueue.check(); return m_module_id; }
+    void setIsFromMaleVC(bool fromMale) { kMainQueue.check(); m_isFromMaleVC = fromMale; }
+    bool isFromMaleVC() const { kMainQueue.check(); return m_isFromMaleVC; }
 
     // The request path of a kind ("" for an unknown kind).
     static std::string pathForKind(int vcType);
     // Kinds 2 and 3 can be filtered.
-    bool hasFilter() const { return m_vcType == 2 || m_vcType == 3; }
+    bool hasFilter() const { kMainQueue.check(); return m_vcType == 2 || m_vcType == 3; }
 
     void viewDidLoad() override;
     void headerRefreshing() override;
@@ -60,13 +60,13 @@ public:
     void sortWithOrderDict(const std::map<std::string, std::string>& orderDict) override;
 
     // The books shown, in the server's order, and each one's newest chapter.
-    const std::vector<std::shared_ptr<QMBook>>& books() const { return m_books; }
-    const std::vector<std::shared_ptr<QMEveryChapter>>& chapters() const { return m_chapters; }
+    const std::vector<std::shared_ptr<QMBook>>& books() const { kMainQueue.check(); return m_books; }
+    const std::vector<std::shared_ptr<QMEveryChapter>>& chapters() const { kMainQueue.check(); return m_chapters; }
     // The page the next pull-up asks for.
-    int page() const { return m_page; }
-    const std::optional<std::map<std::string, std::string>>& selectDic() const { return m_selectDic; }
+    int page() const { kMainQueue.check(); return m_page; }
+    const std::optional<std::map<std::string, std::string>>& selectDic() const { kMainQueue.check(); return m_selectDic; }
     // The filter button (kinds 2 and 3 only).
-    const std::shared_ptr<ui::Button>& filterButton() const { return m_filterButton; }
+    const std::shared_ptr<ui::Button>& filterButton() const { kMainQueue.check(); return m_filterButton; }
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;

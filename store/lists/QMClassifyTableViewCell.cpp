@@ -20,9 +20,9 @@ ui::View::Ptr line(ui::Rect frame)
 
 } // namespace
 
-int QMClassifyTableViewCell::columns() { return ns::Device::current().isPad() ? 4 : 3; }
-double QMClassifyTableViewCell::lineHeight() { return ns::Device::current().isPad() ? 65 : 55; }
-double QMClassifyTableViewCell::iconX() { return layout::sideMargin(); }
+int QMClassifyTableViewCell::columns() { kMainQueue.check(); return ns::Device::current().isPad() ? 4 : 3; }
+double QMClassifyTableViewCell::lineHeight() { kMainQueue.check(); return ns::Device::current().isPad() ? 65 : 55; }
+double QMClassifyTableViewCell::iconX() { kMainQueue.check(); return layout::sideMargin(); }
 
 double QMClassifyTableViewCell::heightForBlock(int section, size_t count)
 {

@@ -40,7 +40,7 @@ public:
     using ui::TableViewCell::TableViewCell;
 
     std::weak_ptr<ClassifyDelegate> classifyDelegate;
-    const std::vector<std::shared_ptr<QMCategory>>& calculateArray() const { return m_calculateArray; }
+    const std::vector<std::shared_ptr<QMCategory>>& calculateArray() const { kMainQueue.check(); return m_calculateArray; }
 
     void createTopView(const ui::IndexPath& indexPath, const std::vector<std::string>& headerArray);
     void transferArray(const std::vector<std::shared_ptr<QMCategory>>& categories, const ui::IndexPath& indexPath,

@@ -26,11 +26,11 @@ public:
     void createTableView();
     void transferCategory(const std::shared_ptr<QMCategory>& category) override;
 
-    const std::vector<std::string>& headerTitleArray() const { return m_headerTitleArray; }
-    const std::vector<std::shared_ptr<QMCategory>>& manDateArray() const { return m_manDateArray; }
-    const std::vector<std::shared_ptr<QMCategory>>& ladyDateArray() const { return m_ladyDateArray; }
-    const std::vector<std::shared_ptr<QMCategory>>& classicalArray() const { return m_classicalArray; }
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
+    const std::vector<std::string>& headerTitleArray() const { kMainQueue.check(); return m_headerTitleArray; }
+    const std::vector<std::shared_ptr<QMCategory>>& manDateArray() const { kMainQueue.check(); return m_manDateArray; }
+    const std::vector<std::shared_ptr<QMCategory>>& ladyDateArray() const { kMainQueue.check(); return m_ladyDateArray; }
+    const std::vector<std::shared_ptr<QMCategory>>& classicalArray() const { kMainQueue.check(); return m_classicalArray; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
 
     int numberOfSectionsInTableView(ui::TableView&) override { return 3; }
     int numberOfRowsInSection(ui::TableView&, int) override { return 1; }

@@ -33,7 +33,7 @@ QMOneBookTableViewCell::QMOneBookTableViewCell(ui::TableViewCellStyle style, std
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 }
 
-double QMOneBookTableViewCell::rowHeight() { return pick(130, 150); }
+double QMOneBookTableViewCell::rowHeight() { kMainQueue.check(); return pick(130, 150); }
 
 std::string QMOneBookTableViewCell::clickText(std::int64_t clicks)
 {

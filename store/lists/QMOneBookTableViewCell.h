@@ -43,13 +43,13 @@ public:
     void refreshOneBookCellWithModel(const QMBaseBook& book, const std::shared_ptr<QMEveryChapter>& chapter,
                                      std::uint64_t rankMessageType, const ui::IndexPath& indexPath);
 
-    const std::shared_ptr<ui::ImageView>& bookImageView() const { return m_bookImageView; }
-    const std::shared_ptr<ui::ImageView>& originateView() const { return m_originateView; }
-    const std::shared_ptr<ui::Label>& bookNameLabel() const { return m_bookNameLabel; }
-    const std::shared_ptr<ui::Label>& authorLabel() const { return m_authorLabel; }
-    const std::shared_ptr<ui::Label>& updateLabel() const { return m_updateLabel; }
-    const std::shared_ptr<ui::Label>& introduceLabel() const { return m_introduceLabel; }
-    const std::shared_ptr<ui::Button>& loveBtn() const { return m_loveBtn; }
+    const std::shared_ptr<ui::ImageView>& bookImageView() const { kMainQueue.check(); return m_bookImageView; }
+    const std::shared_ptr<ui::ImageView>& originateView() const { kMainQueue.check(); return m_originateView; }
+    const std::shared_ptr<ui::Label>& bookNameLabel() const { kMainQueue.check(); return m_bookNameLabel; }
+    const std::shared_ptr<ui::Label>& authorLabel() const { kMainQueue.check(); return m_authorLabel; }
+    const std::shared_ptr<ui::Label>& updateLabel() const { kMainQueue.check(); return m_updateLabel; }
+    const std::shared_ptr<ui::Label>& introduceLabel() const { kMainQueue.check(); return m_introduceLabel; }
+    const std::shared_ptr<ui::Button>& loveBtn() const { kMainQueue.check(); return m_loveBtn; }
 
     std::string className() const override { return "QMOneBookTableViewCell"; }
 

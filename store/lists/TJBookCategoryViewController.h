@@ -19,9 +19,9 @@ public:
     void viewDidLoad() override;
     // Loads the categories from the category table and reloads.
     void packData();
-    const std::vector<std::shared_ptr<QMCategory>>& dataArray() const { return m_dataArray; }
+    const std::vector<std::shared_ptr<QMCategory>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
 
-    int numberOfItemsInSection(ui::CollectionView&, int) override { return static_cast<int>(m_dataArray.size()); }
+    int numberOfItemsInSection(ui::CollectionView&, int) override { kMainQueue.check(); return static_cast<int>(m_dataArray.size()); }
     std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                    const ui::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(ui::CollectionView& collectionView, const ui::IndexPath& indexPath) override;

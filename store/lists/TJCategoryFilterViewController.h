@@ -35,8 +35,8 @@ public:
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
     static constexpr const char* kFilterEvent = "discover_category_filter";
 
-    void setCategory(std::shared_ptr<QMCategory> category) { m_category = std::move(category); }
-    const std::shared_ptr<QMCategory>& category() const { return m_category; }
+    void setCategory(std::shared_ptr<QMCategory> category) { kMainQueue.check(); m_category = std::move(category); }
+    const std::shared_ptr<QMCategory>& category() const { kMainQueue.check(); return m_category; }
 
     void viewDidLoad() override;
     void headerRefreshing();
@@ -44,21 +44,21 @@ public:
     void requestFilterDataWithFilterConditions(const nlohmann::json& conditions, std::int64_t page);
 
     // The menu's delegate.
-    std::vector<std::string> tj_filterMenuTagsFromDelegate() override { return m_tagsArray; }
+    std::vector<std::string> tj_filterMenuTagsFromDelegate() override { kMainQueue.check(); return m_tagsArray; }
     void tj_filterMenu(TJFilterMenuView& menu, const nlohmann::json& didSelectedFilterTags) override;
 
-    const std::shared_ptr<TJFilterMenuView>& filterMenu() const { return m_filterMenu; }
-    const std::vector<std::shared_ptr<QMBook>>& bookArray() const { return m_bookArray; }
-    const std::vector<std::shared_ptr<QMEveryChapter>>& chapterArray() const { return m_chapterArray; }
-    const std::vector<std::string>& tagsArray() const { return m_tagsArray; }
-    const nlohmann::json& conditionDict() const { return m_conditionDict; }
-    std::int64_t page() const { return m_page; }
+    const std::shared_ptr<TJFilterMenuView>& filterMenu() const { kMainQueue.check(); return m_filterMenu; }
+    const std::vector<std::shared_ptr<QMBook>>& bookArray() const { kMainQueue.check(); return m_bookArray; }
+    const std::vector<std::shared_ptr<QMEveryChapter>>& chapterArray() const { kMainQueue.check(); return m_chapterArray; }
+    const std::vector<std::string>& tagsArray() const { kMainQueue.check(); return m_tagsArray; }
+    const nlohmann::json& conditionDict() const { kMainQueue.check(); return m_conditionDict; }
+    std::int64_t page() const { kMainQueue.check(); return m_page; }
     // Whether a request of the list is under way.
-    bool isLoading() const { return m_loadingPage.has_value(); }
-    const ui::RefreshHeader::Ptr& header() const { return m_header; }
-    const ui::RefreshFooter::Ptr& footer() const { return m_footer; }
+    bool isLoading() const { kMainQueue.check(); return m_loadingPage.has_value(); }
+    const ui::RefreshHeader::Ptr& header() const { kMainQueue.check(); return m_header; }
+    const ui::RefreshFooter::Ptr& footer() const { kMainQueue.check(); return m_footer; }
 
-    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_bookArray.size()); }
+    int numberOfRowsInSection(ui::TableView&, int) override { kMainQueue.check(); return static_cast<int>(m_bookArray.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;

@@ -70,19 +70,19 @@ public:
     void backTap();
 
     // State, for the page and for tests.
-    const std::vector<std::string>& titleArray() const { return m_titleArray; }
-    const TagModels& tagsArray() const { return m_tagsArray; }
-    const std::vector<TagModels>& filterArray() const { return m_filterArray; }
-    const TagModels& selectedTagsArray() const { return m_selectedTagsArray; }
-    const TagModels& selectedFilterArray() const { return m_selectedFilterArray; }
-    const std::string& selectedOrderString() const { return m_selectedOrderString; }
-    const nlohmann::json& filterDict() const { return m_filterDict; }
-    int selectedIndex() const { return m_selectedIndex; }
+    const std::vector<std::string>& titleArray() const { kMainQueue.check(); return m_titleArray; }
+    const TagModels& tagsArray() const { kMainQueue.check(); return m_tagsArray; }
+    const std::vector<TagModels>& filterArray() const { kMainQueue.check(); return m_filterArray; }
+    const TagModels& selectedTagsArray() const { kMainQueue.check(); return m_selectedTagsArray; }
+    const TagModels& selectedFilterArray() const { kMainQueue.check(); return m_selectedFilterArray; }
+    const std::string& selectedOrderString() const { kMainQueue.check(); return m_selectedOrderString; }
+    const nlohmann::json& filterDict() const { kMainQueue.check(); return m_filterDict; }
+    int selectedIndex() const { kMainQueue.check(); return m_selectedIndex; }
     bool isOpen() const;
-    double barHeight() const { return m_barHeight; }
-    const std::shared_ptr<ui::View>& menuView() const { return m_menuView; }
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<ui::View>& backView() const { return m_backView; }
+    double barHeight() const { kMainQueue.check(); return m_barHeight; }
+    const std::shared_ptr<ui::View>& menuView() const { kMainQueue.check(); return m_menuView; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::shared_ptr<ui::View>& backView() const { kMainQueue.check(); return m_backView; }
     std::shared_ptr<ui::Button> menuButton(int index) const;
 
     // The chips of the tag texts (at most seven lines of them), for a screen `screenWidth` wide.

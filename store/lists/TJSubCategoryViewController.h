@@ -26,23 +26,23 @@ public:
     static constexpr const char* kCellIdentifier = "QMOneBookTableViewCell";
     static constexpr const char* kEmptyText = "暂无数据";
 
-    void setCategoryType(std::uint64_t type) { m_categoryType = type; }
-    std::uint64_t categoryType() const { return m_categoryType; }
-    void setCategory_key(std::string key) { m_categoryKey = std::move(key); }
-    const std::string& category_key() const { return m_categoryKey; }
-    void setSubCategoryType(std::uint64_t type) { m_subCategoryType = type; }
-    std::uint64_t subCategoryType() const { return m_subCategoryType; }
-    std::int64_t page() const { return m_page; }
+    void setCategoryType(std::uint64_t type) { kMainQueue.check(); m_categoryType = type; }
+    std::uint64_t categoryType() const { kMainQueue.check(); return m_categoryType; }
+    void setCategory_key(std::string key) { kMainQueue.check(); m_categoryKey = std::move(key); }
+    const std::string& category_key() const { kMainQueue.check(); return m_categoryKey; }
+    void setSubCategoryType(std::uint64_t type) { kMainQueue.check(); m_subCategoryType = type; }
+    std::uint64_t subCategoryType() const { kMainQueue.check(); return m_subCategoryType; }
+    std::int64_t page() const { kMainQueue.check(); return m_page; }
     // The books listed, in the server's order, and each one's newest chapter (or none).
-    const std::vector<std::shared_ptr<QMBook>>& books() const { return m_books; }
-    const std::vector<std::shared_ptr<QMEveryChapter>>& chapterArray() const { return m_chapterArray; }
+    const std::vector<std::shared_ptr<QMBook>>& books() const { kMainQueue.check(); return m_books; }
+    const std::vector<std::shared_ptr<QMEveryChapter>>& chapterArray() const { kMainQueue.check(); return m_chapterArray; }
 
     void viewDidLoad() override;
     void headerRefreshing() override;
     void footerRefreshing() override;
     void getDataFromServerWithPage(std::int64_t page);
 
-    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(m_books.size()); }
+    int numberOfRowsInSection(ui::TableView&, int) override { kMainQueue.check(); return static_cast<int>(m_books.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;

@@ -47,7 +47,7 @@ public:
 
     std::weak_ptr<ui::ViewController> viewController;
     std::shared_ptr<QMPrefectureRecommend> model;
-    const std::vector<std::shared_ptr<PrefectureView>>& tiles() const { return m_tiles; }
+    const std::vector<std::shared_ptr<PrefectureView>>& tiles() const { kMainQueue.check(); return m_tiles; }
 
     std::string className() const override { return "QMPrefectureTableViewCell"; }
 

@@ -209,7 +209,7 @@ void QMRecommendBaseController::loadPage(std::function<void()> afterAnswer)
         });
 }
 
-int QMRecommendBaseController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(dataArray.size()); }
+int QMRecommendBaseController::numberOfRowsInSection(ui::TableView&, int) { kMainQueue.check(); return static_cast<int>(dataArray.size()); }
 
 double QMRecommendBaseController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {

@@ -31,7 +31,7 @@ public:
     static constexpr std::int64_t kFeaturedType = 3, kMaleType = 1, kFanFictionType = 2;
 
     std::int64_t urlTYpe = kFeaturedType;
-    void setUrlTYpe(std::int64_t type) { urlTYpe = type; }
+    void setUrlTYpe(std::int64_t type) { kMainQueue.check(); urlTYpe = type; }
 
     // The page model, one block per row; empty until the first data.
     std::vector<std::shared_ptr<QMBaseRecommend>> dataArray;

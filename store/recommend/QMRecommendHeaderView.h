@@ -54,7 +54,7 @@ public:
     std::string className() const override { return "QMRecommendHeaderView"; }
 
     // The arrow inside the right button.
-    const std::shared_ptr<ui::ImageView>& arrowView() const { return m_arrowView; }
+    const std::shared_ptr<ui::ImageView>& arrowView() const { kMainQueue.check(); return m_arrowView; }
 
 private:
     void makeParts();

@@ -8,9 +8,9 @@ QMScrollTableViewCell::QMScrollTableViewCell(ui::TableViewCellStyle style, std::
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 }
 
-double QMScrollTableViewCell::rowHeight() { return ns::Device::current().isPad() ? 170 : 150; }
+double QMScrollTableViewCell::rowHeight() { kMainQueue.check(); return ns::Device::current().isPad() ? 170 : 150; }
 
-double QMScrollTableViewCell::pitch() { return ns::Device::current().screenWidth() > 320 ? 100 : 90; }
+double QMScrollTableViewCell::pitch() { kMainQueue.check(); return ns::Device::current().screenWidth() > 320 ? 100 : 90; }
 
 void QMScrollTableViewCell::refreshScrollCellWithDataArray(const std::vector<std::shared_ptr<QMBaseBook>>& books,
                                                            const ui::IndexPath& path)

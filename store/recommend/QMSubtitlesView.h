@@ -51,7 +51,7 @@ public:
     std::weak_ptr<QMSubtitlesViewDelegate> delegate;
 
     // The index of the line shown (or sliding in).
-    long currentIndex() const { return currentBtn ? currentBtn->tag() - kLineTagBase : -1; }
+    long currentIndex() const { kMainQueue.check(); return currentBtn ? currentBtn->tag() - kLineTagBase : -1; }
 
     std::string className() const override { return "QMSubtitlesView"; }
 

@@ -165,9 +165,9 @@ void CustomSearchController::cancelBtnClicked()
     if (auto delegate = m_delegate.lock()) delegate->searchControllerCancel(*this);
 }
 
-void CustomSearchController::resetPlaceholder(const std::string& placeholder) { m_searchBar->setPlaceholder(placeholder); }
+void CustomSearchController::resetPlaceholder(const std::string& placeholder) { kMainQueue.check(); m_searchBar->setPlaceholder(placeholder); }
 
-void CustomSearchController::setRecentKeyword(const std::vector<std::string>& keys) { m_recentArray = keys; }
+void CustomSearchController::setRecentKeyword(const std::vector<std::string>& keys) { kMainQueue.check(); m_recentArray = keys; }
 
 std::string CustomSearchController::trimmedText() const { return std::string(trimmedTextView()); }
 
@@ -205,7 +205,7 @@ void CustomSearchController::searchBarSearchButtonClicked()
     if (auto delegate = m_delegate.lock()) delegate->searchControllerConfirmSearchKey(*this, key);
 }
 
-int CustomSearchController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_recentArray.size()); }
+int CustomSearchController::numberOfRowsInSection(ui::TableView&, int) { kMainQueue.check(); return static_cast<int>(m_recentArray.size()); }
 
 std::shared_ptr<ui::TableViewCell> CustomSearchController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path)
 {

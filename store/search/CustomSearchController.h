@@ -51,6 +51,7 @@ public:
     template <class Controller = CustomSearchController>
     static std::shared_ptr<Controller> create(const std::shared_ptr<CustomNavigationBarView>& bar)
     {
+        kMainQueue.check();
         auto controller = std::make_shared<Controller>();
         controller->CustomSearchController::initWithParentViewController(bar);
         return controller;
@@ -59,9 +60,9 @@ public:
     // view at once) and observes the keyboard.
     void initWithParentViewController(const std::shared_ptr<CustomNavigationBarView>& bar);
 
-    std::shared_ptr<CustomNavigationBarView> customBar() const { return m_customBar.lock(); }
-    void setDelegate(std::weak_ptr<CustomSearchControllerDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::shared_ptr<CustomSearchControllerDelegate> delegate() const { return m_delegate.lock(); }
+    std::shared_ptr<CustomNavigationBarView> customBar() const { kMainQueue.check(); return m_customBar.lock(); }
+    void setDelegate(std::weak_ptr<CustomSearchControllerDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
+    std::shared_ptr<CustomSearchControllerDelegate> delegate() const { kMainQueue.check(); return m_delegate.lock(); }
 
     // Puts the overlay on screen (in front) and starts searching.
     virtual void showTempSearchController();
@@ -73,14 +74,14 @@ public:
     void resetPlaceholder(const std::string& placeholder);
     void setRecentKeyword(const std::vector<std::string>& keys);
 
-    bool isShowing() const { return m_showing; }
-    const ui::View::Ptr& backView() const { return m_backView; }
-    const ui::View::Ptr& naviBarView() const { return m_naviBarView; }
-    const std::shared_ptr<TJSearchBar>& searchBar() const { return m_searchBar; }
-    const std::shared_ptr<ui::Button>& cancelBtn() const { return m_cancelBtn; }
+    bool isShowing() const { kMainQueue.check(); return m_showing; }
+    const ui::View::Ptr& backView() const { kMainQueue.check(); return m_backView; }
+    const ui::View::Ptr& naviBarView() const { kMainQueue.check(); return m_naviBarView; }
+    const std::shared_ptr<TJSearchBar>& searchBar() const { kMainQueue.check(); return m_searchBar; }
+    const std::shared_ptr<ui::Button>& cancelBtn() const { kMainQueue.check(); return m_cancelBtn; }
     // Made on first show.
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
-    const std::vector<std::string>& recentArray() const { return m_recentArray; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
+    const std::vector<std::string>& recentArray() const { kMainQueue.check(); return m_recentArray; }
 
     // The search bar's news.
     virtual void searchBarTextDidBeginEditing();

@@ -19,10 +19,10 @@ ui::View::Ptr hairline(double y)
 
 } // namespace
 
-int SelectLovedView::columns() { return layout::isPad() ? 4 : 3; }
-double SelectLovedView::buttonWidth() { return layout::isPad() ? 100 : 90; }
-double SelectLovedView::sideMargin() { return layout::sideMargin(); }
-double SelectLovedView::rowGap() { return layout::sideMargin(); }
+int SelectLovedView::columns() { kMainQueue.check(); return layout::isPad() ? 4 : 3; }
+double SelectLovedView::buttonWidth() { kMainQueue.check(); return layout::isPad() ? 100 : 90; }
+double SelectLovedView::sideMargin() { kMainQueue.check(); return layout::sideMargin(); }
+double SelectLovedView::rowGap() { kMainQueue.check(); return layout::sideMargin(); }
 
 double SelectLovedView::heightForCount(size_t count)
 {

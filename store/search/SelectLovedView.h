@@ -62,11 +62,11 @@ public:
     void getMessageDic(const SelectLovedMessageDic& messageDic, const std::string& titleKeyString, unsigned selectType,
                        const ui::IndexPath& indexPath, const SelectLovedHavedDic& havedMessageDic);
 
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_titleLabel; }
-    const std::string& keyString() const { return m_keyString; }
-    const std::vector<std::shared_ptr<ui::Button>>& buttons() const { return m_buttons; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_titleLabel; }
+    const std::string& keyString() const { kMainQueue.check(); return m_keyString; }
+    const std::vector<std::shared_ptr<ui::Button>>& buttons() const { kMainQueue.check(); return m_buttons; }
     // The buttons chosen now (one in a text section).
-    const std::vector<std::shared_ptr<ui::Button>>& dataArray() const { return m_dataArray; }
+    const std::vector<std::shared_ptr<ui::Button>>& dataArray() const { kMainQueue.check(); return m_dataArray; }
     // The option button showing `title`, or nothing.
     std::shared_ptr<ui::Button> buttonTitled(const std::string& title) const;
 

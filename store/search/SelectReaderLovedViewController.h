@@ -36,9 +36,9 @@ public:
     static constexpr const char* kConfirmTitle = "确定";
     static constexpr const char* kUntouched = "不限";
 
-    void setIsFavour(bool isFavour) { m_isFavour = isFavour; }
-    bool isFavour() const { return m_isFavour; }
-    void setDelegate(std::weak_ptr<SelectReaderLovedViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setIsFavour(bool isFavour) { kMainQueue.check(); m_isFavour = isFavour; }
+    bool isFavour() const { kMainQueue.check(); return m_isFavour; }
+    void setDelegate(std::weak_ptr<SelectReaderLovedViewControllerDelegate> delegate) { kMainQueue.check(); m_delegate = std::move(delegate); }
 
     void viewDidLoad() override;
     void rightBtnClicked() override;
@@ -52,8 +52,8 @@ public:
 
     // The filter values now, by key, and (preference mode) the chosen category_index values.
     std::map<std::string, std::string> orderDict() const;
-    const std::vector<std::string>& dateArray() const { return m_dateArray; }
-    const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
+    const std::vector<std::string>& dateArray() const { kMainQueue.check(); return m_dateArray; }
+    const std::shared_ptr<ui::TableView>& tableView() const { kMainQueue.check(); return m_tableView; }
     // The section view of a row, made when the row is first shown.
     std::shared_ptr<SelectLovedView> sectionViewAtRow(int row);
 

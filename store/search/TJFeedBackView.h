@@ -18,8 +18,8 @@ public:
     TJFeedBackView(ui::Rect frame, std::function<void()> tapBlock);
     static std::shared_ptr<TJFeedBackView> create(ui::Rect frame, std::function<void()> tapBlock);
 
-    const std::shared_ptr<ui::Button>& pillButton() const { return m_button; }
-    const std::shared_ptr<ui::Label>& titleLabel() const { return m_label; }
+    const std::shared_ptr<ui::Button>& pillButton() const { kMainQueue.check(); return m_button; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { kMainQueue.check(); return m_label; }
 
     void layoutSubviews() override;
     void draw(ui::GraphicsContext& context, ui::Rect rect) override;

@@ -26,8 +26,8 @@ public:
 
     explicit TJHotKeyView(ui::Rect frame = {});
 
-    bool isHotKey() const { return m_isHotKey; }
-    void setIsHotKey(bool hotKey) { m_isHotKey = hotKey; }
+    bool isHotKey() const { kMainQueue.check(); return m_isHotKey; }
+    void setIsHotKey(bool hotKey) { kMainQueue.check(); m_isHotKey = hotKey; }
 
     // Rebuilds the cloud from the non-empty texts, keeps the block (which may be empty)
     // and sets the view's height.

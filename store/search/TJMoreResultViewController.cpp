@@ -133,7 +133,7 @@ std::shared_ptr<QMEveryChapter> TJMoreResultViewController::chapterFor(const std
     return found == m_chapterDict.end() ? nullptr : found->second;
 }
 
-int TJMoreResultViewController::numberOfSectionsInTableView(ui::TableView&) { return m_likeArray.empty() ? 1 : 2; }
+int TJMoreResultViewController::numberOfSectionsInTableView(ui::TableView&) { kMainQueue.check(); return m_likeArray.empty() ? 1 : 2; }
 
 int TJMoreResultViewController::numberOfRowsInSection(ui::TableView&, int section)
 {

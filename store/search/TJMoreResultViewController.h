@@ -32,12 +32,12 @@ public:
     static constexpr const char* kEmptyText = "抱歉，未找到相关书籍";
     static constexpr const char* kLikeTitle = "猜你喜欢";
 
-    void setCategoryType(unsigned categoryType) { m_categoryType = categoryType; }
-    unsigned categoryType() const { return m_categoryType; }
-    void setSearch_key(const std::string& key) { m_searchKey = key; }
-    const std::string& search_key() const { return m_searchKey; }
+    void setCategoryType(unsigned categoryType) { kMainQueue.check(); m_categoryType = categoryType; }
+    unsigned categoryType() const { kMainQueue.check(); return m_categoryType; }
+    void setSearch_key(const std::string& key) { kMainQueue.check(); m_searchKey = key; }
+    const std::string& search_key() const { kMainQueue.check(); return m_searchKey; }
     // The next page a pull-up asks for.
-    long page() const { return m_page; }
+    long page() const { kMainQueue.check(); return m_page; }
 
     void viewDidLoad() override;
     void headerRefreshing() override;
@@ -47,8 +47,8 @@ public:
     void cleanData();
     void getDataFromServerWithPage(long page);
 
-    const std::vector<std::shared_ptr<QMBook>>& books() const { return m_books; }
-    const std::vector<std::shared_ptr<QMBook>>& likeArray() const { return m_likeArray; }
+    const std::vector<std::shared_ptr<QMBook>>& books() const { kMainQueue.check(); return m_books; }
+    const std::vector<std::shared_ptr<QMBook>>& likeArray() const { kMainQueue.check(); return m_likeArray; }
     std::shared_ptr<QMEveryChapter> chapterFor(const std::string& bookId) const;
 
     int numberOfSectionsInTableView(ui::TableView& table) override;

@@ -12,14 +12,14 @@ public:
     explicit TJSearchBar(ui::Rect frame = {});
     static std::shared_ptr<TJSearchBar> create(ui::Rect frame);
 
-    const std::shared_ptr<ui::TextField>& textField() const { return searchField(); }
+    const std::shared_ptr<ui::TextField>& textField() const { kMainQueue.check(); return searchField(); }
     // The bar's tint and the field's background.
     void setBackgroundColor(ui::Color color);
-    ui::Font font() const { return textField()->font; }
+    ui::Font font() const { kMainQueue.check(); return textField()->font; }
     void setFont(ui::Font font);
-    ui::Color textColor() const { return textField()->textColor; }
+    ui::Color textColor() const { kMainQueue.check(); return textField()->textColor; }
     void setTextColor(ui::Color color);
-    ui::Color placeholderColor() const { return textField()->placeholderColor; }
+    ui::Color placeholderColor() const { kMainQueue.check(); return textField()->placeholderColor; }
     void setPlaceholderColor(ui::Color color);
 
     std::string className() const override { return "TJSearchBar"; }

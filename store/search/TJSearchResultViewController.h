@@ -18,8 +18,8 @@ public:
     static constexpr const char* kPlaceholder = "搜索更多作品或作者";
 
     // Set before the page loads.
-    void setSearch_key(std::string key) { m_searchKey = std::move(key); }
-    const std::string& search_key() const { return m_searchKey; }
+    void setSearch_key(std::string key) { kMainQueue.check(); m_searchKey = std::move(key); }
+    const std::string& search_key() const { kMainQueue.check(); return m_searchKey; }
     // The tab titles, in order; tab i asks for type i + 1.
     static const std::vector<std::string>& tabTitles();
 
@@ -32,7 +32,7 @@ public:
     void searchResultHandle(const std::string& text, bool saveInLocal);
     void hideKeyBoard() override;
 
-    const std::shared_ptr<TJSearchBar>& searchBar() const { return m_searchBar; }
+    const std::shared_ptr<TJSearchBar>& searchBar() const { kMainQueue.check(); return m_searchBar; }
     std::shared_ptr<TJMoreResultViewController> pageAt(size_t index) const;
 
     std::string className() const override { return "TJSearchResultViewController"; }
