@@ -3,8 +3,9 @@
 // class the file is named after for a claim in the file's own comment, otherwise the
 // next class declared), and fails on a class without its checker (an
 // ns::MainQueueChecker member) and on a public method that does not call the checker
-// first (or say "// Any thread:" and why), wherever its body is: in the class's source,
-// in the class body of its header or inline below it. A one-line accessor is an entry
+// first (or say "// Any thread:" and why, first in its body or, for a body in the class,
+// in the comment right above it), wherever its body is: in the class's source, in the
+// class body of its header or inline below it. A one-line accessor is an entry
 // point like any other (a read from another thread races a write on the main queue),
 // and the check costs nothing in a release build. Not entry points: constructors and
 // destructors, what has no body here (a declaration, a pure virtual, a defaulted or
