@@ -3,8 +3,9 @@
 // class the file is named after for a claim in the file's own comment, otherwise the
 // next class declared), and fails on a class without its checker (an
 // ns::MainQueueChecker member) and on a public method that does not call the checker
-// first (or say "// Any thread:" and why), wherever its body is: in the class's source,
-// in the class body of its header or inline below it. A one-line accessor is an entry
+// first (or say "// Any thread:" and why, first in its body or, for a body in the class,
+// in the comment right above it), wherever its body is: in the class's source, in the
+// class body of its header or inline below it. A one-line accessor is an entry
 // point like any other (a read from another thread races a write on the main queue),
 // and the check costs nothing in a release build. Not entry points: constructors and
 // destructors, what has no body here (a declaration, a pure virtual, a defaulted or
@@ -150,7 +151,9 @@ void uncheckedDefinitions(const std::filesystem::path& root, const std::filesyst
     const std::regex head("^(?:[^\\s#/}].*?\\b)?" + cls.name + "::(\\w+)\\s*\\(");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::smatch m;
-        if (!std::regex_search(lines[i], m, head) || !methods.count(m[1])) continue;
+        if (lines[i].find(cls.name + "::") == std::string::npos || !std::regex_search(lines[i], m, head) ||
+            !methods.count(m[1]))
+            continue;
         // The line that opens the body (a body may follow on the same line).
         std::size_t j = i, open = std::string::npos;
         for (; j < lines.size() && j - i <= 8; ++j) {
@@ -175,6 +178,8 @@ void uncheckedDefinitions(const std::filesystem::path& root, const std::filesyst
                          cls.name + "::" + m[1].str() + " does not check the main queue first"});
     }
 }
+
+constexpr const char* wordCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
 // A class's lines from its head to its closing line as one text, comments and the
 // insides of literals blanked (a brace in a text or a comment counts for nothing), with
@@ -240,9 +245,8 @@ std::optional<std::string> functionDefined(const std::string& head)
 {
     static const std::regex type("^(template\\s*<.*>\\s*)?(class|struct|union|enum)\\b");
     static const std::regex operatorName("\\boperator\\b");
-    static const std::regex name("(~?\\w+)\\s*$");
     if (std::regex_search(head, type)) return std::nullopt;
-    if (std::regex_search(head, operatorName)) return "operator";
+    if (head.find("operator") != std::string::npos && std::regex_search(head, operatorName)) return "operator";
     // The name before the first parenthesis outside a template's brackets; an '=' there
     // (not in a comparison) is a member's initialiser.
     std::optional<std::string> found;
@@ -255,12 +259,14 @@ std::optional<std::string> functionDefined(const std::string& head)
             return std::nullopt;
         if (ch == ')') --paren;
         if (ch != '(' || paren++ > 0 || angle > 0 || found) continue;
-        std::smatch m;
-        const std::string before = head.substr(0, c);
-        if (!std::regex_search(before, m, name) ||
-            m[1].str().find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos)
-            return std::nullopt;
-        found = m[1];
+        if (c == 0) return std::nullopt;
+        const auto end = head.find_last_not_of(" \t\n", c - 1);
+        const auto start = end == std::string::npos ? end : head.find_last_not_of(wordCharacters, end);
+        if (end == std::string::npos || start == end) return std::nullopt;
+        std::string word = head.substr(start + 1, end - start);
+        if (start != std::string::npos && head[start] == '~') word = "~" + word;
+        if (word.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) return std::nullopt;
+        found = word;
     }
     return found;
 }
@@ -281,7 +287,6 @@ bool markedAbove(const std::vector<std::string>& lines, std::size_t line)
 void uncheckedInlineMethods(const std::vector<std::string>& lines, const std::string& file, const ClassBody& cls,
                             std::vector<Unchecked>& found)
 {
-    static const std::regex access("\\b(public|private|protected)\\s*$");
     static const std::string modelMacro = "QM_MODEL_CLASS";
     const ClassCode code = codeOf(lines, cls);
     const std::string& text = code.text;
@@ -302,10 +307,11 @@ void uncheckedInlineMethods(const std::vector<std::string>& lines, const std::st
             segment = macro + modelMacro.size();
         }
         if (ch == ':') {
-            std::smatch m;
-            const std::string before = text.substr(segment, c - segment);
-            if (text[c + 1] != ':' && text[c - 1] != ':' && std::regex_search(before, m, access)) {
-                isPublic = m[1] == "public";
+            const std::string before = trimmed(text.substr(segment, c - segment));
+            const auto word = before.substr(std::min(before.size(), before.find_last_not_of(wordCharacters) + 1));
+            if (text[c + 1] != ':' && text[c - 1] != ':' &&
+                (word == "public" || word == "private" || word == "protected")) {
+                isPublic = word == "public";
                 segment = c + 1;
             }
             continue;
