@@ -104,6 +104,9 @@ public:
         // they are apart (0: the library's own dates, from 2024-01-01 on).
         int64_t lastUptime = 0;
     };
+    // The newest chapter's time for dates that move with the clock, the same all day:
+    // the evening before `now`, so that a reader finds the store's new books as new.
+    static int64_t lastUptimeBefore(int64_t now) { return now / 86400 * 86400 - 4 * 3600; }
 
     // Where Debian's fortunes-zh puts its texts.
     static constexpr const char* kFortuneDirectory = "/usr/share/games/fortunes";

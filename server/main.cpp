@@ -133,10 +133,9 @@ int main(int argc, char** argv)
     if (auto loaded = QMConfig::load(); !loaded) return fail(loaded.message);
 
     std::string error;
-    // The books' dates move with the clock, the same all day: the newest chapter came out
-    // the evening before, so that a reader finds the store's new books as new.
+    // The books' dates move with the clock.
     server::DemoLibrary::Options libraryOptions;
-    libraryOptions.lastUptime = static_cast<int64_t>(ns::now()) / 86400 * 86400 - 4 * 3600;
+    libraryOptions.lastUptime = server::DemoLibrary::lastUptimeBefore(static_cast<int64_t>(ns::now()));
     auto library = server::DemoLibrary::fromFortuneDirectory(server::DemoLibrary::kFortuneDirectory, error,
                                                              libraryOptions);
     if (!library) return fail(error);

@@ -23,6 +23,8 @@
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/BadAnswers.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/WidestValues.h"
+#include "account/TJPersonalInformationViewController.h"
 
 #include "account/QMSetViewController.h"
 
@@ -156,6 +158,31 @@ TEST_F(PersonalCentreTest, TheWidestValuesShowWholeNumbersWithinTheirPlaces)
         EXPECT_FALSE(ui::numberCutOnOneLine(shown, counts[i]->bounds().width())) << shown.string();
     }
     for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+}
+
+// The widest of every value of the reader's record as a sound server sends it (a name of
+// 1,000 characters, an e-mail of 254, counts and money of 2^63 - 1 as text and as
+// numbers): the centre and the personal information it leads to show them without a
+// fault a reader would see.
+TEST_F(PersonalCentreTest, TheWidestRecordShowsWithoutAFaultOnTheCentreAndTheInformation)
+{
+    const std::string email = std::string(64, 'a') + "@" + std::string(185, 'b') + ".com";
+    for (auto counts : {test::WidestCounts::Text, test::WidestCounts::Number}) {
+        SCOPED_TRACE(counts == test::WidestCounts::Text ? "as text" : "as numbers");
+        auto widest = test::widened(centretest::profile(), counts);
+        widest["reader_info"]["email"] = email;
+        server.route("reader/get_my_info", FakeAnswer::success(widest));
+        auto screen = open();
+        ASSERT_TRUE(screen->personView());
+        EXPECT_EQ(QMUserBase::shareInstance()->restQmb(), test::kWidestCountNumber);
+        for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << "centre: " << problem;
+
+        auto information = std::make_shared<TJPersonalInformationViewController>();
+        navigation->pushViewController(information, ui::Animated::No);
+        runUntilIdle();
+        window->layoutIfNeeded();
+        for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << "information: " << problem;
+    }
 }
 
 TEST_F(PersonalCentreTest, TheGiftRowFollowsTheServersVersionComparedFieldByFieldAsNumbers)

@@ -34,7 +34,10 @@ protected:
         sources[0].writerId = sources[2].writerId = "90001";
         sources[1].writerId = "90002";
         for (auto& source : sources) source.writersOwn = true;
-        library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources));
+        // The books' dates move with the test's clock, as the demo server's own do with its.
+        server::DemoLibrary::Options options;
+        options.lastUptime = server::DemoLibrary::lastUptimeBefore(static_cast<int64_t>(ns::now()));
+        library = std::make_shared<const server::DemoLibrary>(server::DemoLibrary::fromSources(sources, options));
         std::string error;
         auto readers = server::ReaderStore::open(ns::Sandbox::dataRoot() / "demo-server", error);
         EXPECT_TRUE(readers) << error;

@@ -14,6 +14,9 @@
 #include "tests/purchase/PurchaseFixture.h"
 #include "tests/support/BadAnswers.h"
 
+#include "purchase/records/QMIAPaying.h"
+#include "tests/support/WidestValues.h"
+
 #include <gtest/gtest.h>
 
 using kits::PaymentTransactionState;
@@ -96,6 +99,35 @@ TEST_F(TJPaymentControllerTest, AVerifiedPurchaseStoresTheReaderAndShowsTheNewBa
     EXPECT_EQ(navigation->topViewController(), payment);
     EXPECT_TRUE(driver->expectText("账户余额：800", 2));
     EXPECT_TRUE(payment->view()->isUserInteractionEnabled());
+}
+
+// The widest name and balance a sound server sends (1,000 characters, 2^63 - 1 as text
+// and as a number): the recharge page's footer and the completion page show them
+// without a fault a reader would see.
+TEST_F(TJPaymentControllerTest, TheWidestNameAndBalanceShowWithoutAFault)
+{
+    for (auto counts : {test::WidestCounts::Text, test::WidestCounts::Number}) {
+        SCOPED_TRACE(counts == test::WidestCounts::Text ? "as text" : "as numbers");
+        QMUserBase::shareInstance()->reader_name = test::widestText("青");
+        QMUserBase::shareInstance()->rest_qmb = test::kWidestCount;
+        server.route("recharge/verify_recharge", FakeAnswer::success(test::widened(readerInfo("1"), counts)));
+        openPayment("first0");
+        ASSERT_TRUE(driver->expectText("充值中心"));
+        for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << "recharge page: " << problem;
+
+        tapAppStore();
+        ASSERT_TRUE(driver->waitUntil([] { return ui::AlertController::topAlert() != nullptr; }, 2));
+        ASSERT_TRUE(driver->tap("购买"));
+        ASSERT_TRUE(driver->waitUntil([&] { return complete(); }, 5));
+        // The success note over the page goes first.
+        EXPECT_TRUE(driver->waitUntil([&] { return !driver->findByText(QMIAPaying::kAlertTitle); }, 10));
+        EXPECT_TRUE(driver->expectText(std::string("您的余额: ") + test::kWidestCount + " 青芒币"));
+        for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << "completion: " << problem;
+        ASSERT_TRUE(driver->tap("完成"));
+        driver->wait(0.6);
+        navigation->popToRootViewController(ui::Animated::No);
+        driver->wait(0.6);
+    }
 }
 
 TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARestart)

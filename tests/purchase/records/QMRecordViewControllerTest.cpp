@@ -6,6 +6,7 @@
 #include "purchase/records/QMRecordTableViewCell.h"
 #include "purchase/records/QMRecordViewController.h"
 #include "tests/purchase/PurchaseFixture.h"
+#include "tests/support/WidestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,26 @@ TEST_F(QMRecordViewControllerTest, RowsShowTheMoneyTheChannelAndHowLongAgo)
         EXPECT_DOUBLE_EQ(cells[i]->rechargeTimeLabel->frame().origin.y, money.maxY() + 6);
     }
     EXPECT_FALSE(emptyTextShown(screen));
+}
+
+// Amounts of 2^63 - 1, as text and as numbers: every digit shows, nothing is cut or
+// drawn over anything else.
+TEST_F(QMRecordViewControllerTest, TheWidestAmountsShowWhole)
+{
+    for (auto counts : {test::WidestCounts::Text, test::WidestCounts::Number}) {
+        std::vector<nlohmann::json> items;
+        for (int i = 1; i <= 3; ++i)
+            items.push_back({{"recharge_id", std::to_string(i)}, {"qmb", "1"}, {"recharge_type", std::to_string(i)},
+                             {"ctime", timeAgo(10)}});
+        server.route("recharge/get_recharge_record_list", FakeAnswer::success(test::widened(records(items), counts)));
+        auto screen = openRecords();
+        ASSERT_TRUE(driver->waitUntil([&] { return screen->dataArray.size() == 3; }, 5));
+        driver->wait(0.1);
+        EXPECT_TRUE(driver->expectText(std::string("充值") + test::kWidestCount + "青芒币"));
+        for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+        navigation->popViewController(ui::Animated::No);
+        driver->wait(0.5);
+    }
 }
 
 TEST_F(QMRecordViewControllerTest, APullThatBringsNothingSaysSoAndRowsComingBackHideIt)

@@ -14,7 +14,8 @@
 namespace {
 
 // The newest books' list as its "更多" opens it, narrowed with the picker to books
-// updated within three days: none of the demo's, so the list says so.
+// updated within three days and finished: the book updated yesterday on the test's
+// clock, which the demo server keeps, and not the one updated weeks before.
 constexpr const char* kListSteps = R"(expect 最近新书
 shot 76-new-books
 tap-name list_filter
@@ -27,7 +28,7 @@ tap 确定
 wait 2
 expect 最近新书
 expect-not 诗集1
-expect 很抱歉，没有搜索到您需要的小说
+expect 诗集3
 shot 78-new-books-filtered
 tap-name back
 wait 1
