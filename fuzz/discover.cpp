@@ -34,7 +34,7 @@ void feed(const nlohmann::json& data)
     }
 }
 
-void posts(const nlohmann::json& data)
+void areaPosts(const nlohmann::json& data)
 {
     const auto& list = community::member(data, "bbs_list");
     if (!list.is_array()) return;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!answer) return 0;
     switch (data[0] % 3) {
     case 0: feed(*answer); break;
-    case 1: posts(*answer); break;
+    case 1: areaPosts(*answer); break;
     default: spenders(*answer); break;
     }
     return 0;
