@@ -149,7 +149,7 @@ endfunction()
 # precompiled header) compile with beyond the project's flags. They are most of the
 # compile and little of the run: they keep -O0, and under AddressSanitizer each of their
 # memory accesses calls the runtime's check instead of carrying the check inline (the
-# same checks, an eighth less compile time; the app's code keeps them inline, where the
+# same checks, about 6% less compile time; the app's code keeps them inline, where the
 # tests' time goes).
 set(FOLVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 if(FOLVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
