@@ -116,29 +116,41 @@ TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatSh
     const auto tab = session->find("排行");
     ASSERT_TRUE(tab) << session->missed();
     const realwindow::Rect launch = session->windowRect();
-    // The picture to scale is the screen at rest: covers arriving and an indicator's flash
-    // on a busy machine would otherwise be taken for a wrong scaling.
-    auto before = session->pixels(launch);
-    for (int tries = 0; tries < 45 && session->msUntilChanged(launch, before, 1); ++tries)
-        before = session->pixels(launch);
-    ASSERT_FALSE(before.empty());
+    // The screen at the launch size, once at rest: covers arriving and an indicator's
+    // flash on a busy machine would otherwise be taken for a wrong scaling.
+    const auto atRest = [&] {
+        auto picture = session->pixels(launch);
+        for (int tries = 0; tries < 45 && session->msUntilChanged(launch, picture, 1); ++tries)
+            picture = session->pixels(launch);
+        return picture;
+    };
 
     struct Size {
         int width, height;
     };
     for (const auto size : {Size{500, 889}, Size{600, 700}, Size{300, 500}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        ASSERT_TRUE(session->resize(size.width, size.height));
         const double scale = std::min(double(size.width) / launch.width, double(size.height) / launch.height);
         const double dx = (size.width - launch.width * scale) / 2, dy = (size.height - launch.height * scale) / 2;
-        // Waits (bounded) for the app to draw at the new size.
         std::vector<std::uint32_t> after;
         double share = 0;
-        for (int tries = 0; tries < 150 && share < 0.95; ++tries) {
-            // After the first look, the next once the window has drawn again.
-            if (tries && !session->msUntilChanged(session->windowRect(), after, 2)) break;
-            after = session->pixels(session->windowRect());
-            share = shareShownScaled(before, launch.width, launch.height, after, size.width, size.height, scale, dx, dy);
+        // The picture to scale is taken at the launch size just before each resize; when
+        // the screen itself changed in between (a cover came), the pair is taken again.
+        for (int pairs = 0; pairs < 3 && share < 0.95; ++pairs) {
+            ASSERT_TRUE(session->resize(launch.width, launch.height));
+            const auto before = atRest();
+            ASSERT_FALSE(before.empty());
+            ASSERT_TRUE(session->resize(size.width, size.height));
+            // Waits (bounded) for the app to draw at the new size.
+            after.clear();
+            share = 0;
+            for (int tries = 0; tries < 150 && share < 0.95; ++tries) {
+                // After the first look, the next once the window has drawn again.
+                if (tries && !session->msUntilChanged(session->windowRect(), after, 2)) break;
+                after = session->pixels(session->windowRect());
+                share = shareShownScaled(before, launch.width, launch.height, after, size.width, size.height, scale,
+                                         dx, dy);
+            }
         }
         EXPECT_GE(share, 0.95) << "the screen does not show scaled to fit the window: " << session->appErrors();
         // The margin beside the picture is plain: one colour.

@@ -750,6 +750,9 @@ const std::regex& storedTextReadPattern()
     return pattern;
 }
 
+// Where a match of storedTextReadPattern may begin: each of its forms' first word.
+constexpr std::string_view kStoredTextReadStarts[] = {"QMText", "QMFlagValue"};
+
 // The record classes: those with a field list, and the fields every reader record shares.
 std::set<std::string> recordClassesIn(const std::vector<WalkedSource>& files)
 {
@@ -811,7 +814,7 @@ std::vector<std::pair<int, std::string>> storedTextReadsOutsideRecords(const std
 {
     const auto inRecord = recordMembersIn(body, records);
     std::vector<std::pair<int, std::string>> found;
-    for (const auto& [at, match] : test::matchesFrom(body, storedTextReadPattern(), test::offsetsOf(body, {"QMText"}))) {
+    for (const auto& [at, match] : test::matchesFrom(body, storedTextReadPattern(), test::offsetsOf(body, kStoredTextReadStarts))) {
         if (inRecord[at]) continue;
         found.emplace_back(lineAt(body, at), match[1].str());
     }
