@@ -43,6 +43,17 @@ protected:
     {
         return std::dynamic_pointer_cast<QMTrantionCompleteViewController>(navigation->topViewController()) != nullptr;
     }
+    // The kept purchase taken up again from the App Store row: recovered, verified and
+    // settled, its completion screen shown and the queue empty.
+    void recoverAndSettle()
+    {
+        tapAppStore();
+        ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
+        ASSERT_TRUE(driver->tap("确定"));
+        ASSERT_TRUE(waitForToast("充值成功"));
+        ASSERT_TRUE(driver->waitUntil([&] { return complete(); }, 3));
+        EXPECT_EQ(queued(), 0u);
+    }
 };
 
 TEST_F(TJPaymentControllerTest, AVerifiedPurchaseStoresTheReaderAndShowsTheNewBalance)
@@ -162,12 +173,7 @@ TEST_F(TJPaymentControllerTest, AnUnconfirmedPurchaseIsOfferedAgainAlsoAfterARes
     ASSERT_TRUE(driver->tap("取消"));
     driver->wait(0.3);
     EXPECT_EQ(queued(), 1u);
-    tapAppStore();
-    ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
-    ASSERT_TRUE(driver->tap("确定"));
-    ASSERT_TRUE(waitForToast("充值成功"));
-    ASSERT_TRUE(driver->waitUntil([&] { return complete(); }, 3));
-    EXPECT_EQ(queued(), 0u);
+    ASSERT_NO_FATAL_FAILURE(recoverAndSettle());
     EXPECT_EQ(server.requestCount("recharge/verify_recharge"), 1u);
     const std::string receipt = QMBase64Decode(server.lastRequestTo("recharge/verify_recharge")->field("receipt_data"));
     EXPECT_NE(receipt.find(id), std::string::npos);
@@ -231,12 +237,7 @@ TEST_F(TJPaymentControllerTest, ALostVerificationIsToldNotKnownYetOnceByTheScree
     // Taken up again, the kept receipt is verified and settled.
     server.route("recharge/verify_recharge", FakeAnswer::success(readerInfo("800")));
     auto payment = openPayment("first0");
-    tapAppStore();
-    ASSERT_TRUE(driver->waitUntil([&] { return purchasetest::alertShows(TJPaymentController::kRecoverMessage); }, 2));
-    ASSERT_TRUE(driver->tap("确定"));
-    ASSERT_TRUE(waitForToast("充值成功"));
-    ASSERT_TRUE(driver->waitUntil([&] { return complete(); }, 3));
-    EXPECT_EQ(queued(), 0u);
+    ASSERT_NO_FATAL_FAILURE(recoverAndSettle());
 }
 
 TEST_F(TJPaymentControllerTest, NothingNewOrAnotherReadersReceiptFinishesTheTransaction)
