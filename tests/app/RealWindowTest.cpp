@@ -134,8 +134,9 @@ TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatSh
         const double dx = (size.width - launch.width * scale) / 2, dy = (size.height - launch.height * scale) / 2;
         std::vector<std::uint32_t> after;
         double share = 0;
-        // The picture to scale is taken at the launch size just before each resize; when
-        // the screen itself changed in between (a cover came), the pair is taken again.
+        // The picture to scale is taken at the launch size just before each resize. A pair
+        // that falls short is taken again: a cover that came between the two pictures
+        // spoils one pair, while a wrong scaling falls short in every pair.
         for (int pairs = 0; pairs < 3 && share < 0.95; ++pairs) {
             ASSERT_TRUE(session->resize(launch.width, launch.height));
             const auto before = atRest();
