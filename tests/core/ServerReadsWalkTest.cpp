@@ -22,13 +22,14 @@
 // with why.
 #include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <span>
@@ -90,11 +91,13 @@ constexpr ListedRead kRecordReaderReads[] = {
     {"core/model/QMUserBase.cpp", "category_prefer", "the answer's own preference list, handed to its field"},
     {"core/net/QMReadBack.cpp", "is_inshelf", "the read-back's judge: a flag of its kind, anything else unknown"},
     {"core/net/QMReadBack.cpp", "is_inshelf_id", "the read-back's judge: a plain id, anything else unknown"},
-    {"core/net/QMReadBack.cpp", "chapter_info", "the read-back's judge: the chapter's access flag within"},
+    {"core/net/QMReadBack.cpp", "chapter_info", "the read-back's judge: the chapter whose access flag it reads"},
+    {"core/net/QMReadBack.cpp", "auth_access", "the read-back's judge: the chapter's access flag, of its kind, else unknown"},
     {"core/net/QMReadBack.cpp", "task_type", "the read-back's judge: a plain id, anything else unknown"},
     {"core/net/QMReadBack.cpp", "is_received_bonus", "the read-back's judge: a flag of its kind, anything else unknown"},
     {"core/net/QMReadBack.cpp", "shelf_list", "the read-back's judge: each entry read into its shelf record"},
-    {"core/net/QMReadBack.cpp", "reader_info", "the read-back's judge: the follow flag within, of its kind"},
+    {"core/net/QMReadBack.cpp", "reader_info", "the read-back's judge: the reader whose follow flag it reads"},
+    {"core/net/QMReadBack.cpp", "is_following", "the read-back's judge: the follow flag, of its kind, else unknown"},
     {"core/net/QMReadBack.cpp", "phone_num", "the read-back's judge: the phone bound, a text or none, else unknown"},
     {"library/shelf/QMShelfAnswers.cpp", "shelf_name", "the shelf's name, read by its field's kind"},
     {"store/QMBookListAnswer.cpp", "book_list", "the kept answer the app stored itself, read into its records"},
@@ -130,11 +133,14 @@ constexpr ListedRead kNullSafeKeyReads[] = {
 };
 
 // The one reader of numbers and the records' machinery that asks it.
-constexpr const char* kNumberReaders[] = {
-    "core/util/QMValueKinds.cpp",
-    // The null-safe text prints a double's exponent, and its flag reader asks the platform.
-    "core/util/QMSafeString.cpp",
-    "core/db/CoreModel.cpp",
+struct ListedFile {
+    const char* file;
+    const char* why;
+};
+constexpr ListedFile kNumberReaders[] = {
+    {"core/util/QMValueKinds.cpp", "the one reader: each kind's number out of a text or a JSON value"},
+    {"core/util/QMSafeString.cpp", "the null-safe text: it prints a double's exponent, and its flag reader asks the platform"},
+    {"core/db/CoreModel.cpp", "the records' machinery: each field read by its kind through the one reader"},
 };
 
 // Number reads of the app's own values, never of a server value: the file, the reader
@@ -147,14 +153,6 @@ constexpr ListedRead kLocalNumberReads[] = {
     {"core/dal/QMChapterDAL.cpp", "from_chars", "a comment count the app summed itself, bound as an SQL number"},
     {"frame/root/TJGuidePictures.cpp", "sscanf", "the names of the app's own guide pictures"},
 };
-
-// A quoted key read through the null-safe text: QMSafeString(dict, "key"), the dictionary
-// perhaps reached by a call of its own.
-const std::regex& nullSafeKeyReadPattern()
-{
-    static const std::regex pattern("QMSafeString\\((?:[^;()]|\\([^;()]*\\))*?,\\s*\"([^\"]*)\"\\s*\\)");
-    return pattern;
-}
 
 // A number read out of a text or a JSON value: the C and C++ library's readers and the
 // platform's; the reader's name is the first group.
@@ -171,30 +169,37 @@ const std::regex& numberReadPattern()
 constexpr std::string_view kNumberReadStarts[] = {
     "strto", "ato", "sto", "from_chars", "scanf", "sscanf", "integerValue", "boolValue", "doubleValue"};
 
-int lineAt(const std::string& body, std::size_t at)
-{
-    return 1 + static_cast<int>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-}
-
-// The reads of `pattern` in one source's text, one per line; a match begins only at one
+// The matches of `pattern` in the source's code that begin outside its literals (a
+// literal's opening quote is its own), each with its offset: a match begins only at one
 // of `starts`.
-std::vector<std::pair<int, std::string>> matchesIn(const std::string& body, const std::regex& pattern,
-                                                   const std::vector<std::size_t>& starts)
+std::vector<std::pair<std::size_t, std::smatch>> codeMatches(const test::SourceText& source, const std::regex& pattern,
+                                                             const std::vector<std::size_t>& starts)
 {
-    std::vector<std::pair<int, std::string>> found;
-    for (const auto& [at, match] : test::matchesFrom(body, pattern, starts))
-        found.emplace_back(lineAt(body, at), match.size() > 1 ? match[1].str() : std::string());
+    auto found = test::matchesFrom(source.code(), pattern, starts);
+    std::erase_if(found, [&](const auto& match) {
+        const test::Literal* literal = source.literalAt(match.first);
+        return literal && literal->at != match.first;
+    });
     return found;
 }
 
-std::vector<std::pair<int, std::string>> nullSafeKeyReadsIn(const std::string& body)
+// A quoted key read through the null-safe text: QMSafeString(dict, "key"), the dictionary
+// reached however deep.
+std::vector<std::pair<int, std::string>> nullSafeKeyReadsIn(const test::SourceText& source)
 {
-    return matchesIn(body, nullSafeKeyReadPattern(), test::offsetsOf(body, {"QMSafeString("}));
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& call : source.callsOf("QMSafeString"))
+        if (call.arguments.size() == 2 && call.arguments[1].literal)
+            found.emplace_back(source.lineAt(call.at), *call.arguments[1].literal);
+    return found;
 }
 
-std::vector<std::pair<int, std::string>> numberReadsIn(const std::string& body)
+std::vector<std::pair<int, std::string>> numberReadsIn(const test::SourceText& source)
 {
-    return matchesIn(body, numberReadPattern(), test::offsetsOf(body, kNumberReadStarts));
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& [at, match] : codeMatches(source, numberReadPattern(), test::offsetsOf(source.code(), kNumberReadStarts)))
+        found.emplace_back(source.lineAt(at), match[1].str());
+    return found;
 }
 
 // The number, flag and kind readers the last form of a keyed read names.
@@ -202,67 +207,38 @@ constexpr std::string_view kKindReaders[] = {
     "QMFlagValue", "integerValue", "boolValue",   "doubleValue", "QMWholeAmount", "QMMoney",    "QMFlag",
     "QMPlainId",   "QMToken",      "QMAccount",   "QMShortName", "QMFreeText",    "QMValueText"};
 
-// The forms of a keyed read; the key, when quoted, is the pattern's first group. Where
-// each may begin: keyReadStarts.
-const std::vector<std::regex>& keyReadPatterns()
+// The forms of a keyed read the code's text shows, each where it may begin (the calls of
+// the null-safe text and of the member lookups are read by their arguments instead, at
+// every depth); the key, when quoted, is the pattern's first group.
+struct KeyReadForm {
+    std::regex pattern;
+    std::vector<std::string_view> starts;
+};
+
+const std::vector<KeyReadForm>& keyReadForms()
 {
     static const std::string key = "\"([A-Za-z_][A-Za-z0-9_]*)\"";
-    static const std::string anyKey = "(?:\"([^\"]*)\"|\\w+)";
     static const std::string kindReaders = [] {
         std::string names;
         for (const auto name : kKindReaders) names += (names.empty() ? "" : "|") + std::string(name);
         return names;
     }();
-    static const std::vector<std::regex> patterns = {
-        // QMSafeString(dict, "key") and QMSafeString(dict, key).
-        std::regex("QMSafeString\\(\\s*[\\w.\\->\\[\\]\"(]*?\\s*,\\s*" + anyKey + "\\s*\\)"),
-        std::regex("QMSafeString\\([^(),;]+,\\s*" + key + "\\s*\\)"),
-        // member(dict, "key"), arrayMember(dict, "key") and the like.
-        std::regex("\\b[A-Za-z_]*[mM]ember\\([^();]+,\\s*" + key + "\\s*\\)"),
+    static const std::vector<KeyReadForm> forms = {
         // dict.value/contains/find/at/count("key", ...).
-        std::regex("\\.(?:value|contains|find|at|count)\\(\\s*" + key),
+        {std::regex("\\.(?:value|contains|find|at|count)\\(\\s*" + key), {"."}},
         // dict["key"] not assigned to (a request's parameter being written).
-        std::regex("\\[\\s*" + key + "\\s*\\](?!\\s*=[^=])"),
+        {std::regex("\\[\\s*" + key + "\\s*\\](?!\\s*=[^=])"), {"["}},
         // A number, flag or kind reader of a member reached by key.
-        std::regex("(?:" + kindReaders + ")\\([^;\\n]*(?:member|Member)\\(()"),
+        {std::regex("(?:" + kindReaders + ")\\([^;\\n]*(?:member|Member)\\(()"),
+         std::vector<std::string_view>(std::begin(kKindReaders), std::end(kKindReaders))},
     };
-    return patterns;
+    return forms;
 }
 
-std::string walkedSourceText(const std::filesystem::path& path)
+// A member lookup: member(dict, "key"), arrayMember(dict, "key") and the like.
+bool looksUpAMember(const std::string& name)
 {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The text without its comments (a key named in a comment is read by nobody); quoted
-// texts stay whole, and a comment's line ends stay so that line numbers hold.
-std::string codeWithoutComments(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"' || c == '\'') {
-            const std::size_t start = i;
-            for (++i; i < text.size() && text[i] != c; ++i)
-                if (text[i] == '\\') ++i;
-            out.append(text, start, std::min(i, text.size() - 1) - start + 1);
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n') ++i;
-            out += '\n';
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            const std::size_t end = text.find("*/", i + 2);
-            const std::size_t stop = end == std::string::npos ? text.size() : end + 2;
-            out.append(static_cast<std::size_t>(std::count(text.begin() + i, text.begin() + stop, '\n')), '\n');
-            i = stop - 1;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return name.ends_with("member") || name.ends_with("Member");
 }
 
 struct WalkedKeyRead {
@@ -273,30 +249,30 @@ struct WalkedKeyRead {
     bool operator<(const WalkedKeyRead& o) const { return std::tie(file, line, key) < std::tie(o.file, o.line, o.key); }
 };
 
-// Where a match of each keyed-read form may begin, in the forms' order.
-std::vector<std::vector<std::size_t>> keyReadStarts(const std::string& body)
+// A call's text as a finding quotes it: its first line.
+std::string callText(const test::SourceText& source, const test::Call& call)
 {
-    // member(...: the letters before "ember(" from where they start.
-    std::vector<std::size_t> members;
-    for (const std::size_t at : test::offsetsOf(body, {"ember("})) {
-        std::size_t start = at;
-        while (start > 0 && (std::isalpha(static_cast<unsigned char>(body[start - 1])) || body[start - 1] == '_')) --start;
-        members.push_back(start);
-    }
-    const auto safe = test::offsetsOf(body, {"QMSafeString("});
-    return {safe, safe, members, test::offsetsOf(body, {"."}), test::offsetsOf(body, {"["}),
-            test::offsetsOf(body, kKindReaders)};
+    const std::string_view code = source.code();
+    const std::size_t end = std::min({call.close + 1, code.size(), code.find('\n', call.at)});
+    return std::string(code.substr(call.at, end - call.at));
 }
 
-// The keyed reads of one source's text (comments already gone), one per line and key.
-std::vector<WalkedKeyRead> keyReadsIn(const std::string& file, const std::string& body)
+// The keyed reads of one source (its comments and field lists gone), one per line and
+// key: the null-safe text of a member by key (the key "" when handed in), a member
+// looked up by a quoted key, each at whatever depth, and the forms of keyReadForms.
+std::vector<WalkedKeyRead> keyReadsIn(const std::string& file, const test::SourceText& source)
 {
     std::set<WalkedKeyRead> reads;
-    const auto starts = keyReadStarts(body);
-    EXPECT_EQ(starts.size(), keyReadPatterns().size()) << "each form of a keyed read says where it may begin";
-    for (std::size_t form = 0; form < std::min(starts.size(), keyReadPatterns().size()); ++form)
-        for (const auto& [at, match] : test::matchesFrom(body, keyReadPatterns()[form], starts[form]))
-            reads.insert({file, lineAt(body, at), match[1].str(), match[0].str()});
+    for (const auto& call : source.calls()) {
+        const bool nullSafe = call.name == "QMSafeString";
+        if ((!nullSafe && !looksUpAMember(call.name)) || call.arguments.size() < 2 || call.declaration) continue;
+        const auto& key = call.arguments[1].literal;
+        if (key || (nullSafe && call.arguments.size() == 2))
+            reads.insert({file, source.lineAt(call.at), key.value_or(""), callText(source, call)});
+    }
+    for (const auto& form : keyReadForms())
+        for (const auto& [at, match] : codeMatches(source, form.pattern, test::offsetsOf(source.code(), form.starts)))
+            reads.insert({file, source.lineAt(at), match[1].str(), match[0].str()});
     return {reads.begin(), reads.end()};
 }
 
@@ -340,8 +316,10 @@ bool bodyReadsByKey(const std::string& body, const std::string& value, const std
     return std::any_of(std::begin(reads), std::end(reads), [&](const std::regex& read) { return std::regex_search(body, read); });
 }
 
-std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
+std::vector<KeyReadingHelper> keyReadingHelpersIn(const test::SourceText& source)
 {
+    // Read bare: a brace or a parenthesis in a text counts for nothing.
+    const std::string& body = source.bare();
     static const std::regex head(
         "\\b([A-Za-z_]\\w*)\\s*(?:=\\s*\\[[^\\]]*\\]\\s*)?\\(([^(){};]*)\\)\\s*(?:const\\s*|mutable\\s*)?(?:->[^{};]*)?\\{");
     static const std::regex jsonParameter("^(?:const\\s+)?(?:nlohmann::)?(?:ordered_)?json\\s*&?\\s*(\\w+)$");
@@ -365,71 +343,70 @@ std::vector<KeyReadingHelper> keyReadingHelpersIn(const std::string& body)
         }
         if (value.empty() || key.empty()) continue;
         if (!bodyReadsByKey(bracedBody(body, at + static_cast<std::size_t>(match.length(0)) - 1), value, key)) continue;
-        helpers.push_back({match[1].str(), lineAt(body, at)});
+        helpers.push_back({match[1].str(), source.lineAt(at)});
     }
     return helpers;
 }
 
-// The calls of the named helpers with a quoted key, one per line and key.
-std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const std::string& body,
+// The calls of the named helpers with a quoted key, at every depth: each literal
+// argument, one per line and key.
+std::vector<WalkedKeyRead> helperCallsIn(const std::string& file, const test::SourceText& source,
                                          const std::set<std::string>& helpers)
 {
     std::vector<WalkedKeyRead> calls;
-    for (const auto& name : helpers) {
-        if (body.find(name) == std::string::npos) continue;
-        const std::regex call("\\b" + name + "\\s*\\([^;{}]*?\"([A-Za-z_][A-Za-z0-9_]*)\"");
-        for (const auto& [at, match] : test::matchesFrom(body, call, test::offsetsOf(body, {name})))
-            calls.push_back({file, lineAt(body, at), match[1].str(), match[0].str()});
+    for (const auto& call : source.calls()) {
+        if (!helpers.count(call.name) || call.declaration) continue;
+        for (const auto& argument : call.arguments)
+            if (argument.literal) calls.push_back({file, source.lineAt(call.at), *argument.literal, callText(source, call)});
     }
     return calls;
 }
 
 struct WalkedSource {
     std::string file;
-    std::string body;
+    test::SourceText source;
 };
 
-// Every source of `folders`, without its comments.
+// Every source of `folders`, read once per test program.
 template <std::size_t N>
-std::vector<WalkedSource> walkedSources(const char* const (&folders)[N])
+const std::vector<WalkedSource>& walkedSources(const char* const (&folders)[N])
 {
-    std::vector<WalkedSource> files;
+    static std::map<std::string, std::vector<WalkedSource>> read;
+    std::string named;
+    for (const char* folder : folders) named += std::string(folder) + " ";
+    auto [kept, fresh] = read.try_emplace(named);
+    if (!fresh) return kept->second;
     for (const char* folder : folders)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
             const auto extension = entry.path().extension();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            files.push_back({entry.path().lexically_relative(test::sourceDir()).string(),
-                             codeWithoutComments(walkedSourceText(entry.path()))});
+            kept->second.push_back(
+                {entry.path().lexically_relative(test::sourceDir()).string(), test::SourceText::ofFile(entry.path())});
         }
-    return files;
+    return kept->second;
 }
 
-// The text with each field list's body (QMModelClass::define's call, its parentheses
+// The source with each field list's body (QMModelClass::define's call, its parentheses
 // matched) blanked out, its line ends kept: there every value is read by its field's
-// kind. Quoted texts inside are skipped whole, so a parenthesis in one ends nothing.
-std::string withoutFieldLists(const std::string& body)
+// kind.
+test::SourceText withoutFieldLists(const test::SourceText& source)
 {
     static const std::string head = "QMModelClass::define<";
-    std::string out = body;
-    for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
-        const std::size_t open = out.find('(', at);
+    const std::string& bare = source.bare();
+    std::string out = source.code();
+    for (std::size_t at = bare.find(head); at != std::string::npos; at = bare.find(head, at + 1)) {
+        const std::size_t open = bare.find('(', at);
         if (open == std::string::npos) break;
         int depth = 0;
         std::size_t i = open;
-        for (; i < out.size(); ++i) {
-            const char c = out[i];
-            if (c == '"' || c == '\'') {
-                for (++i; i < out.size() && out[i] != c; ++i)
-                    if (out[i] == '\\') ++i;
-                continue;
-            }
-            if (c == '(') ++depth;
-            if (c == ')' && --depth == 0) break;
+        for (; i < bare.size(); ++i) {
+            if (bare[i] == '(') ++depth;
+            if (bare[i] == ')' && --depth == 0) break;
         }
         for (std::size_t j = open; j < std::min(i + 1, out.size()); ++j)
             if (out[j] != '\n') out[j] = ' ';
     }
-    return out;
+    return test::SourceText(std::move(out));
 }
 
 template <std::size_t N>
@@ -447,7 +424,8 @@ TEST(ServerReadsWalk, FindsEachFormOfAKeyedValueRead)
     };
     const Case cases[] = {
         {R"re(const std::string name = QMSafeString(tag, "tag_name");)re", {"tag_name"}},
-        {R"re(const std::string text = QMSafeString(member(data, "gift_info"), key);)re", {"gift_info"}},
+        // The outer read's key is handed in: a read by a key that is no quoted text ("").
+        {R"re(const std::string text = QMSafeString(member(data, "gift_info"), key);)re", {"gift_info", ""}},
         {R"re(const auto a = QMSafeString(data, "total_num");)re", {"total_num"}},
         {R"re(if (QMFlagValue(data["is_inshelf"])) return;)re", {"is_inshelf"}},
         {R"re(if (QMFlagValue(member(data, "is_inshelf"))) return;)re", {"", "is_inshelf"}},
@@ -460,16 +438,22 @@ TEST(ServerReadsWalk, FindsEachFormOfAKeyedValueRead)
         {R"re(const bool c = data.contains("need_restore") && ns::boolValue(data["need_restore"]);)re",
          {"need_restore"}},
         {R"re(if (x["flag"] == y) {})re", {"flag"}},
+        // A read within a read: each key at its own depth.
+        {R"re(return flag(member(member(data, "chapter_info"), "auth_access"), true);)re",
+         {"chapter_info", "auth_access"}},
+        // A function's own head declares its parameters: no read.
+        {R"re(std::string QMSafeString(const nlohmann::json& object, std::string_view key);)re", {}},
         // A record's field, a comment, a parameter written, a flag of the app's own key.
         {R"re(const bool like = QMFlagValue(QMSafeString(p.is_like));)re", {}},
         {R"re(const bool on = QMFlagValue(notification.userInfo[QMFollowRule::kFlagKey]);)re", {}},
         {R"re(const std::string name = QMSafeString(book->book_name); // QMSafeString(x, "y"))re", {}},
         {R"re(params["page"] = page;)re", {}},
         {R"re(/* member(data, "in_a_block") */ params["chapter_id"] = chapterId;)re", {}},
+        {R"re(log("member(data, \"in_a_text\") and x[\"y\"]");)re", {}},
     };
     for (const auto& c : cases) {
         std::multiset<std::string> keys;
-        for (const auto& read : keyReadsIn("x.cpp", codeWithoutComments(c.code))) keys.insert(read.key);
+        for (const auto& read : keyReadsIn("x.cpp", test::SourceText(c.code))) keys.insert(read.key);
         EXPECT_EQ(keys, c.keys) << c.code;
     }
 }
@@ -487,7 +471,7 @@ TEST(ServerReadsWalk, ExemptsFieldListBodiesOnly)
 QMGift::QMGift(const json& data) : has(member(data, "gift_info").is_object()) { fill(*this, data); }
 )re";
     std::vector<std::pair<int, std::string>> reads;
-    for (const auto& read : keyReadsIn("x.cpp", withoutFieldLists(codeWithoutComments(file))))
+    for (const auto& read : keyReadsIn("x.cpp", withoutFieldLists(test::SourceText(file))))
         reads.emplace_back(read.line, read.key);
     EXPECT_EQ(reads, (std::vector<std::pair<int, std::string>>{{7, "gift_info"}}));
 }
@@ -522,20 +506,25 @@ TEST(ServerReadsWalk, FindsHelpersThatReadByAKeyHandedIn)
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;
-        for (const auto& helper : keyReadingHelpersIn(codeWithoutComments(c.code))) names.push_back(helper.name);
+        for (const auto& helper : keyReadingHelpersIn(test::SourceText(c.code))) names.push_back(helper.name);
         EXPECT_EQ(names, c.helpers) << c.code;
     }
     const std::string calls = R"re(const json info = objectAt(data, "book_info");
 for (const auto& e : listAt(objectAt(data, "x"), "review_list")) {}
 const json kept = objectAt(data, key);)re";
     std::multiset<std::string> keys;
-    for (const auto& call : helperCallsIn("x.cpp", calls, {"objectAt", "listAt"})) keys.insert(call.key);
-    EXPECT_EQ(keys, (std::multiset<std::string>{"book_info", "x", "x"}))
-        << "each call's first quoted key: the inner call is the outer's first key too";
+    for (const auto& call : helperCallsIn("x.cpp", test::SourceText(calls), {"objectAt", "listAt"})) keys.insert(call.key);
+    EXPECT_EQ(keys, (std::multiset<std::string>{"book_info", "x", "review_list"})) << "each call's own quoted keys";
+    std::multiset<std::string> nested;
+    for (const auto& call : helperCallsIn(
+             "x.cpp", test::SourceText(R"re(return flag(memberOf(memberOf(data, "chapter_info"), "auth_access"), true);)re"),
+             {"memberOf"}))
+        nested.insert(call.key);
+    EXPECT_EQ(nested, (std::multiset<std::string>{"chapter_info", "auth_access"}));
 }
 
-// A helper whose keyed calls the forms above already see, each argument in place: the
-// crude call form (the statement's first quoted text) would only misread its calls.
+// A helper whose keyed calls the reads above already see, each argument in place:
+// walking its calls again would name each read twice.
 bool seenByTheForms(const std::string& helper)
 {
     return helper == "QMSafeString" || helper.ends_with("member") || helper.ends_with("Member");
@@ -564,10 +553,9 @@ const WalkedApp& walkedApp()
 {
     static const WalkedApp app = [] {
         WalkedApp walked;
-        walked.files = walkedSources(kAppFolders);
-        for (auto& source : walked.files) {
-            source.body = withoutFieldLists(source.body);
-            for (auto& helper : keyReadingHelpersIn(source.body)) walked.helpers.push_back({source.file, helper});
+        for (const auto& [file, source] : walkedSources(kAppFolders)) {
+            walked.files.push_back({file, withoutFieldLists(source)});
+            for (auto& helper : keyReadingHelpersIn(walked.files.back().source)) walked.helpers.push_back({file, helper});
         }
         return walked;
     }();
@@ -595,8 +583,8 @@ void walkReads(bool apart)
     std::set<std::pair<std::string, std::string>> listedSeen;
     for (const auto& walked : files) {
         if (walkedApart(walked.file) != apart) continue;
-        auto reads = keyReadsIn(walked.file, walked.body);
-        const auto calls = helperCallsIn(walked.file, walked.body, helpers);
+        auto reads = keyReadsIn(walked.file, walked.source);
+        const auto calls = helperCallsIn(walked.file, walked.source, helpers);
         reads.insert(reads.end(), calls.begin(), calls.end());
         for (const auto& read : reads) {
             if (listed(kLocalReads, read) || listed(kRecordReaderReads, read)) {
@@ -640,6 +628,8 @@ TEST(ServerReadsWalk, FindsNullSafeKeyReadsAndNumberReads)
     const Case cases[] = {
         {R"re(carousel_id(QMSafeString(dict, "carousel_id")))re", {"carousel_id"}, {}},
         {R"re(a = QMSafeString(member(data, "x"), "tip");)re", {"tip"}, {}},
+        {R"re(a = QMSafeString(member(member(data, "x"), "y"), "tip");)re", {"tip"}, {}},
+        {R"re(a = QMSafeString(QMSafeString(data, "x"), "tip");)re", {"tip", "x"}, {}},
         {R"re(sendtime = QMSafeString(dict, "sendtime");)re", {"sendtime"}, {}},
         {R"re(const double t = std::strtod(QMSafeString(total).c_str(), nullptr);)re", {}, {"strtod"}},
         {R"re(shown = std::atoll(current.c_str()); n = atoi(s);)re", {}, {"atoll", "atoi"}},
@@ -651,12 +641,13 @@ TEST(ServerReadsWalk, FindsNullSafeKeyReadsAndNumberReads)
         {R"re(const std::string v = QMSafeString(dict, key);)re", {}, {}},
         {R"re(const std::string n = std::to_string(count); auto c = QMTextInteger(t);)re", {}, {}},
         {R"re(const auto w = QMWholeAmount(json(text)); std::string store(x); restore(y);)re", {}, {}},
+        {R"re(log("atoi(x) and QMSafeString(d, \"k\")");)re", {}, {}},
     };
     for (const auto& c : cases) {
-        const std::string body = codeWithoutComments(c.code);
+        const test::SourceText source(c.code);
         std::vector<std::string> keys, readers;
-        for (const auto& [line, key] : nullSafeKeyReadsIn(body)) keys.push_back(key);
-        for (const auto& [line, reader] : numberReadsIn(body)) readers.push_back(reader);
+        for (const auto& [line, key] : nullSafeKeyReadsIn(source)) keys.push_back(key);
+        for (const auto& [line, reader] : numberReadsIn(source)) readers.push_back(reader);
         EXPECT_EQ(keys, c.keys) << c.code;
         EXPECT_EQ(readers, c.readers) << c.code;
     }
@@ -670,7 +661,7 @@ TEST(ServerReadsWalk, AnswersAreReadByKeyThroughTheNullSafeTextOnlyByTheEnvelope
     EXPECT_GT(files.size(), 300u) << "the walk found the sources";
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& walked : files)
-        for (const auto& [line, key] : nullSafeKeyReadsIn(walked.body)) {
+        for (const auto& [line, key] : nullSafeKeyReadsIn(walked.source)) {
             const WalkedKeyRead read{walked.file, line, key, {}};
             if (listed(kNullSafeKeyReads, read)) {
                 seen.insert({walked.file, key});
@@ -690,9 +681,10 @@ TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
 {
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& walked : walkedSources(kAppFolders)) {
-        if (std::find(std::begin(kNumberReaders), std::end(kNumberReaders), walked.file) != std::end(kNumberReaders))
+        if (std::any_of(std::begin(kNumberReaders), std::end(kNumberReaders),
+                        [&](const ListedFile& reader) { return walked.file == reader.file; }))
             continue;
-        for (const auto& [line, reader] : numberReadsIn(walked.body)) {
+        for (const auto& [line, reader] : numberReadsIn(walked.source)) {
             if (listed(kLocalNumberReads, {walked.file, line, reader, {}})) {
                 seen.insert({walked.file, reader});
                 continue;
@@ -704,8 +696,8 @@ TEST(ServerReadsWalk, NumbersAreReadOnlyByTheOneReader)
     for (const auto& entry : kLocalNumberReads)
         EXPECT_TRUE(seen.count({entry.file, entry.key}))
             << entry.file << " no longer calls " << entry.key << ": drop it from the list";
-    for (const char* reader : kNumberReaders)
-        EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / reader)) << reader << " is gone: drop it from the list";
+    for (const auto& reader : kNumberReaders)
+        EXPECT_TRUE(std::filesystem::exists(test::sourceDir() / reader.file)) << reader.file << " is gone: drop it from the list";
 }
 
 // Ids and counts are the server's 64-bit numbers: no source of the app or the demo
@@ -724,14 +716,17 @@ TEST(ServerReadsWalk, NoNumberIsNarrowedToThirtyTwoBits)
     std::size_t walked = 0;
     for (const auto& source : walkedSources(kFolders)) {
         ++walked;
-        std::istringstream lines(source.body);
-        std::string line;
-        for (int number = 1; std::getline(lines, line); ++number)
-            if (std::smatch found; std::any_of(std::begin(kNarrowingWords), std::end(kNarrowingWords),
-                                               [&](std::string_view word) { return line.find(word) != std::string::npos; }) &&
-                                   std::regex_search(line, found, narrowing))
+        // Bare: a reader named in a text is none.
+        const auto lines = source.source.bareLines();
+        for (std::size_t number = 1; number <= lines.size(); ++number) {
+            const std::string& line = lines[number - 1];
+            std::smatch found;
+            if (std::any_of(std::begin(kNarrowingWords), std::end(kNarrowingWords),
+                            [&](std::string_view word) { return line.find(word) != std::string::npos; }) &&
+                std::regex_search(line, found, narrowing))
                 ADD_FAILURE() << source.file << ":" << number << " narrows a number to 32 bits (" << found.str()
                               << "): ids and counts are 64-bit";
+        }
     }
     EXPECT_GT(walked, 500u);
 }
@@ -759,16 +754,18 @@ std::set<std::string> recordClassesIn(const std::vector<WalkedSource>& files)
     static const std::regex defined("QMModelClass::define<\\s*(\\w+)\\s*>");
     std::set<std::string> names = {"QMReaderFields"};
     for (const auto& source : files)
-        for (const auto& [at, match] : test::matchesFrom(source.body, defined, test::offsetsOf(source.body, {"QMModelClass::define<"})))
+        for (const auto& [at, match] :
+             test::matchesFrom(source.source.bare(), defined, test::offsetsOf(source.source.bare(), {"QMModelClass::define<"})))
             names.insert(match[1].str());
     return names;
 }
 
-// For each offset of `body`, whether a record class's member holds it: a class's body,
-// or a member defined outside it (`QMBook::inShelf() {`), with what nests in them. A
-// namespace's braces own nothing.
-std::vector<bool> recordMembersIn(const std::string& body, const std::set<std::string>& records)
+// For each offset of the source, whether a record class's member holds it: a class's
+// body, or a member defined outside it (`QMBook::inShelf() {`), with what nests in them.
+// A namespace's braces own nothing; a brace in a text or a comment opens nothing.
+std::vector<bool> recordMembersIn(const test::SourceText& source, const std::set<std::string>& records)
 {
+    const std::string& body = source.bare();
     static const std::regex classHead("\\b(?:class|struct)\\s+(\\w+)[^;]*$");
     static const std::regex memberHead("\\b(\\w+)\\s*::\\s*~?\\w+\\s*\\(");
     std::vector<bool> inRecord(body.size());
@@ -777,13 +774,6 @@ std::vector<bool> recordMembersIn(const std::string& body, const std::set<std::s
     std::size_t headStart = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
-        if (c == '"' || c == '\'') {
-            const std::size_t start = i;
-            for (++i; i < body.size() && body[i] != c; ++i)
-                if (body[i] == '\\') ++i;
-            for (std::size_t j = start; j < std::min(i + 1, body.size()); ++j) inRecord[j] = owned();
-            continue;
-        }
         if (c == '{') {
             // A head's last few hundred characters name what the brace opens.
             const std::size_t from = std::max(headStart, i > 300 ? i - 300 : 0);
@@ -809,14 +799,15 @@ std::vector<bool> recordMembersIn(const std::string& body, const std::set<std::s
 }
 
 // The stored-text reads of one source outside every record's members: line and reader.
-std::vector<std::pair<int, std::string>> storedTextReadsOutsideRecords(const std::string& body,
+std::vector<std::pair<int, std::string>> storedTextReadsOutsideRecords(const test::SourceText& source,
                                                                          const std::set<std::string>& records)
 {
-    const auto inRecord = recordMembersIn(body, records);
+    const auto inRecord = recordMembersIn(source, records);
+    const std::string& body = source.bare();
     std::vector<std::pair<int, std::string>> found;
     for (const auto& [at, match] : test::matchesFrom(body, storedTextReadPattern(), test::offsetsOf(body, kStoredTextReadStarts))) {
         if (inRecord[at]) continue;
-        found.emplace_back(lineAt(body, at), match[1].str());
+        found.emplace_back(source.lineAt(at), match[1].str());
     }
     return found;
 }
@@ -864,7 +855,7 @@ TEST(RecordNumbersWalk, FindsStoredTextReadsOutsideRecordMembers)
     };
     for (const auto& c : cases) {
         std::vector<int> lines;
-        for (const auto& [line, reader] : storedTextReadsOutsideRecords(codeWithoutComments(c.code), records))
+        for (const auto& [line, reader] : storedTextReadsOutsideRecords(test::SourceText(c.code), records))
             lines.push_back(line);
         EXPECT_EQ(lines, c.lines) << c.code;
     }
@@ -881,7 +872,7 @@ TEST(RecordNumbersWalk, RecordsAloneReadTheirNumbersAndFlagsOutOfTheirTexts)
     std::set<std::pair<std::string, std::string>> seen;
     std::size_t outside = 0;
     for (const auto& walked : files)
-        for (const auto& [line, reader] : storedTextReadsOutsideRecords(walked.body, records)) {
+        for (const auto& [line, reader] : storedTextReadsOutsideRecords(walked.source, records)) {
             if (listed(kLocalTextReads, {walked.file, line, reader, {}})) {
                 seen.insert({walked.file, reader});
                 continue;
@@ -910,18 +901,21 @@ struct DigitComparison {
     std::string operand;
 };
 
-std::vector<DigitComparison> digitComparisonsOutsideRecords(const std::string& body, const std::set<std::string>& records)
+std::vector<DigitComparison> digitComparisonsOutsideRecords(const test::SourceText& source, const std::set<std::string>& records)
 {
+    const std::string& body = source.code();
     static const std::regex comparison(R"((==|!=)\s*"\d+"|"\d+"\s*(==|!=))");
     static const std::regex valueOrTail(R"(\.value_or\([^()]*\)\s*$)");
     static const std::regex lastName(R"re((\w+)"?\s*$)re");
     static const std::regex firstChain(R"(^[\s*(]*(?:QMSafeString\s*\(\s*)?\(?\s*\*?([\w.]+(?:->[\w.]+)*))");
     static const std::regex chainTail(R"((\w+)$)");
-    const auto inRecord = recordMembersIn(body, records);
+    const auto inRecord = recordMembersIn(source, records);
     std::vector<DigitComparison> found;
     for (std::sregex_iterator it(body.begin(), body.end(), comparison), end; it != end; ++it) {
         const auto at = static_cast<std::size_t>(it->position(0));
-        if (inRecord[at]) continue;
+        // Within a text (past its own opening quote) nothing is compared.
+        const test::Literal* within = source.literalAt(at);
+        if (inRecord[at] || (within && within->at != at)) continue;
         const std::size_t lineStart = body.rfind('\n', at) == std::string::npos ? 0 : body.rfind('\n', at) + 1;
         std::string operand;
         std::smatch named;
@@ -939,7 +933,7 @@ std::vector<DigitComparison> digitComparisonsOutsideRecords(const std::string& b
                 if (std::regex_search(text, named, chainTail)) operand = named[1];
             }
         }
-        found.push_back({1 + static_cast<int>(std::count(body.begin(), body.begin() + at, '\n')), operand});
+        found.push_back({source.lineAt(at), operand});
     }
     return found;
 }
@@ -985,10 +979,11 @@ TEST(RecordNumbersWalk, FindsDigitTextComparisonsOutsideRecordMembers)
         // no such comparison.
         {"void f(const QMBook& b) { g(b.isPaidBook() == true, b.chapterAmount() == 1, b.name == \"1a\"); }\n", {}},
         {"void f() { log(\"state == \\\"1\\\"\"); g(s == \"\"); }\n", {}},
+        {"void f() { log(R\"(flag == \"1\")\"); }\n", {}},
     };
     for (const auto& c : cases) {
         std::vector<std::pair<int, std::string>> found;
-        for (const auto& comparison : digitComparisonsOutsideRecords(codeWithoutComments(c.code), records))
+        for (const auto& comparison : digitComparisonsOutsideRecords(test::SourceText(c.code), records))
             found.emplace_back(comparison.line, comparison.operand);
         EXPECT_EQ(found, c.found) << c.code;
     }
@@ -1004,7 +999,7 @@ TEST(RecordNumbersWalk, FlagsAndKindsAreAskedOfTheirRecordsNotComparedAsText)
     std::set<std::pair<std::string, std::string>> seen;
     std::size_t outside = 0;
     for (const auto& walked : files)
-        for (const auto& [line, operand] : digitComparisonsOutsideRecords(walked.body, records)) {
+        for (const auto& [line, operand] : digitComparisonsOutsideRecords(walked.source, records)) {
             if (listed(kLocalDigitComparisons, {walked.file, line, operand, {}})) {
                 seen.insert({walked.file, operand});
                 continue;
