@@ -1,6 +1,7 @@
 #pragma once
 // "关于青芒书舍": the server's about page for this app version in a plain web view,
 // loaded once when the screen loads. Owns its web view; main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/WebView.h"
@@ -11,7 +12,7 @@
 class QMAboutFolivorViewController : public SubBaseViewController {
 public:
     static constexpr const char* kTitle = "关于青芒书舍";
-    static constexpr const char* kPathFormat = "%@/setting/view_about?app_version=%@";
+    static constexpr const char* kPagePath = QMServerPaths::kAboutPage;
 
     // The page's address: the server base address and the bundle version.
     static std::string pageURL();

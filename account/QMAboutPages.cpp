@@ -3,29 +3,15 @@
 #include "account/QMAboutFolivorViewController.h"
 #include "account/QMUserNeedUnderstandViewController.h"
 
-#include "core/QMConfig.h"
+#include "core/QMRequestFormat.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/ScreenLayout.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 
-#include <vector>
-
 namespace {
 
 constexpr double kBarHeight = layout::kNavigationBarHeight;
-
-std::string fill(std::string format, const std::vector<std::string>& values)
-{
-    size_t from = 0;
-    for (const auto& value : values) {
-        const size_t at = format.find("%@", from);
-        if (at == std::string::npos) break;
-        format.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return format;
-}
 
 std::shared_ptr<ui::WebView> pageView(ui::Color background)
 {
@@ -40,7 +26,7 @@ std::shared_ptr<ui::WebView> pageView(ui::Color background)
 std::string QMAboutFolivorViewController::pageURL()
 {
     const std::string version = ns::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion").value_or("");
-    return fill(kPathFormat, {kServerBaseURL(), version});
+    return QMRequestFormat::urlForPath(kPagePath) + "?" + std::string(QMRequestFormat::kAppVersionKey) + "=" + version;
 }
 
 void QMAboutFolivorViewController::viewDidLoad()
@@ -54,7 +40,7 @@ void QMAboutFolivorViewController::viewDidLoad()
 
 std::string QMUserNeedUnderstandViewController::pageURL()
 {
-    return fill(kPathFormat, {kServerBaseURL()});
+    return QMRequestFormat::urlForPath(kPagePath);
 }
 
 void QMUserNeedUnderstandViewController::viewDidLoad()

@@ -1,6 +1,7 @@
 #pragma once
 // "用户须知": the server's user notice in a plain web view on a light grey ground,
 // loaded once when the screen loads. Owns its web view; main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/WebView.h"
@@ -11,7 +12,7 @@
 class QMUserNeedUnderstandViewController : public SubBaseViewController {
 public:
     static constexpr const char* kTitle = "用户须知";
-    static constexpr const char* kPathFormat = "%@/setting/view_guide";
+    static constexpr const char* kPagePath = QMServerPaths::kGuidePage;
 
     static std::string pageURL();
 

@@ -82,9 +82,12 @@ inline constexpr const char* kSendVerifyCode = "signup/send_verify_code";
 // The other reads.
 inline constexpr const char* kMetaData = "meta/get_meta_data";
 inline constexpr const char* kVersion = "setting/get_version";
-// A page the web view shows, not an answer.
+// Pages the web view shows, not answers.
 inline constexpr const char* kMonthlyTicketPage = "setting/view_yp";
+inline constexpr const char* kAboutPage = "setting/view_about";
+inline constexpr const char* kGuidePage = "setting/view_guide";
 inline constexpr const char* kRechargeCouponList = "recharge/get_recharge_coupon_list";
+inline constexpr const char* kRechargeRecordList = "recharge/get_recharge_record_list";
 inline constexpr const char* kConsumeMost = "reader/get_consume_most";
 inline constexpr const char* kDynamicList = "reader/get_dynamic_list";
 inline constexpr const char* kFollowingList = "reader/get_following_list";
@@ -127,7 +130,8 @@ inline constexpr const char* kFilterSearchBookList = "bookcity/get_filter_search
 // Every path that only reads.
 inline constexpr const char* kReads[] = {
     kMyInfo, kChapterInfo, kBookPrice, kTaskList, kShelfList, kBookInfo, kHomepageInfo, kLogin, kAutoLogin,
-    kSendVerifyCode, kMetaData, kVersion, kMonthlyTicketPage, kRechargeCouponList, kConsumeMost,
+    kSendVerifyCode, kMetaData, kVersion, kMonthlyTicketPage, kAboutPage, kGuidePage, kRechargeCouponList,
+    kRechargeRecordList, kConsumeMost,
     kDynamicList, kFollowingList, kFollowedList, kMessageList, kUpBookList, kReaderTsukkomiList, kReaderReviewList,
     kReaderBBSList, kReviewList, kReviewCommentList, kReviewCommentReplyList, kBBSList, kBBSCommentList,
     kBBSCommentReplyList, kShareInfo, kBookFansList, kBookOperateList, kDivisionList, kUpdatedChapters, kChapterList,

@@ -62,8 +62,9 @@ void QMRecordViewController::getMessageFromServer()
     const nlohmann::json parameters = nlohmann::json::object();
     const std::weak_ptr<QMRecordViewController> weak =
         std::static_pointer_cast<QMRecordViewController>(shared_from_this());
+    // Sent as the server's path with a trailing "?" (the server sees the path alone).
     QMWebInstance::shareInstance()->asynPostWithDict(
-        parameters, kRecordListPath,
+        parameters, std::string(kRecordListPath) + "?",
         [weak](const nlohmann::json& data) {
             if (auto self = weak.lock()) self->showRecords(data);
         },

@@ -4,6 +4,7 @@
 // comes in one request when the screen loads and again on each pull-down; a successful
 // answer replaces the list, a failed one keeps it. An empty list says "目前暂无充值记录".
 // Main queue only.
+#include "core/net/QMServerPaths.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/RefreshHeader.h"
@@ -20,8 +21,7 @@ public:
     static constexpr const char* kTitle = "充值记录";
     static constexpr const char* kEmptyText = "目前暂无充值记录";
     static constexpr const char* kCellIdentifier = "QMRecordTableViewCell";
-    // Sent as the server's path with a trailing "?" (the server sees the path alone).
-    static constexpr const char* kRecordListPath = "recharge/get_recharge_record_list?";
+    static constexpr const char* kRecordListPath = QMServerPaths::kRechargeRecordList;
     static constexpr double kRowHeight = 55;
 
     std::shared_ptr<ui::TableView> tableView;

@@ -5,55 +5,18 @@
 
 #include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Texts of the same look that are no paths: content types.
-bool isNoPath(const std::string& text)
-{
-    return text.starts_with("text/") || text.starts_with("image/") || text.starts_with("application/");
-}
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// `source` with its comments blanked out (the lines stay where they were); quoted texts
-// are kept whole, so a "//" inside one starts no comment.
-std::string withoutComments(const std::string& source)
-{
-    std::string code = source;
-    for (size_t i = 0; i < code.size(); ++i) {
-        if (code[i] == '"' || code[i] == '\'') {
-            const char quote = code[i];
-            for (++i; i < code.size() && code[i] != quote; ++i)
-                if (code[i] == '\\') ++i;
-        } else if (code.compare(i, 2, "//") == 0) {
-            for (; i < code.size() && code[i] != '\n'; ++i) code[i] = ' ';
-        } else if (code.compare(i, 2, "/*") == 0) {
-            const size_t end = std::min(code.find("*/", i + 2), code.size() - 2) + 2;
-            for (; i < end; ++i)
-                if (code[i] != '\n') code[i] = ' ';
-            --i;
-        }
-    }
-    return code;
-}
 
 // A path as a server may name one: two or more parts of letters, digits and the marks
 // a URL's path takes unescaped ("book/get_similar_books2", "v2/book/get-info").
@@ -64,7 +27,7 @@ std::map<std::string, std::string> listedNames()
 {
     static const std::regex named("constexpr const char\\* (k[A-Za-z0-9_]+) = \"(" + kPathText + ")\"");
     std::map<std::string, std::string> names;
-    const std::string body = fileText(test::sourceDir() / "core/net/QMServerPaths.h");
+    const std::string body = test::SourceText::ofFile(test::sourceDir() / "core/net/QMServerPaths.h").code();
     for (std::sregex_iterator it(body.begin(), body.end(), named), end; it != end; ++it) names[(*it)[1]] = (*it)[2];
     return names;
 }
@@ -83,24 +46,13 @@ struct SourcePaths {
     std::map<std::string, std::string> named;
 };
 
-// `code` (comments gone) without its include lines: a header's name is no path.
-std::string withoutIncludes(const std::string& code)
+// The paths the source's literals write out (a header's name aside), in order.
+std::vector<std::string> writtenPathsIn(const test::SourceText& source)
 {
-    static const std::regex include("^[ \t]*#[ \t]*include\\b.*");
-    std::istringstream lines(code);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);)
-        kept += (line.find("include") != std::string::npos && std::regex_match(line, include) ? "" : line) + "\n";
-    return kept;
-}
-
-// The paths written out, quoted, in `code` (comments and includes gone), in order.
-std::vector<std::string> writtenPathsIn(const std::string& code)
-{
-    static const std::regex quoted("\"/?(" + kPathText + ")/?\"");
     std::vector<std::string> paths;
-    for (const auto& [at, match] : test::matchesFrom(code, quoted, test::offsetsOf(code, {"\""})))
-        if (!isNoPath(match[1])) paths.push_back(match[1]);
+    for (const auto& literal : source.literals())
+        if (!literal.directive)
+            for (auto& path : test::serverPathsIn(literal.value)) paths.push_back(std::move(path));
     return paths;
 }
 
@@ -116,27 +68,20 @@ SourcePaths pathsInSources()
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
             // The list itself writes every path once.
             if (entry.path().filename() == "QMServerPaths.h") continue;
-            const std::string body = withoutIncludes(withoutComments(fileText(entry.path())));
+            const auto source = test::SourceText::ofFile(entry.path());
             const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
-            for (const auto& path : writtenPathsIn(body)) paths.written.emplace(path, file);
-            for (const auto& [at, match] : test::matchesFrom(body, byName, test::offsetsOf(body, {"QMServerPaths::"})))
+            for (const auto& path : writtenPathsIn(source)) paths.written.emplace(path, file);
+            const std::string& bare = source.bare();
+            for (const auto& [at, match] : test::matchesFrom(bare, byName, test::offsetsOf(bare, {"QMServerPaths::"})))
                 if (const auto found = names.find(match[1]); found != names.end())
                     paths.named.emplace(found->second, file);
         }
     return paths;
 }
 
-TEST(QMServerPathsTest, TheWalkBlanksCommentsAndKeepsQuotedTexts)
-{
-    const auto blank = [](size_t n) { return std::string(n, ' '); };
-    EXPECT_EQ(withoutComments("a // \"x/y\"\nb"), "a" + blank(9) + "\nb");
-    EXPECT_EQ(withoutComments("a /* \"x/y\"\n */b"), "a" + blank(9) + "\n" + blank(3) + "b");
-    EXPECT_EQ(withoutComments("f(\"http://h\", '\"') // c"), "f(\"http://h\", '\"')" + blank(5));
-    EXPECT_EQ(withoutComments("\"a\\\"//b\" c"), "\"a\\\"//b\" c");
-}
-
-// Any path a server may have is seen where it is written, digits and dashes included;
-// a content type, a header's name and a text with no second part are no paths.
+// Any path a server may have is seen where it is written, digits and dashes included,
+// whole or in a format; a content type, a date pattern, a header's name, a text in a
+// comment and a text with no second part are no paths.
 TEST(QMServerPathsTest, TheWalkSeesEveryFormOfAPath)
 {
     struct Case {
@@ -150,10 +95,15 @@ TEST(QMServerPathsTest, TheWalkSeesEveryFormOfAPath)
         {R"(post("reader/get_my_info/", p);)", {"reader/get_my_info"}},
         {R"(t = "text/plain"; i = "image/png"; a = "application/json";)", {}},
         {"#include \"core/net/QMWebInstance.h\"\n  #  include \"a/b2.h\"\nint x;", {}},
+        {"int x; // post(\"book/in_a_comment\")\n/* \"book/in_a_block\" */", {}},
+        {R"x(post(R"(book/get_raw)", p);)x", {"book/get_raw"}},
         {R"(k = "book_id"; m = "a b/c"; e = "";)", {}},
+        // A path a format builds with the server's address; a date pattern is no path.
+        {R"(f = "%@/setting/view_about?app_version=%@";)", {"setting/view_about"}},
+        {R"(d = "yyyy/MM/dd";)", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(writtenPathsIn(withoutIncludes(withoutComments(c.code))), c.paths) << c.code;
+        EXPECT_EQ(writtenPathsIn(test::SourceText(c.code)), c.paths) << c.code;
 }
 
 TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange)
