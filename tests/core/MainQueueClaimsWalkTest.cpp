@@ -15,6 +15,7 @@
 // while a callback grows it. A claim in a file's own comment whose file declares no
 // class of its name (free functions) needs a checker in the file or its source.
 #include "tests/support/RunProgram.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,21 @@ constexpr const char* kClaimFolders[] = {"platform", "core",    "frame",     "li
 // that implements them checks in its own methods.
 const std::set<std::string> kInterfacesOnly = {"purchase/spend/QMSpendPageDelegates.h"};
 
-std::vector<std::string> linesOf(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
-    return lines;
-}
+// A source's lines as written (its comments hold the claims and the "Any thread:"
+// marks) and as code: comments and the insides of literals blanked by the one reader of
+// sources, so that a brace, a ';' or a "//" in a text counts for nothing.
+struct SourceLines {
+    std::vector<std::string> raw, code;
+};
 
-std::string withoutComment(const std::string& line)
+SourceLines linesOf(const std::filesystem::path& path)
 {
-    const auto comment = line.find("//");
-    return comment == std::string::npos ? line : line.substr(0, comment);
+    if (!std::filesystem::exists(path)) return {};
+    const auto source = test::SourceText::ofFile(path);
+    std::vector<std::string> raw;
+    std::istringstream text(source.text());
+    for (std::string line; std::getline(text, line);) raw.push_back(line);
+    return {raw, source.bareLines()};
 }
 
 // A claim says it; a quoted "main queue only" (the checker's own comment) names it.
@@ -82,21 +86,21 @@ struct ClassBody {
     std::size_t head = 0, end = 0;
 };
 
-std::optional<ClassBody> classAt(const std::vector<std::string>& lines, std::size_t at)
+std::optional<ClassBody> classAt(const SourceLines& lines, std::size_t at)
 {
     static const std::regex head("^(\\s*)(class|struct)\\s+(?:\\[\\[\\w+\\]\\]\\s+)?(\\w+)\\b");
     std::smatch m;
-    const std::string line = withoutComment(lines[at]);
+    const std::string& line = lines.code[at];
     if (!std::regex_search(line, m, head) || line.find(';') != std::string::npos) return std::nullopt;
     const std::string closing = m[1].str() + "};";
-    for (std::size_t k = at + 1; k < lines.size(); ++k)
-        if (lines[k] == closing) return ClassBody{m[3], m[2] == "struct", at, k};
+    for (std::size_t k = at + 1; k < lines.raw.size(); ++k)
+        if (lines.raw[k] == closing) return ClassBody{m[3], m[2] == "struct", at, k};
     return std::nullopt;
 }
 
 // The names of the methods the class declares public (constructors, destructors and
 // operators aside).
-std::set<std::string> publicMethods(const std::vector<std::string>& lines, const ClassBody& body)
+std::set<std::string> publicMethods(const SourceLines& lines, const ClassBody& body)
 {
     static const std::regex access("^\\s*(public|private|protected)\\s*:");
     static const std::regex call("(~?\\w+)\\s*\\(");
@@ -108,7 +112,7 @@ std::set<std::string> publicMethods(const std::vector<std::string>& lines, const
     bool isPublic = body.isStruct;
     int depth = 0;
     for (std::size_t k = body.head; k < body.end; ++k) {
-        std::string line = withoutComment(lines[k]);
+        std::string line = lines.code[k];
         if (depth == 0) {
             const auto open = line.find('{');
             if (open == std::string::npos) continue;
@@ -149,15 +153,15 @@ void uncheckedDefinitions(const std::filesystem::path& root, const std::filesyst
 {
     const auto lines = linesOf(source);
     const std::regex head("^(?:[^\\s#/}].*?\\b)?" + cls.name + "::(\\w+)\\s*\\(");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.code.size(); ++i) {
         std::smatch m;
-        if (lines[i].find(cls.name + "::") == std::string::npos || !std::regex_search(lines[i], m, head) ||
+        if (lines.code[i].find(cls.name + "::") == std::string::npos || !std::regex_search(lines.code[i], m, head) ||
             !methods.count(m[1]))
             continue;
         // The line that opens the body (a body may follow on the same line).
         std::size_t j = i, open = std::string::npos;
-        for (; j < lines.size() && j - i <= 8; ++j) {
-            const std::string code = withoutComment(lines[j]);
+        for (; j < lines.code.size() && j - i <= 8; ++j) {
+            const std::string& code = lines.code[j];
             const auto semicolon = code.find(';');
             open = code.find('{', j == i ? std::size_t(m.position(0) + m.length(0)) : 0);
             if (open != std::string::npos && (semicolon == std::string::npos || semicolon > open)) break;
@@ -165,13 +169,13 @@ void uncheckedDefinitions(const std::filesystem::path& root, const std::filesyst
             if (semicolon != std::string::npos) break;
         }
         if (open == std::string::npos) continue;
-        const std::string rest = trimmed(withoutComment(lines[j]).substr(open + 1));
+        const std::string rest = trimmed(lines.code[j].substr(open + 1));
         // The checker first, or a method any thread may call saying so (a table of
         // constants, say).
-        const bool markedOnOpening = lines[j].find("// Any thread:") != std::string::npos;
-        if (markedOnOpening || rest.starts_with("kMainQueue.check();") || (rest.empty() && j + 1 < lines.size() &&
-            (lines[j + 1].find("kMainQueue.check();") != std::string::npos ||
-             lines[j + 1].find("// Any thread:") != std::string::npos)))
+        const bool markedOnOpening = lines.raw[j].find("// Any thread:") != std::string::npos;
+        if (markedOnOpening || rest.starts_with("kMainQueue.check();") || (rest.empty() && j + 1 < lines.code.size() &&
+            (lines.code[j + 1].find("kMainQueue.check();") != std::string::npos ||
+             lines.raw[j + 1].find("// Any thread:") != std::string::npos)))
             continue;
         if (!rest.empty() && touchesNoState(rest.substr(0, rest.rfind('}')))) continue;
         found.push_back({source.lexically_relative(root).string() + ":" + std::to_string(i + 1),
@@ -189,42 +193,12 @@ struct ClassCode {
     std::vector<std::size_t> lineOf;
 };
 
-ClassCode codeOf(const std::vector<std::string>& lines, const ClassBody& body)
+ClassCode codeOf(const SourceLines& lines, const ClassBody& body)
 {
     ClassCode code;
-    const auto put = [&](char ch, std::size_t line) {
-        code.text += ch;
-        code.lineOf.push_back(line);
-    };
-    bool inBlockComment = false;
     for (std::size_t k = body.head; k <= body.end; ++k) {
-        const std::string& line = lines[k];
-        char quote = 0;
-        for (std::size_t c = 0; c < line.size(); ++c) {
-            const char ch = line[c];
-            const char next = c + 1 < line.size() ? line[c + 1] : 0;
-            if (inBlockComment) {
-                inBlockComment = !(ch == '*' && next == '/');
-                put(' ', k);
-                if (!inBlockComment) put(' ', k), ++c;
-            } else if (quote) {
-                if (ch == '\\' && next) {
-                    put(' ', k);
-                    put(' ', k);
-                    ++c;
-                    continue;
-                }
-                if (ch == quote) quote = 0;
-                put(quote ? ' ' : ch, k);
-            } else if (ch == '/' && next == '/') {
-                break;
-            } else {
-                inBlockComment = ch == '/' && next == '*';
-                if (ch == '"' || ch == '\'') quote = ch;
-                put(inBlockComment ? ' ' : ch, k);
-            }
-        }
-        put('\n', k);
+        code.text += lines.code[k] + "\n";
+        code.lineOf.insert(code.lineOf.end(), lines.code[k].size() + 1, k);
     }
     return code;
 }
@@ -284,7 +258,7 @@ bool markedAbove(const std::vector<std::string>& lines, std::size_t line)
 
 // Each public method defined in the body of `cls` that does not begin with the
 // checker's call (or say "// Any thread:" right above its head or on its first line).
-void uncheckedInlineMethods(const std::vector<std::string>& lines, const std::string& file, const ClassBody& cls,
+void uncheckedInlineMethods(const SourceLines& lines, const std::string& file, const ClassBody& cls,
                             std::vector<Unchecked>& found)
 {
     static const std::string modelMacro = "QM_MODEL_CLASS";
@@ -328,9 +302,9 @@ void uncheckedInlineMethods(const std::vector<std::string>& lines, const std::st
         if (body.starts_with("kMainQueue.check();") || touchesNoState(body)) continue;
         const std::size_t headLine = code.lineOf[headStart];
         const std::size_t firstLine = code.lineOf[open + 1 + text.substr(open + 1).find_first_not_of(" \t\n")];
-        bool marked = markedAbove(lines, headLine);
+        bool marked = markedAbove(lines.raw, headLine);
         for (std::size_t k = code.lineOf[open]; k <= firstLine && !marked; ++k)
-            marked = lines[k].find("// Any thread:") != std::string::npos;
+            marked = lines.raw[k].find("// Any thread:") != std::string::npos;
         if (!marked)
             found.push_back({file + ":" + std::to_string(headLine + 1),
                              cls.name + "::" + *name + " is defined in its class without checking the main queue first"});
@@ -349,21 +323,22 @@ std::vector<Unchecked> uncheckedClaims(const std::filesystem::path& root, std::s
             const std::string file = entry.path().lexically_relative(root).string();
             const std::string stem = entry.path().stem().string();
             std::size_t lead = 0;
-            while (lead < lines.size() && (lines[lead].starts_with("#pragma") || lines[lead].starts_with("//"))) ++lead;
+            const std::vector<std::string>& raw = lines.raw;
+            while (lead < raw.size() && (raw[lead].starts_with("#pragma") || raw[lead].starts_with("//"))) ++lead;
             std::optional<ClassBody> ownClass;
-            for (std::size_t k = lead; k < lines.size() && !ownClass; ++k)
+            for (std::size_t k = lead; k < raw.size() && !ownClass; ++k)
                 if (auto body = classAt(lines, k); body && body->name == stem) ownClass = body;
             std::set<std::string> walked;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (!isClaim(lines[i])) continue;
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (!isClaim(raw[i])) continue;
                 ++claims;
                 std::optional<ClassBody> cls;
                 if (i < lead) {
                     cls = ownClass;
                     if (!cls) {
                         bool checker = false;
-                        auto source = linesOf(std::filesystem::path(entry.path()).replace_extension(".cpp"));
-                        source.insert(source.end(), lines.begin(), lines.end());
+                        auto source = linesOf(std::filesystem::path(entry.path()).replace_extension(".cpp")).code;
+                        source.insert(source.end(), lines.code.begin(), lines.code.end());
                         for (const auto& line : source) checker = checker || line.find("MainQueueChecker") != std::string::npos;
                         if (!checker && !kInterfacesOnly.count(file))
                             found.push_back({file + ":" + std::to_string(i + 1),
@@ -371,13 +346,13 @@ std::vector<Unchecked> uncheckedClaims(const std::filesystem::path& root, std::s
                         continue;
                     }
                 } else {
-                    for (std::size_t k = i + 1; k < lines.size() && !cls; ++k) cls = classAt(lines, k);
+                    for (std::size_t k = i + 1; k < raw.size() && !cls; ++k) cls = classAt(lines, k);
                     if (!cls) continue;
                 }
                 if (!walked.insert(cls->name).second) continue;
                 bool checker = false;
                 for (std::size_t k = cls->head; k < cls->end; ++k)
-                    checker = checker || lines[k].find("MainQueueChecker") != std::string::npos;
+                    checker = checker || lines.code[k].find("MainQueueChecker") != std::string::npos;
                 if (!checker) {
                     found.push_back({file + ":" + std::to_string(cls->head + 1),
                                      cls->name + " claims the main queue (line " + std::to_string(i + 1) +
@@ -466,6 +441,11 @@ TEST(MainQueueClaimsWalk, FindsEachPublicMethodThatDoesNotCheckWhereverItIsDefin
         {"one line in the source", "    int x() const;", "", "int QMPlanted::x() const { return m_x; }\n", 1},
         {"over lines in the source, checked", "    int x() const;", "",
          "int QMPlanted::x() const\n{\n    kMainQueue.check();\n    return m_x;\n}\n", 0},
+        // Code a block comment holds is no definition; a "//" in a text starts no comment.
+        {"a definition commented out in the source", "    int x() const;", "",
+         "/*\nint QMPlanted::x() const { return m_x; }\n*/\n", 0},
+        {"a text with a comment's mark before the body", "    std::string x(const char* s = \"//\") const;", "",
+         "std::string QMPlanted::x(const char* s) const { return s + std::string(\"//\") + std::to_string(m_x); }\n", 1},
     };
     for (const auto& planted : cases) {
         const auto found = walkPlanted(planted);
