@@ -17,6 +17,7 @@
 // no failure and are not walked; the few blocks of another shape that a screen's or a
 // kit's own interface names so are listed with why.
 #include "tests/support/RunProgram.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +77,6 @@ struct FailureOfAnotherShape {
     std::string what;
 };
 
-std::string withoutLineComment(const std::string& line)
-{
-    const auto at = line.find("//");
-    return at == std::string::npos ? line : line.substr(0, at);
-}
-
 // A declaration of a block of type `type` (a pattern) and the name it is given.
 std::regex declarationOf(const std::string& type)
 {
@@ -97,9 +92,10 @@ bool declaresNamed(const std::string& code, const std::regex& declaration, const
     return false;
 }
 
-// The failures of another shape in `text` (a source of `file`). Only lines that name a
-// signal's error or a block are matched against the patterns (the walk reads every
-// source of the app).
+// The failures of another shape in `text` (a source of `file`), read as code: comments
+// and the insides of literals blanked by the one reader of sources. Only lines that
+// name a signal's error or a block are matched against the patterns (the walk reads
+// every source of the app).
 std::vector<FailureOfAnotherShape> failuresOfAnotherShape(const std::string& file, const std::string& text)
 {
     static const std::regex rawSignalError(R"(\bsig::Error\s*(&|\s+\w+\s*[,)]))");
@@ -118,12 +114,12 @@ std::vector<FailureOfAnotherShape> failuresOfAnotherShape(const std::string& fil
         std::regex declaration;
         bool flag;
     };
+    const test::SourceText source(text);
+    const auto codeLines = source.bareLines();
     std::vector<Alias> aliases;
     if (text.find("using") != std::string::npos) {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
+        for (const std::string& code : codeLines) {
             std::smatch m;
-            const std::string code = withoutLineComment(line);
             if (code.find("std::function<void(") == std::string::npos) continue;
             if (std::regex_search(code, m, alias))
                 aliases.push_back({m[1].str(), declarationOf(R"(\b)" + m[1].str() + R"(\b)"), m[3].matched});
@@ -134,8 +130,7 @@ std::vector<FailureOfAnotherShape> failuresOfAnotherShape(const std::string& fil
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
-        ++number;
-        const std::string code = withoutLineComment(line);
+        const std::string& code = codeLines[static_cast<std::size_t>(number++)];
         auto note = [&](const std::string& what) {
             if (!listed(file, line)) found.push_back({file + ":" + std::to_string(number), what + ": " + line});
         };
@@ -221,6 +216,9 @@ TEST(FailureShapeWalkTest, CatchesEachOtherShapeAndPassesTheSoundOnes)
         {"    std::function<void(bool on)> changeBlock;", false},
         {"    using Block = std::function<void()>;\n    void reload(Block success);", false},
         {"    // a std::function<void()> failure block, in a comment", false},
+        {"    /* a block comment:\n       std::function<void()> failuer;\n    */", false},
+        {"    log(\"std::function<void()> failuer;\");", false},
+        {"    const char* k = \"//\"; std::function<void()> failuer;", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(!failuresOfAnotherShape("x.cpp", c.source).empty(), c.caught) << c.source;
