@@ -5,6 +5,7 @@
 // takes whatever a server sends: an escape sequence as a volume's name, a list as a
 // message's text. Real numbers, dates, bytes and nested records read by their type.
 #include "tests/support/RunProgram.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,12 @@ namespace fieldkindswalk {
 constexpr const char* kRecordFolders[] = {"core",     "community", "legacy_reader", "library", "reader",
                                           "store",    "purchase",  "account",       "app",     "frame"};
 
-// The text of a source with its line comments left out.
+// The code of a source, its comments blanked by the one reader of sources: a field in
+// a comment declares nothing, and a "//" in a text (an address's default) cuts no
+// field's kind off.
 std::string sourceWithoutComments(const std::filesystem::path& path)
 {
-    std::ifstream file(path);
-    std::ostringstream kept;
-    for (std::string line; std::getline(file, line);) {
-        const auto comment = line.find("//");
-        kept << (comment == std::string::npos ? line : line.substr(0, comment)) << '\n';
-    }
-    return kept.str();
+    return test::SourceText::ofFile(path).code();
 }
 
 struct FieldWithoutKind {
@@ -45,46 +42,53 @@ bool namesAnAddress(const std::string& field)
     return std::regex_search(field, address);
 }
 
-// The fields without a kind; with `notAddresses`, also the text fields named as an
-// address (namesAnAddress) that read by another kind than the address.
-std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked, std::vector<FieldWithoutKind>* notAddresses = nullptr)
+// The fields without a kind in one source's code (`text`, comments gone); with
+// `notAddresses`, also the text fields named as an address (namesAnAddress) that read by
+// another kind than the address.
+void fieldsWithoutKindIn(const std::string& file, const std::string& text, std::size_t& walked,
+                         std::vector<FieldWithoutKind>& found, std::vector<FieldWithoutKind>* notAddresses)
 {
     static const std::regex record("QMModelClass::define<(\\w+)>");
     static const std::regex field("\\.(text|integer|boolean|real|date|blob|notStored|nested(?:<\\w+>)?)\\(\\s*\"(\\w+)\"");
     static const std::regex kind("\\.(kind|keyKind|readJSON)\\(");
-    std::vector<FieldWithoutKind> found;
-    for (const char* folder : kRecordFolders) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
-            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
-            const std::string text = sourceWithoutComments(entry.path());
-            const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
-            for (auto r = std::sregex_iterator(text.begin(), text.end(), record); r != std::sregex_iterator(); ++r) {
-                const std::string name = (*r)[1];
-                const std::size_t start = r->position() + r->length();
-                const std::size_t end = text.find("return cls;", start);
-                const std::string body = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                std::vector<std::smatch> fields;
-                for (auto f = std::sregex_iterator(body.begin(), body.end(), field); f != std::sregex_iterator(); ++f)
-                    fields.push_back(*f);
-                for (std::size_t i = 0; i < fields.size(); ++i) {
-                    ++walked;
-                    const std::string type = fields[i][1];
-                    if (type == "real" || type == "date" || type == "blob" || type.rfind("nested", 0) == 0) continue;
-                    const std::size_t from = fields[i].position() + fields[i].length();
-                    const std::size_t to = i + 1 < fields.size() ? fields[i + 1].position() : body.size();
-                    const std::string declaration = body.substr(from, to - from);
-                    if (notAddresses && type == "text" && namesAnAddress(fields[i][2]) &&
-                        declaration.find("QMValueKind::Address") == std::string::npos &&
-                        declaration.find(".readJSON(") == std::string::npos)
-                        notAddresses->push_back({file, name, fields[i][2]});
-                    if (std::regex_search(declaration, kind)) continue;
-                    // The record's own number, never a server's value.
-                    if (name == "CoreModel" && fields[i][2] == "modelId") continue;
-                    found.push_back({file, name, fields[i][2]});
-                }
-            }
+    for (auto r = std::sregex_iterator(text.begin(), text.end(), record); r != std::sregex_iterator(); ++r) {
+        const std::string name = (*r)[1];
+        const std::size_t start = r->position() + r->length();
+        const std::size_t end = text.find("return cls;", start);
+        const std::string body = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::vector<std::smatch> fields;
+        for (auto f = std::sregex_iterator(body.begin(), body.end(), field); f != std::sregex_iterator(); ++f)
+            fields.push_back(*f);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            ++walked;
+            const std::string type = fields[i][1];
+            if (type == "real" || type == "date" || type == "blob" || type.rfind("nested", 0) == 0) continue;
+            const std::size_t from = fields[i].position() + fields[i].length();
+            const std::size_t to = i + 1 < fields.size() ? fields[i + 1].position() : body.size();
+            const std::string declaration = body.substr(from, to - from);
+            if (notAddresses && type == "text" && namesAnAddress(fields[i][2]) &&
+                declaration.find("QMValueKind::Address") == std::string::npos &&
+                declaration.find(".readJSON(") == std::string::npos)
+                notAddresses->push_back({file, name, fields[i][2]});
+            if (std::regex_search(declaration, kind)) continue;
+            // The record's own number, never a server's value.
+            if (name == "CoreModel" && fields[i][2] == "modelId") continue;
+            found.push_back({file, name, fields[i][2]});
         }
     }
+}
+
+// The fields without a kind in every record's field list (and the addresses read by
+// another kind, as above).
+std::vector<FieldWithoutKind> fieldsWithoutKind(std::size_t& walked, std::vector<FieldWithoutKind>* notAddresses = nullptr)
+{
+    std::vector<FieldWithoutKind> found;
+    for (const char* folder : kRecordFolders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            fieldsWithoutKindIn(entry.path().lexically_relative(test::sourceDir()).string(),
+                                sourceWithoutComments(entry.path()), walked, found, notAddresses);
+        }
     return found;
 }
 
@@ -242,6 +246,34 @@ TEST(RecordFieldKindsWalk, EveryFieldOfEveryRecordHasAKind)
         ADD_FAILURE() << f.file << ": " << f.record << "." << f.field << " has no kind";
     // The walk reads the field lists it is meant to: the app's records declare hundreds.
     EXPECT_GT(walked, 250u);
+}
+
+// The walk's reading of a field list: a kind given is seen whatever text comes before
+// it, and a field or a kind in a comment counts for nothing.
+TEST(RecordFieldKindsWalk, ReadsEachFieldsKindInItsFieldList)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::string> withoutKind;
+    };
+    const Case cases[] = {
+        {R"c(auto& cls = QMModelClass::define<QMGift>("QMGift", base, [](auto& f) {
+    f.text("share_url", &QMGift::share_url, "http://a/b").kind({QMValueKind::Address});
+    f.text("name", &QMGift::name); // .kind({QMValueKind::ShortName})
+    /* f.text("old", &QMGift::old); */
+    f.integer("count", &QMGift::count).kind({QMValueKind::Count});
+});
+return cls;)c",
+         {"name"}},
+    };
+    for (const auto& c : cases) {
+        std::size_t walked = 0;
+        std::vector<fieldkindswalk::FieldWithoutKind> found;
+        fieldkindswalk::fieldsWithoutKindIn("x.cpp", test::SourceText(c.code).code(), walked, found, nullptr);
+        std::vector<std::string> fields;
+        for (const auto& f : found) fields.push_back(f.field);
+        EXPECT_EQ(fields, c.withoutKind) << c.code;
+    }
 }
 
 TEST(RecordFieldKindsWalk, EveryFieldNamedAsAnAddressReadsAsOne)
