@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -46,14 +47,17 @@ struct SourceLines {
     std::vector<std::string> raw, code;
 };
 
-SourceLines linesOf(const std::filesystem::path& path)
+// Read once per path: a source is walked again for each class its header claims for.
+const SourceLines& linesOf(const std::filesystem::path& path)
 {
-    if (!std::filesystem::exists(path)) return {};
+    static std::map<std::string, SourceLines> read;
+    auto [kept, fresh] = read.try_emplace(path.string());
+    if (!fresh || !std::filesystem::exists(path)) return kept->second;
     const auto source = test::SourceText::ofFile(path);
-    std::vector<std::string> raw;
     std::istringstream text(source.text());
-    for (std::string line; std::getline(text, line);) raw.push_back(line);
-    return {raw, source.bareLines()};
+    for (std::string line; std::getline(text, line);) kept->second.raw.push_back(line);
+    kept->second.code = source.bareLines();
+    return kept->second;
 }
 
 // A claim says it; a quoted "main queue only" (the checker's own comment) names it.
@@ -151,7 +155,7 @@ struct Unchecked {
 void uncheckedDefinitions(const std::filesystem::path& root, const std::filesystem::path& source, const ClassBody& cls,
                           const std::set<std::string>& methods, std::vector<Unchecked>& found)
 {
-    const auto lines = linesOf(source);
+    const auto& lines = linesOf(source);
     const std::regex head("^(?:[^\\s#/}].*?\\b)?" + cls.name + "::(\\w+)\\s*\\(");
     for (std::size_t i = 0; i < lines.code.size(); ++i) {
         std::smatch m;
@@ -319,7 +323,7 @@ std::vector<Unchecked> uncheckedClaims(const std::filesystem::path& root, std::s
     for (const char* folder : folders)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             if (entry.path().extension() != ".h") continue;
-            const auto lines = linesOf(entry.path());
+            const auto& lines = linesOf(entry.path());
             const std::string file = entry.path().lexically_relative(root).string();
             const std::string stem = entry.path().stem().string();
             std::size_t lead = 0;

@@ -393,6 +393,7 @@ test::SourceText withoutFieldLists(const test::SourceText& source)
 {
     static const std::string head = "QMModelClass::define<";
     const std::string& bare = source.bare();
+    if (bare.find(head) == std::string::npos) return source;
     std::string out = source.code();
     for (std::size_t at = bare.find(head); at != std::string::npos; at = bare.find(head, at + 1)) {
         const std::size_t open = bare.find('(', at);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -32,8 +33,9 @@ std::string_view wordBefore(std::string_view text, std::size_t at)
 // Blanks text[from, to) in `out`, its line ends kept.
 void blank(std::string& out, std::size_t from, std::size_t to)
 {
-    for (std::size_t i = from; i < to && i < out.size(); ++i)
-        if (out[i] != '\n') out[i] = ' ';
+    char* const text = out.data();
+    for (std::size_t i = from; i < std::min(to, out.size()); ++i)
+        if (text[i] != '\n') text[i] = ' ';
 }
 
 // Whether an argument's text declares a parameter: a type, then a name apart from it
@@ -81,13 +83,20 @@ SourceText SourceText::ofFile(const std::filesystem::path& path)
 
 void SourceText::read()
 {
-    const std::string_view t = m_text;
-    const std::size_t n = t.size();
+    // Pointers and a table of the characters that may start something, not a call per
+    // character: the walks read every source of the app in the sanitizer build.
+    static const std::array<bool, 256> kMayStart = [] {
+        std::array<bool, 256> table{};
+        for (const char c : std::string_view("\n/\"'#")) table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    const char* const t = m_text.data();
+    const std::size_t n = m_text.size();
     m_code = m_text;
     m_bare = m_text;
     m_lineStarts.push_back(0);
-    for (std::size_t i = 0; i < n; ++i)
-        if (t[i] == '\n') m_lineStarts.push_back(i + 1);
+    for (const char* at = t; (at = static_cast<const char*>(std::memchr(at, '\n', n - (at - t))));)
+        m_lineStarts.push_back(static_cast<std::size_t>(++at - t));
 
     // A line ends where its line end is not escaped (a backslash right before it splices
     // the next line on, in a comment or a directive too).
@@ -96,54 +105,62 @@ void SourceText::read()
         if (before > 0 && t[before - 1] == '\r') --before;
         return !(before > 0 && t[before - 1] == '\\');
     };
-    bool lineBlank = true; // only blanks so far on this line of code
+    // Only blanks before `at` on its line.
+    const auto startsLine = [&](std::size_t at) {
+        while (at > 0 && (t[at - 1] == ' ' || t[at - 1] == '\t')) --at;
+        return at == 0 || t[at - 1] == '\n';
+    };
     bool directive = false;
     for (std::size_t i = 0; i < n;) {
+        while (i < n && !kMayStart[static_cast<unsigned char>(t[i])]) ++i;
+        if (i >= n) break;
         const char c = t[i];
         if (c == '\n') {
             if (endsLine(i)) directive = false;
-            lineBlank = true;
             ++i;
             continue;
         }
-        if (c == '/' && i + 1 < n && t[i + 1] == '/') {
-            std::size_t end = i;
-            while (end < n && !(t[end] == '\n' && endsLine(end))) ++end;
+        if (c == '#') {
+            directive = directive || startsLine(i);
+            ++i;
+            continue;
+        }
+        if (c == '/') {
+            std::size_t end = i + 1;
+            if (i + 1 < n && t[i + 1] == '/') {
+                while (end < n && !(t[end] == '\n' && endsLine(end))) ++end;
+            } else if (i + 1 < n && t[i + 1] == '*') {
+                const std::size_t close = m_text.find("*/", i + 2);
+                end = close == std::string::npos ? n : close + 2;
+            } else {
+                ++i;
+                continue;
+            }
             blank(m_code, i, end);
             blank(m_bare, i, end);
             i = end;
             continue;
         }
-        if (c == '/' && i + 1 < n && t[i + 1] == '*') {
-            const std::size_t close = t.find("*/", i + 2);
-            const std::size_t end = close == std::string_view::npos ? n : close + 2;
-            blank(m_code, i, end);
-            blank(m_bare, i, end);
-            i = end;
-            continue;
-        }
-        if (c == '#' && lineBlank) directive = true;
-        if (!std::isspace(static_cast<unsigned char>(c))) lineBlank = false;
         if (c == '"') {
-            const std::string_view prefix = wordBefore(t, i);
+            const std::string_view prefix = wordBefore(m_text, i);
             Literal literal;
             literal.at = i;
             literal.directive = directive;
             if (prefix == "R" || prefix == "LR" || prefix == "uR" || prefix == "UR" || prefix == "u8R") {
                 // R"delimiter( ... )delimiter"
-                const std::size_t open = t.find('(', i + 1);
+                const std::size_t open = m_text.find('(', i + 1);
                 const std::string close =
-                    ")" + std::string(t.substr(i + 1, open == std::string_view::npos ? 0 : open - i - 1)) + "\"";
-                const std::size_t stop = open == std::string_view::npos ? std::string_view::npos : t.find(close, open + 1);
-                const std::size_t contentFrom = open == std::string_view::npos ? n : open + 1;
-                const std::size_t contentTo = stop == std::string_view::npos ? n : stop;
-                literal.value = std::string(t.substr(contentFrom, contentTo - contentFrom));
-                literal.end = stop == std::string_view::npos ? n : stop + close.size();
+                    ")" + m_text.substr(i + 1, open == std::string::npos ? 0 : open - i - 1) + "\"";
+                const std::size_t stop = open == std::string::npos ? std::string::npos : m_text.find(close, open + 1);
+                const std::size_t contentFrom = open == std::string::npos ? n : open + 1;
+                const std::size_t contentTo = stop == std::string::npos ? n : stop;
+                literal.value = m_text.substr(contentFrom, contentTo - contentFrom);
+                literal.end = stop == std::string::npos ? n : stop + close.size();
             } else {
                 std::size_t j = i + 1;
                 while (j < n && t[j] != '"' && t[j] != '\n') j += t[j] == '\\' ? 2 : 1;
                 j = std::min(j, n);
-                literal.value = std::string(t.substr(i + 1, j - i - 1));
+                literal.value = m_text.substr(i + 1, j - i - 1);
                 literal.end = std::min(j + 1, n);
             }
             blank(m_bare, i + 1, literal.end - 1);
@@ -151,23 +168,19 @@ void SourceText::read()
             m_literals.push_back(std::move(literal));
             continue;
         }
-        if (c == '\'') {
-            // A digit separator (1'000'000, 0xFF'FF) is no quote: the word it ends began
-            // with a digit.
-            std::size_t start = i;
-            while (start > 0 && (isWordChar(t[start - 1]) || t[start - 1] == '\'' || t[start - 1] == '.')) --start;
-            if (start < i && std::isdigit(static_cast<unsigned char>(t[start]))) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i + 1;
-            while (j < n && t[j] != '\'' && t[j] != '\n') j += t[j] == '\\' ? 2 : 1;
-            j = std::min(j, n);
-            blank(m_bare, i + 1, j);
-            i = std::min(j + 1, n);
+        // A quote: a digit separator (1'000'000, 0xFF'FF) is none, the word it ends began
+        // with a digit.
+        std::size_t start = i;
+        while (start > 0 && (isWordChar(t[start - 1]) || t[start - 1] == '\'' || t[start - 1] == '.')) --start;
+        if (start < i && std::isdigit(static_cast<unsigned char>(t[start]))) {
+            ++i;
             continue;
         }
-        ++i;
+        std::size_t j = i + 1;
+        while (j < n && t[j] != '\'' && t[j] != '\n') j += t[j] == '\\' ? 2 : 1;
+        j = std::min(j, n);
+        blank(m_bare, i + 1, j);
+        i = std::min(j + 1, n);
     }
 }
 
@@ -212,6 +225,7 @@ std::vector<Call> SourceText::callsOf(std::string_view named) const
 std::vector<Call> SourceText::parseCalls() const
 {
     const std::string_view b = m_bare;
+    const char* const bare = m_bare.data();
     std::vector<Call> found;
     for (std::size_t open = b.find('('); open != std::string_view::npos; open = b.find('(', open + 1)) {
         std::size_t nameEnd = open;
@@ -250,7 +264,7 @@ std::vector<Call> SourceText::parseCalls() const
             if (!empty || !call.arguments.empty() || b[end] == ',') call.arguments.push_back(std::move(argument));
         };
         for (; i < b.size(); ++i) {
-            const char c = b[i];
+            const char c = bare[i];
             if (c == '(' || c == '[' || c == '{') ++depth;
             else if (c == ')' || c == ']' || c == '}') {
                 if (depth == 0) break;
