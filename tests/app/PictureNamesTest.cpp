@@ -18,8 +18,7 @@
 #include "store/TJStoreImages.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RunProgram.h"
-
-#include "platform/foundation/Sandbox.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +84,8 @@ std::vector<NameUse> namesInSources()
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const auto ext = entry.path().extension();
             if (ext != ".cpp" && ext != ".h") continue;
-            const std::string text = ns::readFile(entry.path()).value_or("");
+            // Code only: a picture a comment names is none the app asks for.
+            const std::string text = test::SourceText::ofFile(entry.path()).code();
             for (const auto& [from, to] : stretchesWithMarkers(text)) {
                 const auto begin = text.begin() + std::ptrdiff_t(from), end = text.begin() + std::ptrdiff_t(to);
                 // The character before the stretch counts for \b, as in a scan of the whole text.
