@@ -1,6 +1,7 @@
 // The one list of the server's paths: each is written there once, as a read or as a
 // change with how its lost answer is told, and the app's sources name them by the list's
 // names, so a new path cannot be sent without saying which it is.
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 
 #include "tests/support/PatternMatches.h"
@@ -71,8 +72,8 @@ std::map<std::string, std::string> listedNames()
 
 bool isRead(std::string_view path)
 {
-    return std::find(std::begin(QMServerPaths::kReads), std::end(QMServerPaths::kReads), path) !=
-           std::end(QMServerPaths::kReads);
+    return std::find(QMServerPaths::reads().begin(), QMServerPaths::reads().end(), path) !=
+           QMServerPaths::reads().end();
 }
 
 // What the product sources say of the server's paths: the paths written out in their
@@ -159,7 +160,7 @@ TEST(QMServerPathsTest, TheWalkSeesEveryFormOfAPath)
 TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange)
 {
     const auto names = listedNames();
-    ASSERT_EQ(names.size(), std::size(QMServerPaths::kStateChanges) + std::size(QMServerPaths::kReads))
+    ASSERT_EQ(names.size(), QMServerPaths::stateChanges().size() + QMServerPaths::reads().size())
         << "every path of the list is a change or a read, once";
     for (const auto& [name, path] : names) {
         const bool listed = QMServerPaths::stateChange(path) != nullptr;
@@ -173,7 +174,7 @@ TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange
         ADD_FAILURE() << "\"" << path << "\" is written in " << file << ": name it from core/net/QMServerPaths.h";
 
     // Each change of the list is one the app sends, and its read-back is a read it sends.
-    for (const auto& change : QMServerPaths::kStateChanges) {
+    for (const auto& change : QMServerPaths::stateChanges()) {
         EXPECT_TRUE(paths.named.count(change.path)) << change.path << " is listed but never sent";
         if (change.readBack) {
             EXPECT_TRUE(isRead(change.readBack)) << change.path << " is read back by a change";
