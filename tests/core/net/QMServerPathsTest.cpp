@@ -95,14 +95,36 @@ std::string withoutIncludes(const std::string& code)
     return kept;
 }
 
-// The paths written out, quoted, in `code` (comments and includes gone), in order.
-std::vector<std::string> writtenPathsIn(const std::string& code)
+// The 1-based line of `code` that holds its character at `at`.
+size_t pathLineAt(const std::string& code, size_t at)
+{
+    return 1 + std::count(code.begin(), code.begin() + std::min(at, code.size()), '\n');
+}
+
+// The paths written out, quoted, in `code` (comments and includes gone), in order, each
+// with the line it is written on.
+std::vector<std::pair<size_t, std::string>> writtenPathsAt(const std::string& code)
 {
     static const std::regex quoted("\"/?(" + kPathText + ")/?\"");
-    std::vector<std::string> paths;
+    std::vector<std::pair<size_t, std::string>> paths;
     for (const auto& [at, match] : test::matchesFrom(code, quoted, test::offsetsOf(code, {"\""})))
-        if (!isNoPath(match[1])) paths.push_back(match[1]);
+        if (!isNoPath(match[1])) paths.emplace_back(pathLineAt(code, at), match[1]);
     return paths;
+}
+
+std::vector<std::string> writtenPathsIn(const std::string& code)
+{
+    std::vector<std::string> paths;
+    for (const auto& [line, path] : writtenPathsAt(code)) paths.push_back(path);
+    return paths;
+}
+
+// "FILE:LINE" of the first line of `file` (under the checkout) that holds `text`.
+std::string whereWritten(const std::string& file, const std::string& text)
+{
+    const std::string body = fileText(test::sourceDir() / file);
+    const size_t at = body.find(text);
+    return at == std::string::npos ? file : file + ":" + std::to_string(pathLineAt(body, at));
 }
 
 SourcePaths pathsInSources()
@@ -119,7 +141,8 @@ SourcePaths pathsInSources()
             if (entry.path().filename() == "QMServerPaths.h") continue;
             const std::string body = withoutIncludes(withoutComments(fileText(entry.path())));
             const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
-            for (const auto& path : writtenPathsIn(body)) paths.written.emplace(path, file);
+            for (const auto& [line, path] : writtenPathsAt(body))
+                paths.written.emplace(path, file + ":" + std::to_string(line));
             for (const auto& [at, match] : test::matchesFrom(body, byName, test::offsetsOf(body, {"QMServerPaths::"})))
                 if (const auto found = names.find(match[1]); found != names.end())
                     paths.named.emplace(found->second, file);
@@ -159,26 +182,43 @@ TEST(QMServerPathsTest, TheWalkSeesEveryFormOfAPath)
 
 TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange)
 {
+    const std::string constants = "core/net/QMServerPaths.h";
+    const std::string lists = "core/net/QMServerPathLists.cpp";
     const auto names = listedNames();
-    ASSERT_EQ(names.size(), QMServerPaths::stateChanges().size() + QMServerPaths::reads().size())
-        << "every path of the list is a change or a read, once";
+    ASSERT_GT(names.size(), 80u) << "the walk read the constants of " << constants;
+    std::map<std::string, std::string> nameOf;
     for (const auto& [name, path] : names) {
+        nameOf[path] = name;
         const bool listed = QMServerPaths::stateChange(path) != nullptr;
-        EXPECT_NE(listed, isRead(path)) << name << " (" << path << ") must be a read or a change, not both or neither";
+        EXPECT_NE(listed, isRead(path)) << name << " (\"" << path << "\", " << whereWritten(constants, " " + name + " =")
+                                        << ") must be a read or a change of " << lists << ", not both or neither";
     }
+    // Each path is listed once (an entry written otherwise than by its constant is a
+    // path written anywhere else, below).
+    std::map<std::string, int> entries;
+    for (const auto& change : QMServerPaths::stateChanges()) ++entries[change.path];
+    for (const char* read : QMServerPaths::reads()) ++entries[read];
+    for (const auto& [path, count] : entries)
+        EXPECT_EQ(count, 1) << "\"" << path << "\" is listed " << count << " times in " << lists;
+    const auto entryOf = [&](const std::string& path) {
+        return nameOf.count(path) ? whereWritten(lists, "{" + nameOf[path] + ",") : lists;
+    };
 
     const SourcePaths paths = pathsInSources();
     ASSERT_GT(paths.named.size(), 80u) << "the walk found the senders";
     // A path written out anywhere else is a second spelling of it, or one the list lacks.
-    for (const auto& [path, file] : paths.written)
-        ADD_FAILURE() << "\"" << path << "\" is written in " << file << ": name it from core/net/QMServerPaths.h";
+    for (const auto& [path, where] : paths.written)
+        ADD_FAILURE() << "\"" << path << "\" is written at " << where << ": name it from " << constants;
 
     // Each change of the list is one the app sends, and its read-back is a read it sends.
     for (const auto& change : QMServerPaths::stateChanges()) {
-        EXPECT_TRUE(paths.named.count(change.path)) << change.path << " is listed but never sent";
+        EXPECT_TRUE(paths.named.count(change.path))
+            << change.path << " (" << entryOf(change.path) << ") is listed but no product source sends it by its name";
         if (change.readBack) {
-            EXPECT_TRUE(isRead(change.readBack)) << change.path << " is read back by a change";
-            EXPECT_TRUE(paths.named.count(change.readBack)) << change.readBack << " is never asked";
+            EXPECT_TRUE(isRead(change.readBack))
+                << change.path << " (" << entryOf(change.path) << ") is read back by a change, " << change.readBack;
+            EXPECT_TRUE(paths.named.count(change.readBack)) << change.readBack << ", the read-back of " << change.path
+                                                            << " (" << entryOf(change.path) << "), is never asked";
         }
     }
     // Among them, the two shelf book changes, told by the book's place.

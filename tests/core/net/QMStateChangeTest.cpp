@@ -699,13 +699,20 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
 {
     const std::string failed(QMWebInstance::kNetworkFailureText);
     const std::string unknown(QMStateChange::kUnknownOutcomeText);
-    size_t listed = 0;
+    const char* const table = "listedReadBacks() in tests/core/net/QMStateChangeTest.cpp";
+    for (const auto& row : listedReadBacks()) {
+        const auto* change = QMServerPaths::stateChange(row.path);
+        EXPECT_TRUE(change && change->readBack) << row.path << " has a row in " << table
+                                                << " but is no listed change with a read-back";
+    }
     for (const auto& change : QMServerPaths::stateChanges()) {
         if (!change.readBack) continue;
-        ++listed;
         const auto row = std::find_if(listedReadBacks().begin(), listedReadBacks().end(),
                                       [&](const ListedReadBack& r) { return std::string_view(r.path) == change.path; });
-        ASSERT_NE(row, listedReadBacks().end()) << change.path << " has no row here";
+        ASSERT_NE(row, listedReadBacks().end())
+            << change.path << " is read back by " << change.readBack << " but has no row in " << table
+            << ": the form it is sent with, what the reader holds at its send, and the read-back's answer when it "
+               "was made and when it was not";
         for (const Client client : {Client::Callback, Client::Signal})
             for (const auto& [lossName, loss] :
                  {std::pair{"502", test::FakeAnswer::success().withStatus(502)},
@@ -755,7 +762,6 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                 }
             }
     }
-    EXPECT_EQ(listed, listedReadBacks().size()) << "a row for a change the list no longer reads back";
 }
 
 // Every listed read-back of a change noted as it was sent reads what it needs of the
