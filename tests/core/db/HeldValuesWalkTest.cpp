@@ -2,7 +2,8 @@
 // field list, and for each field that reads a server value by kind, a held row and a
 // later answer about the same row that gives that field a value not of its kind. The
 // record read from that answer must keep the held value, whatever its reader (a fresh
-// record, as the catalogue, the shelf and the metadata read theirs), and take a sound one.
+// record, as the catalogue, the shelf and the metadata read theirs), and take a sound new
+// one in its place.
 #include "core/db/QMDataBase.h"
 #include "core/db/TJTableClass.h"
 #include "core/util/QMValueKinds.h"
@@ -16,26 +17,32 @@ using nlohmann::json;
 
 namespace {
 
-// A sound value of `rule`'s kind, other than "" and 0.
-json heldValueOfKind(const QMValueRule& rule)
+// Two sound values of `rule`'s kind, other than "" and 0 and other than each other: the
+// one held, and one a later answer brings in its place.
+struct SoundValues {
+    json held;
+    json renewed;
+};
+
+SoundValues soundValuesOfKind(const QMValueRule& rule)
 {
     switch (rule.kind) {
-    case QMValueKind::PlainId: return "3000000007";
-    case QMValueKind::Count: return "5";
-    case QMValueKind::Flag: return std::string(rule.flagValues.back());
-    case QMValueKind::Money: return "9";
-    case QMValueKind::Token: return "tok123456";
-    case QMValueKind::Account: return "acc1";
-    case QMValueKind::ShortName: return "第1卷";
-    case QMValueKind::Email: return "a@b.cn";
-    case QMValueKind::Address: return "https://x.cn/p.png";
-    case QMValueKind::Text: return "文字";
-    case QMValueKind::FreeText: return "自由";
-    case QMValueKind::PlainIdList: return "1,2";
-    case QMValueKind::List: return "[1]";
-    case QMValueKind::Object: return R"({"a":1})";
+    case QMValueKind::PlainId: return {"3000000007", "3000000008"};
+    case QMValueKind::Count: return {"5", "6"};
+    case QMValueKind::Flag: return {std::string(rule.flagValues.back()), std::string(rule.flagValues.front())};
+    case QMValueKind::Money: return {"9", "10"};
+    case QMValueKind::Token: return {"tok123456", "tok654321"};
+    case QMValueKind::Account: return {"acc1", "acc2"};
+    case QMValueKind::ShortName: return {"第1卷", "第2卷"};
+    case QMValueKind::Email: return {"a@b.cn", "c@d.cn"};
+    case QMValueKind::Address: return {"https://x.cn/p.png", "https://x.cn/q.png"};
+    case QMValueKind::Text: return {"文字", "新的文字"};
+    case QMValueKind::FreeText: return {"自由", "又自由"};
+    case QMValueKind::PlainIdList: return {"1,2", "3,4"};
+    case QMValueKind::List: return {"[1]", "[2]"};
+    case QMValueKind::Object: return {R"({"a":1})", R"({"b":2})"};
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 
 // Values a damaged answer may carry; each field is walked with those not of its kind.
@@ -99,7 +106,7 @@ protected:
         auto held = cls.makeRecord();
         for (const QMField& field : cls.fields())
             if (field.valueRule() && field.kind() != QMFieldKind::NotStored)
-                held->setValueForKey(field.name(), heldValueOfKind(*field.valueRule()));
+                held->setValueForKey(field.name(), soundValuesOfKind(*field.valueRule()).held);
         const std::string table = TJTableClass::shareInstance()->tableNameFromClass(cls);
         auto db = QMDataBase::shareInstance();
         EXPECT_TRUE(db->updateInDatabsaeWithSQL("delete from " + QMQuoteIdentifier(table)));
@@ -130,6 +137,24 @@ TEST_F(HeldValuesWalkTest, EveryStoredFieldKeepsItsHeldValueAgainstAValueNotOfIt
             auto again = cls->makeRecord();
             again->setValuesWithJSON(sound, afresh);
             ASSERT_EQ(fieldText(field, *again), fieldText(field, *held)) << cls->name() << "." << field.name();
+            // A sound new value is taken, read afresh and read alone: a reader that kept
+            // every held value would pass the damaged values below.
+            const json renewed = soundValuesOfKind(*field.valueRule()).renewed;
+            auto taken = cls->makeRecord();
+            taken->setValueForKey(field.name(), renewed);
+            ASSERT_NE(fieldText(field, *taken), fieldText(field, *held))
+                << cls->name() << "." << field.name() << ": the walk's new value reads as the held one";
+            json renewing = sound;
+            setAtPath(renewing, field.jsonKey(), renewed);
+            auto renewedAfresh = cls->makeRecord();
+            renewedAfresh->setValuesWithJSON(renewing, afresh);
+            auto renewedAlone = cls->makeRecord();
+            for (const QMField* key : cls->rowKey()) renewedAlone->setFieldWithDict(key->name(), renewing);
+            renewedAlone->setFieldWithDict(field.name(), renewing);
+            for (const auto& [how, read] : {std::pair{"", renewedAfresh}, std::pair{" read alone", renewedAlone}})
+                EXPECT_EQ(fieldText(field, *read), fieldText(field, *taken))
+                    << cls->name() << "." << field.name() << how << " kept its held value against the sound "
+                    << renewed.dump();
             for (const json& damaged : damagedValues()) {
                 if (QMNoneOrOfKind(*field.valueRule(), &damaged)) continue;
                 json answer = sound;
