@@ -137,8 +137,19 @@ TEST_F(HeldValuesWalkTest, EveryStoredFieldKeepsItsHeldValueAgainstAValueNotOfIt
             auto again = cls->makeRecord();
             again->setValuesWithJSON(sound, afresh);
             ASSERT_EQ(fieldText(field, *again), fieldText(field, *held)) << cls->name() << "." << field.name();
-            // A sound new value is taken, read afresh and read alone: a reader that kept
-            // every held value would pass the damaged values below.
+            // The field as read from `answer` about the held row: by a record read afresh,
+            // and on its own, as the per-field readers read theirs.
+            const auto readFrom = [&](const json& answer) {
+                auto read = cls->makeRecord();
+                read->setValuesWithJSON(answer, afresh);
+                auto alone = cls->makeRecord();
+                for (const QMField* key : cls->rowKey()) alone->setFieldWithDict(key->name(), answer);
+                alone->setFieldWithDict(field.name(), answer);
+                return std::vector<std::pair<const char*, std::string>>{{"", fieldText(field, *read)},
+                                                                        {" read alone", fieldText(field, *alone)}};
+            };
+            // A sound new value is taken: a reader that kept every held value would pass
+            // the damaged values below.
             const json renewed = soundValuesOfKind(*field.valueRule()).renewed;
             auto taken = cls->makeRecord();
             taken->setValueForKey(field.name(), renewed);
@@ -146,30 +157,17 @@ TEST_F(HeldValuesWalkTest, EveryStoredFieldKeepsItsHeldValueAgainstAValueNotOfIt
                 << cls->name() << "." << field.name() << ": the walk's new value reads as the held one";
             json renewing = sound;
             setAtPath(renewing, field.jsonKey(), renewed);
-            auto renewedAfresh = cls->makeRecord();
-            renewedAfresh->setValuesWithJSON(renewing, afresh);
-            auto renewedAlone = cls->makeRecord();
-            for (const QMField* key : cls->rowKey()) renewedAlone->setFieldWithDict(key->name(), renewing);
-            renewedAlone->setFieldWithDict(field.name(), renewing);
-            for (const auto& [how, read] : {std::pair{"", renewedAfresh}, std::pair{" read alone", renewedAlone}})
-                EXPECT_EQ(fieldText(field, *read), fieldText(field, *taken))
+            for (const auto& [how, text] : readFrom(renewing))
+                EXPECT_EQ(text, fieldText(field, *taken))
                     << cls->name() << "." << field.name() << how << " kept its held value against the sound "
                     << renewed.dump();
             for (const json& damaged : damagedValues()) {
                 if (QMNoneOrOfKind(*field.valueRule(), &damaged)) continue;
                 json answer = sound;
                 setAtPath(answer, field.jsonKey(), damaged);
-                auto read = cls->makeRecord();
-                read->setValuesWithJSON(answer, afresh);
-                EXPECT_EQ(fieldText(field, *read), fieldText(field, *held))
-                    << cls->name() << "." << field.name() << " lost its held value to " << damaged.dump().substr(0, 40);
-                // The same field read on its own, as the per-field readers read theirs.
-                auto alone = cls->makeRecord();
-                for (const QMField* key : cls->rowKey()) alone->setFieldWithDict(key->name(), answer);
-                alone->setFieldWithDict(field.name(), answer);
-                EXPECT_EQ(fieldText(field, *alone), fieldText(field, *held))
-                    << cls->name() << "." << field.name() << " read alone lost its held value to "
-                    << damaged.dump().substr(0, 40);
+                for (const auto& [how, text] : readFrom(answer))
+                    EXPECT_EQ(text, fieldText(field, *held)) << cls->name() << "." << field.name() << how
+                                                             << " lost its held value to " << damaged.dump().substr(0, 40);
                 ++walks;
             }
         }
