@@ -9,6 +9,7 @@
 // may have moved it), nor the same answer two ways.
 #include "core/model/QMUserBase.h"
 #include "core/net/QMReadBack.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
@@ -54,7 +55,7 @@ void holdAsSent()
 const paths::StateChange& changeNamed(std::string_view name)
 {
     if (const auto* change = paths::stateChange(name)) return *change;
-    return paths::kStateChanges[name.size() % std::size(paths::kStateChanges)];
+    return paths::stateChanges()[name.size() % paths::stateChanges().size()];
 }
 
 std::vector<std::string_view> namesOf(std::string_view list, char separator)
@@ -84,7 +85,7 @@ bool marksAnother(const paths::StateChange& change, const json& data)
     for (const auto entry : namesOf(change.mayCarry ? change.mayCarry : "", ' '))
         for (const auto name : namesOf(entry, '|')) own.push_back(name);
     own.push_back(paths::kMarkingNone);
-    for (const auto& other : paths::kStateChanges) {
+    for (const auto& other : paths::stateChanges()) {
         if (!other.answer || std::string_view(other.answer) == paths::kAnswerText) continue;
         for (const auto entry : namesOf(other.answer, ' '))
             for (const auto name : namesOf(entry, '|'))

@@ -1,7 +1,8 @@
-// The crash tests' helper programs in one (one link instead of ten): the first
-// argument names the helper, which gets the rest as its own command line.
+// The main of the crash tests' helper programs: each program holds the helpers of the
+// test binaries that link what they link (one link instead of one per helper), and its
+// first argument names the helper, which gets the rest as its own command line.
 //
-//   crash_helpers HELPER ARGS...
+//   PROGRAM HELPER ARGS...
 #include "tests/CrashHelperStart.h"
 
 #include "core/QMConfig.h"
@@ -11,7 +12,30 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace {
+
+struct RegisteredHelper {
+    std::string_view name;
+    int (*run)(int, char**);
+};
+
+// Filled before main by the helpers' objects, whatever the order of their sources.
+std::vector<RegisteredHelper>& registeredHelpers()
+{
+    static std::vector<RegisteredHelper> helpers;
+    return helpers;
+}
+
+} // namespace
+
+CrashHelper::CrashHelper(const char* name, int (*run)(int, char**))
+{
+    registeredHelpers().push_back({name, run});
+}
 
 bool startCrashHelperAsReader(const char* dataRoot, const char* serverURL, const char* account, const char* readerId)
 {
@@ -25,34 +49,13 @@ bool startCrashHelperAsReader(const char* dataRoot, const char* serverURL, const
     return true;
 }
 
-int crashMergeMain(int argc, char** argv);
-int killWriteMain(int argc, char** argv);
-int downloadCrashMain(int argc, char** argv);
-int shelfCrashMain(int argc, char** argv);
-int wipeCrashMain(int argc, char** argv);
-int defaultsCrashMain(int argc, char** argv);
-int paymentCrashMain(int argc, char** argv);
-int serverCrashMain(int argc, char** argv);
-int boughtBookCrashMain(int argc, char** argv);
-int favorCrashMain(int argc, char** argv);
-
 int main(int argc, char** argv)
 {
-    struct Helper {
-        std::string_view name;
-        int (*run)(int, char**);
-    };
-    static const Helper kHelpers[] = {{"crash_merge", crashMergeMain},       {"kill_write", killWriteMain},
-                                      {"download_crash", downloadCrashMain}, {"shelf_crash", shelfCrashMain},
-                                      {"wipe_crash", wipeCrashMain},         {"defaults_crash", defaultsCrashMain},
-                                      {"payment_crash", paymentCrashMain},   {"server_crash", serverCrashMain},
-                                      {"bought_book_crash", boughtBookCrashMain}, {"favor_crash", favorCrashMain}};
     if (argc >= 2)
-        for (const auto& helper : kHelpers)
+        for (const auto& helper : registeredHelpers())
             if (argv[1] == helper.name) return helper.run(argc - 1, argv + 1);
-    std::fprintf(stderr,
-                 "usage: %s crash_merge|kill_write|download_crash|shelf_crash|wipe_crash|defaults_crash|payment_crash|"
-                 "server_crash|bought_book_crash|favor_crash ARGS...\n",
-                 argc > 0 ? argv[0] : "crash_helpers");
+    std::string names;
+    for (const auto& helper : registeredHelpers()) names += (names.empty() ? "" : "|") + std::string(helper.name);
+    std::fprintf(stderr, "usage: %s %s ARGS...\n", argc > 0 ? argv[0] : "crash_helpers", names.c_str());
     return 2;
 }

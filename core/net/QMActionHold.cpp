@@ -1,6 +1,6 @@
 #include "core/net/QMActionHold.h"
 
-#include "core/net/QMServerPaths.h"
+#include "core/net/QMServerPathLists.h"
 #include "platform/foundation/ActionScope.h"
 
 #include <memory>

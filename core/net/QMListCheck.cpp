@@ -9,6 +9,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMChangeRecords.h"
 #include "core/net/QMReadBack.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"

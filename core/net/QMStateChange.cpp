@@ -2,6 +2,7 @@
 
 #include "core/app/QMAppServices.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -257,7 +258,7 @@ bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, c
     if (!data.is_object()) return true;
     auto own = members(change.mayCarry ? change.mayCarry : "");
     for (const auto name : members(QMServerPaths::kMarkingNone)) own.push_back(name);
-    for (const auto& other : QMServerPaths::kStateChanges) {
+    for (const auto& other : QMServerPaths::stateChanges()) {
         if (!other.answer || std::string_view(other.answer) == QMServerPaths::kAnswerText) continue;
         for (const auto name : members(other.answer))
             if (data.contains(name) && std::find(own.begin(), own.end(), name) == own.end()) return false;

@@ -34,6 +34,10 @@
 #include <string>
 #include <string_view>
 
+namespace QMServerPaths {
+struct StateChange;
+}
+
 class QMStateChange {
 public:
     static constexpr std::string_view kUnknownOutcomeText = QMRequestFailure::kNotKnownYetText;
@@ -61,7 +65,7 @@ public:
 
     // POSTs `dict` to `path` (the client adds the reader's account and token) and ends
     // in one of `blocks`, asking `check` first when the answer is lost; without a check,
-    // the list's (listCheck). `path` is one of the list's changes (kStateChanges): any
+    // the list's (listCheck). `path` is one of the list's changes (QMServerPaths::stateChanges): any
     // other stops the program, naming it.
     static void post(const nlohmann::json& dict, std::string_view path, Check check, Blocks blocks);
 

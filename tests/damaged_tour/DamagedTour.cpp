@@ -15,6 +15,7 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "library/TJDownloadManager.h"
 #include "platform/foundation/Dispatch.h"

@@ -22,6 +22,7 @@
 // The table runs a few rows; `./run lost` walks every state change of the tour in every
 // mode, one row per process.
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "tests/damaged_tour/DamagedTour.h"
 

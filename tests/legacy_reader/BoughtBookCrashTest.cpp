@@ -65,7 +65,7 @@ protected:
 
     int runHelper(const std::vector<std::string>& stop)
     {
-        std::vector<std::string> args = {test::builtProgram("tests/crash_helpers"), "bought_book_crash",
+        std::vector<std::string> args = {test::builtProgram("tests/legacy_reader_crash_helpers"), "bought_book_crash",
                                          ns::Sandbox::dataRoot().string(), server.baseURL(), kBoughtBookId,
                                          kBoughtChapterId, textURL()};
         args.insert(args.end(), stop.begin(), stop.end());

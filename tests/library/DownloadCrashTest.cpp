@@ -32,7 +32,7 @@ class DownloadCrashTest : public LibraryDataTest, public ::testing::WithParamInt
 protected:
     int runHelper(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all = {test::builtProgram("tests/crash_helpers"), "download_crash", ns::Sandbox::dataRoot().string(),
+        std::vector<std::string> all = {test::builtProgram("tests/screen_crash_helpers"), "download_crash", ns::Sandbox::dataRoot().string(),
                                         server.baseURL(), book.bookId()};
         all.insert(all.end(), args.begin(), args.end());
         return test::runProgram(all);

@@ -70,7 +70,7 @@ TEST_P(ShelfCrashTest, LeavesTheOldShelfOrTheNewOneWithReadTimesKept)
     server.route("bookshelf/get_shelf_book_list", test::FakeAnswer::success({{"book_list", {bookItem("202"), bookItem("203")}}}));
     QMDataBase::resetShareInstance(); // the helper is the only one with the file open
 
-    std::vector<std::string> args = {test::builtProgram("tests/crash_helpers"), "shelf_crash", ns::Sandbox::dataRoot().string(), server.baseURL()};
+    std::vector<std::string> args = {test::builtProgram("tests/screen_crash_helpers"), "shelf_crash", ns::Sandbox::dataRoot().string(), server.baseURL()};
     args.insert(args.end(), stop.args.begin(), stop.args.end());
     ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kShelfStoppedStatus);
 

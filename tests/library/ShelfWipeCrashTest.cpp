@@ -106,7 +106,7 @@ TEST_P(ShelfWipeCrashTest, LeavesTheBookWholeOrGoneAndTheOtherBookUntouched)
     server.route("bookshelf/delete_shelf_book", test::FakeAnswer::success(nlohmann::json::object()));
     QMDataBase::resetShareInstance(); // the helper is the only one with the file open
 
-    std::vector<std::string> args = {test::builtProgram("tests/crash_helpers"), "wipe_crash", ns::Sandbox::dataRoot().string(), server.baseURL(),
+    std::vector<std::string> args = {test::builtProgram("tests/screen_crash_helpers"), "wipe_crash", ns::Sandbox::dataRoot().string(), server.baseURL(),
                                      "201"};
     args.insert(args.end(), stop.args.begin(), stop.args.end());
     ASSERT_EQ(test::runProgram(args), stop.args.empty() ? 0 : kWipeStoppedStatus);

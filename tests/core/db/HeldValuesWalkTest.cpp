@@ -2,7 +2,8 @@
 // field list, and for each field that reads a server value by kind, a held row and a
 // later answer about the same row that gives that field a value not of its kind. The
 // record read from that answer must keep the held value, whatever its reader (a fresh
-// record, as the catalogue, the shelf and the metadata read theirs), and take a sound one.
+// record, as the catalogue, the shelf and the metadata read theirs), and take a sound new
+// one in its place.
 #include "core/db/QMDataBase.h"
 #include "core/db/TJTableClass.h"
 #include "core/util/QMValueKinds.h"
@@ -16,26 +17,32 @@ using nlohmann::json;
 
 namespace {
 
-// A sound value of `rule`'s kind, other than "" and 0.
-json heldValueOfKind(const QMValueRule& rule)
+// Two sound values of `rule`'s kind, other than "" and 0 and other than each other: the
+// one held, and one a later answer brings in its place.
+struct SoundValues {
+    json held;
+    json renewed;
+};
+
+SoundValues soundValuesOfKind(const QMValueRule& rule)
 {
     switch (rule.kind) {
-    case QMValueKind::PlainId: return "3000000007";
-    case QMValueKind::Count: return "5";
-    case QMValueKind::Flag: return std::string(rule.flagValues.back());
-    case QMValueKind::Money: return "9";
-    case QMValueKind::Token: return "tok123456";
-    case QMValueKind::Account: return "acc1";
-    case QMValueKind::ShortName: return "第1卷";
-    case QMValueKind::Email: return "a@b.cn";
-    case QMValueKind::Address: return "https://x.cn/p.png";
-    case QMValueKind::Text: return "文字";
-    case QMValueKind::FreeText: return "自由";
-    case QMValueKind::PlainIdList: return "1,2";
-    case QMValueKind::List: return "[1]";
-    case QMValueKind::Object: return R"({"a":1})";
+    case QMValueKind::PlainId: return {"3000000007", "3000000008"};
+    case QMValueKind::Count: return {"5", "6"};
+    case QMValueKind::Flag: return {std::string(rule.flagValues.back()), std::string(rule.flagValues.front())};
+    case QMValueKind::Money: return {"9", "10"};
+    case QMValueKind::Token: return {"tok123456", "tok654321"};
+    case QMValueKind::Account: return {"acc1", "acc2"};
+    case QMValueKind::ShortName: return {"第1卷", "第2卷"};
+    case QMValueKind::Email: return {"a@b.cn", "c@d.cn"};
+    case QMValueKind::Address: return {"https://x.cn/p.png", "https://x.cn/q.png"};
+    case QMValueKind::Text: return {"文字", "新的文字"};
+    case QMValueKind::FreeText: return {"自由", "又自由"};
+    case QMValueKind::PlainIdList: return {"1,2", "3,4"};
+    case QMValueKind::List: return {"[1]", "[2]"};
+    case QMValueKind::Object: return {R"({"a":1})", R"({"b":2})"};
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 
 // Values a damaged answer may carry; each field is walked with those not of its kind.
@@ -99,7 +106,7 @@ protected:
         auto held = cls.makeRecord();
         for (const QMField& field : cls.fields())
             if (field.valueRule() && field.kind() != QMFieldKind::NotStored)
-                held->setValueForKey(field.name(), heldValueOfKind(*field.valueRule()));
+                held->setValueForKey(field.name(), soundValuesOfKind(*field.valueRule()).held);
         const std::string table = TJTableClass::shareInstance()->tableNameFromClass(cls);
         auto db = QMDataBase::shareInstance();
         EXPECT_TRUE(db->updateInDatabsaeWithSQL("delete from " + QMQuoteIdentifier(table)));
@@ -130,21 +137,37 @@ TEST_F(HeldValuesWalkTest, EveryStoredFieldKeepsItsHeldValueAgainstAValueNotOfIt
             auto again = cls->makeRecord();
             again->setValuesWithJSON(sound, afresh);
             ASSERT_EQ(fieldText(field, *again), fieldText(field, *held)) << cls->name() << "." << field.name();
+            // The field as read from `answer` about the held row: by a record read afresh,
+            // and on its own, as the per-field readers read theirs.
+            const auto readFrom = [&](const json& answer) {
+                auto read = cls->makeRecord();
+                read->setValuesWithJSON(answer, afresh);
+                auto alone = cls->makeRecord();
+                for (const QMField* key : cls->rowKey()) alone->setFieldWithDict(key->name(), answer);
+                alone->setFieldWithDict(field.name(), answer);
+                return std::vector<std::pair<const char*, std::string>>{{"", fieldText(field, *read)},
+                                                                        {" read alone", fieldText(field, *alone)}};
+            };
+            // A sound new value is taken: a reader that kept every held value would pass
+            // the damaged values below.
+            const json renewed = soundValuesOfKind(*field.valueRule()).renewed;
+            auto taken = cls->makeRecord();
+            taken->setValueForKey(field.name(), renewed);
+            ASSERT_NE(fieldText(field, *taken), fieldText(field, *held))
+                << cls->name() << "." << field.name() << ": the walk's new value reads as the held one";
+            json renewing = sound;
+            setAtPath(renewing, field.jsonKey(), renewed);
+            for (const auto& [how, text] : readFrom(renewing))
+                EXPECT_EQ(text, fieldText(field, *taken))
+                    << cls->name() << "." << field.name() << how << " kept its held value against the sound "
+                    << renewed.dump();
             for (const json& damaged : damagedValues()) {
                 if (QMNoneOrOfKind(*field.valueRule(), &damaged)) continue;
                 json answer = sound;
                 setAtPath(answer, field.jsonKey(), damaged);
-                auto read = cls->makeRecord();
-                read->setValuesWithJSON(answer, afresh);
-                EXPECT_EQ(fieldText(field, *read), fieldText(field, *held))
-                    << cls->name() << "." << field.name() << " lost its held value to " << damaged.dump().substr(0, 40);
-                // The same field read on its own, as the per-field readers read theirs.
-                auto alone = cls->makeRecord();
-                for (const QMField* key : cls->rowKey()) alone->setFieldWithDict(key->name(), answer);
-                alone->setFieldWithDict(field.name(), answer);
-                EXPECT_EQ(fieldText(field, *alone), fieldText(field, *held))
-                    << cls->name() << "." << field.name() << " read alone lost its held value to "
-                    << damaged.dump().substr(0, 40);
+                for (const auto& [how, text] : readFrom(answer))
+                    EXPECT_EQ(text, fieldText(field, *held)) << cls->name() << "." << field.name() << how
+                                                             << " lost its held value to " << damaged.dump().substr(0, 40);
                 ++walks;
             }
         }

@@ -1,6 +1,7 @@
 // The one list of the server's paths: each is written there once, as a read or as a
 // change with how its lost answer is told, and the app's sources name them by the list's
 // names, so a new path cannot be sent without saying which it is.
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 
 #include "tests/support/PatternMatches.h"
@@ -34,8 +35,8 @@ std::map<std::string, std::string> listedNames()
 
 bool isRead(std::string_view path)
 {
-    return std::find(std::begin(QMServerPaths::kReads), std::end(QMServerPaths::kReads), path) !=
-           std::end(QMServerPaths::kReads);
+    return std::find(QMServerPaths::reads().begin(), QMServerPaths::reads().end(), path) !=
+           QMServerPaths::reads().end();
 }
 
 // What the product sources say of the server's paths: the paths written out in their
@@ -46,14 +47,31 @@ struct SourcePaths {
     std::map<std::string, std::string> named;
 };
 
-// The paths the source's literals write out (a header's name aside), in order.
+// The paths the source's literals write out (a header's name aside), in order, each with
+// the line it is written on.
+std::vector<std::pair<int, std::string>> writtenPathsAt(const test::SourceText& source)
+{
+    std::vector<std::pair<int, std::string>> paths;
+    for (const auto& literal : source.literals())
+        if (!literal.directive)
+            for (auto& path : test::serverPathsIn(literal.value))
+                paths.emplace_back(source.lineAt(literal.at), std::move(path));
+    return paths;
+}
+
 std::vector<std::string> writtenPathsIn(const test::SourceText& source)
 {
     std::vector<std::string> paths;
-    for (const auto& literal : source.literals())
-        if (!literal.directive)
-            for (auto& path : test::serverPathsIn(literal.value)) paths.push_back(std::move(path));
+    for (auto& [line, path] : writtenPathsAt(source)) paths.push_back(std::move(path));
     return paths;
+}
+
+// "FILE:LINE" of the first line of `file` (under the checkout) that holds `text`.
+std::string whereWritten(const std::string& file, const std::string& text)
+{
+    const auto source = test::SourceText::ofFile(test::sourceDir() / file);
+    const size_t at = source.text().find(text);
+    return at == std::string::npos ? file : file + ":" + std::to_string(source.lineAt(at));
 }
 
 SourcePaths pathsInSources()
@@ -70,7 +88,8 @@ SourcePaths pathsInSources()
             if (entry.path().filename() == "QMServerPaths.h") continue;
             const auto source = test::SourceText::ofFile(entry.path());
             const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
-            for (const auto& path : writtenPathsIn(source)) paths.written.emplace(path, file);
+            for (const auto& [line, path] : writtenPathsAt(source))
+                paths.written.emplace(path, file + ":" + std::to_string(line));
             const std::string& bare = source.bare();
             for (const auto& [at, match] : test::matchesFrom(bare, byName, test::offsetsOf(bare, {"QMServerPaths::"})))
                 if (const auto found = names.find(match[1]); found != names.end())
@@ -108,26 +127,43 @@ TEST(QMServerPathsTest, TheWalkSeesEveryFormOfAPath)
 
 TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange)
 {
+    const std::string constants = "core/net/QMServerPaths.h";
+    const std::string lists = "core/net/QMServerPathLists.cpp";
     const auto names = listedNames();
-    ASSERT_EQ(names.size(), std::size(QMServerPaths::kStateChanges) + std::size(QMServerPaths::kReads))
-        << "every path of the list is a change or a read, once";
+    ASSERT_GT(names.size(), 80u) << "the walk read the constants of " << constants;
+    std::map<std::string, std::string> nameOf;
     for (const auto& [name, path] : names) {
+        nameOf[path] = name;
         const bool listed = QMServerPaths::stateChange(path) != nullptr;
-        EXPECT_NE(listed, isRead(path)) << name << " (" << path << ") must be a read or a change, not both or neither";
+        EXPECT_NE(listed, isRead(path)) << name << " (\"" << path << "\", " << whereWritten(constants, " " + name + " =")
+                                        << ") must be a read or a change of " << lists << ", not both or neither";
     }
+    // Each path is listed once (an entry written otherwise than by its constant is a
+    // path written anywhere else, below).
+    std::map<std::string, int> entries;
+    for (const auto& change : QMServerPaths::stateChanges()) ++entries[change.path];
+    for (const char* read : QMServerPaths::reads()) ++entries[read];
+    for (const auto& [path, count] : entries)
+        EXPECT_EQ(count, 1) << "\"" << path << "\" is listed " << count << " times in " << lists;
+    const auto entryOf = [&](const std::string& path) {
+        return nameOf.count(path) ? whereWritten(lists, "{" + nameOf[path] + ",") : lists;
+    };
 
     const SourcePaths paths = pathsInSources();
     ASSERT_GT(paths.named.size(), 80u) << "the walk found the senders";
     // A path written out anywhere else is a second spelling of it, or one the list lacks.
-    for (const auto& [path, file] : paths.written)
-        ADD_FAILURE() << "\"" << path << "\" is written in " << file << ": name it from core/net/QMServerPaths.h";
+    for (const auto& [path, where] : paths.written)
+        ADD_FAILURE() << "\"" << path << "\" is written at " << where << ": name it from " << constants;
 
     // Each change of the list is one the app sends, and its read-back is a read it sends.
-    for (const auto& change : QMServerPaths::kStateChanges) {
-        EXPECT_TRUE(paths.named.count(change.path)) << change.path << " is listed but never sent";
+    for (const auto& change : QMServerPaths::stateChanges()) {
+        EXPECT_TRUE(paths.named.count(change.path))
+            << change.path << " (" << entryOf(change.path) << ") is listed but no product source sends it by its name";
         if (change.readBack) {
-            EXPECT_TRUE(isRead(change.readBack)) << change.path << " is read back by a change";
-            EXPECT_TRUE(paths.named.count(change.readBack)) << change.readBack << " is never asked";
+            EXPECT_TRUE(isRead(change.readBack))
+                << change.path << " (" << entryOf(change.path) << ") is read back by a change, " << change.readBack;
+            EXPECT_TRUE(paths.named.count(change.readBack)) << change.readBack << ", the read-back of " << change.path
+                                                            << " (" << entryOf(change.path) << "), is never asked";
         }
     }
     // Among them, the two shelf book changes, told by the book's place.

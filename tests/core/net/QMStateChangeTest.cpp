@@ -5,6 +5,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -440,7 +441,7 @@ TEST_F(QMStateChangeTest, ANoteNeverBlocksForGood)
         leftNote(c.path, c.form, ns::now() - c.notedAgo, nullptr);
         server.route(c.path, test::FakeAnswer::success(c.answer));
         // No read tells.
-        for (const auto& change : QMServerPaths::kStateChanges)
+        for (const auto& change : QMServerPaths::stateChanges())
             if (change.readBack) server.route(change.readBack, test::FakeAnswer::success());
         Ending again;
         QMStateChange::post(c.form, c.path, nullptr, again.blocks());
@@ -698,13 +699,20 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
 {
     const std::string failed(QMWebInstance::kNetworkFailureText);
     const std::string unknown(QMStateChange::kUnknownOutcomeText);
-    size_t listed = 0;
-    for (const auto& change : QMServerPaths::kStateChanges) {
+    const char* const table = "listedReadBacks() in tests/core/net/QMStateChangeTest.cpp";
+    for (const auto& row : listedReadBacks()) {
+        const auto* change = QMServerPaths::stateChange(row.path);
+        EXPECT_TRUE(change && change->readBack) << row.path << " has a row in " << table
+                                                << " but is no listed change with a read-back";
+    }
+    for (const auto& change : QMServerPaths::stateChanges()) {
         if (!change.readBack) continue;
-        ++listed;
         const auto row = std::find_if(listedReadBacks().begin(), listedReadBacks().end(),
                                       [&](const ListedReadBack& r) { return std::string_view(r.path) == change.path; });
-        ASSERT_NE(row, listedReadBacks().end()) << change.path << " has no row here";
+        ASSERT_NE(row, listedReadBacks().end())
+            << change.path << " is read back by " << change.readBack << " but has no row in " << table
+            << ": the form it is sent with, what the reader holds at its send, and the read-back's answer when it "
+               "was made and when it was not";
         for (const Client client : {Client::Callback, Client::Signal})
             for (const auto& [lossName, loss] :
                  {std::pair{"502", test::FakeAnswer::success().withStatus(502)},
@@ -754,7 +762,6 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                 }
             }
     }
-    EXPECT_EQ(listed, listedReadBacks().size()) << "a row for a change the list no longer reads back";
 }
 
 // Every listed read-back of a change noted as it was sent reads what it needs of the
@@ -865,7 +872,7 @@ TEST(QMPendingChangesTest, AKnownChangeNamesThePurchaseOfItsBook)
 // nothing fails here.
 TEST(QMServerPathsAnswerTest, EveryChangeNamesWhatItsAnswerCarries)
 {
-    for (const auto& change : QMServerPaths::kStateChanges) {
+    for (const auto& change : QMServerPaths::stateChanges()) {
         SCOPED_TRACE(change.path);
         ASSERT_NE(change.answer, nullptr) << "names nothing its answer carries";
         ASSERT_NE(change.mayCarry, nullptr);
@@ -896,7 +903,7 @@ TEST_F(ListedReadBackTest, AnAnswerThatIsNotTheChangesOwnIsNeverToldAsDone)
     const json record = {{"reader_info", {{"reader_id", "1"}, {"reader_name", "读者"}}},
                          {"prop_info", {{"rest_qmb", "1000"}, {"rest_yp", "5"}, {"rest_recommend", "4"}}},
                          {"login_token", "token1"}};
-    for (const auto& change : QMServerPaths::kStateChanges) {
+    for (const auto& change : QMServerPaths::stateChanges()) {
         const std::string_view carried = change.answer;
         json own = json::object();
         if (carried == QMServerPaths::kAnswerText) own = "partner=\"1\"";
@@ -1106,7 +1113,7 @@ TEST_F(ListedReadBackTest, AChangeNoReadCanFindIsNeverToldFailedNorDoneWhenItsAn
 {
     const std::string failed(QMWebInstance::kNetworkFailureText);
     const std::string unknown(QMStateChange::kUnknownOutcomeText);
-    for (const auto& change : QMServerPaths::kStateChanges) {
+    for (const auto& change : QMServerPaths::stateChanges()) {
         if (change.readBack) continue;
         const ListedReadBack row{change.path, {{"book_id", "1"}, {"code", "ABC"}}, json::object(), nullptr, nullptr};
         for (const auto& [lossName, answer] :

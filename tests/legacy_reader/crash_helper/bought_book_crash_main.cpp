@@ -4,7 +4,7 @@
 // answer; with N it stops dead with _exit at the N-th change to a row of the book
 // table, before that change is committed, as a killed process would.
 //
-//   crash_helpers bought_book_crash DATA_ROOT SERVER_URL BOOK_ID CHAPTER_ID TEXT_URL [N]
+//   legacy_reader_crash_helpers bought_book_crash DATA_ROOT SERVER_URL BOOK_ID CHAPTER_ID TEXT_URL [N]
 //
 // Stopping gives the status 42; the purchase run to its end gives 0.
 #include "core/TJCacheFlag.h"
@@ -80,3 +80,5 @@ int boughtBookCrashMain(int argc, char** argv)
     screen.reset();
     return done ? 0 : 1;
 }
+
+const CrashHelper kBoughtBookCrashHelper("bought_book_crash", boughtBookCrashMain);

@@ -2,7 +2,7 @@
 // at SERVER_URL into the data root and stops dead with _exit at the point it is
 // told, as a killed process would.
 //
-//   crash_helpers download_crash DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]
+//   screen_crash_helpers download_crash DATA_ROOT SERVER_URL BOOK_ID [CHAPTERS POINT]
 //
 // POINT "row": stop once CHAPTERS chapters are stored (file and row); "file": stop
 // when the next chapter's file is written but its row is not. POINT "end": once
@@ -69,3 +69,5 @@ int downloadCrashMain(int argc, char** argv)
     TJDownloadManager::resetShareInstance();
     return done ? 0 : 1;
 }
+
+const CrashHelper kDownloadCrashHelper("download_crash", downloadCrashMain);

@@ -3,7 +3,7 @@
 // shelf is rewritten) and stops dead with _exit at the point of the rewrite it is
 // told, as a killed process would.
 //
-//   crash_helpers shelf_crash DATA_ROOT SERVER_URL [POINT ROW]
+//   screen_crash_helpers shelf_crash DATA_ROOT SERVER_URL [POINT ROW]
 //
 // POINT is one of began, deleted, row, written, committed; ROW is the book's position
 // in the answer (for "row"). Stopping gives the status 42; without a point the
@@ -51,3 +51,5 @@ int shelfCrashMain(int argc, char** argv)
     TJDownloadManager::resetShareInstance();
     return fetched.value_or(false) ? 0 : 1;
 }
+
+const CrashHelper kShelfCrashHelper("shelf_crash", shelfCrashMain);

@@ -3,7 +3,7 @@
 // with _exit at the point of the book's local wipe it is told, as a killed process
 // would.
 //
-//   crash_helpers wipe_crash DATA_ROOT SERVER_URL BOOK_ID [POINT]
+//   screen_crash_helpers wipe_crash DATA_ROOT SERVER_URL BOOK_ID [POINT]
 //
 // POINT is one of began, book, chapters, marks, divisions, committed, files.
 // Stopping gives the status 42; without a point the removal runs to its end and the
@@ -59,3 +59,5 @@ int wipeCrashMain(int argc, char** argv)
     TJDownloadManager::resetShareInstance();
     return removed.value_or(false) ? 0 : 1;
 }
+
+const CrashHelper kWipeCrashHelper("wipe_crash", wipeCrashMain);

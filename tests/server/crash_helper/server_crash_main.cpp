@@ -10,6 +10,7 @@
 // it was refused).
 #include "core/QMEnvelope.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/CrashHelperStart.h"
 #include "tests/server/crash_helper/ServerCrash.h"
 
 #include <cstdio>
@@ -35,3 +36,5 @@ int serverCrashMain(int argc, char** argv)
     });
     return servercrash::grant(*service, who, what).code == kResultCodeSuccess ? 0 : 1;
 }
+
+const CrashHelper kServerCrashHelper("server_crash", serverCrashMain);

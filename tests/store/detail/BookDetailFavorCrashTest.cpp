@@ -44,7 +44,7 @@ TEST_P(BookDetailFavorCrashTest, LeavesTheOldRowOrTheNewOneNeverNone)
                  test::FakeAnswer::success({{"reader_book_info", {{"book_info", info}, {"mod_time", "5"}, {"is_buy", "0"}}}}));
     QMDataBase::resetShareInstance(); // the helper is the only one with the file open
 
-    std::vector<std::string> args = {test::builtProgram("tests/crash_helpers"), "favor_crash",
+    std::vector<std::string> args = {test::builtProgram("tests/screen_crash_helpers"), "favor_crash",
                                      ns::Sandbox::dataRoot().string(), server.baseURL(), "41"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     const int status = test::runProgram(args);

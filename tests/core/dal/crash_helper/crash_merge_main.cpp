@@ -9,6 +9,7 @@
 // status is 0; stopping gives crashmerge::kStoppedStatus.
 #include "core/dal/QMChapterDAL.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/CrashHelperStart.h"
 #include "tests/core/dal/CrashMergeCatalogue.h"
 
 #include <cstdio>
@@ -41,3 +42,5 @@ int crashMergeMain(int argc, char** argv)
                                               crashmerge::volumeId(volume));
     return 0;
 }
+
+const CrashHelper kCrashMergeHelper("crash_merge", crashMergeMain);

@@ -15,6 +15,7 @@
 #include "core/store/QMCommonManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/CrashHelperStart.h"
 #include "tests/core/dal/KillWrite.h"
 
 #include <cstdio>
@@ -73,3 +74,5 @@ int killWriteMain(int argc, char** argv)
     run(kNew);
     return 0;
 }
+
+const CrashHelper kKillWriteHelper("kill_write", killWriteMain);

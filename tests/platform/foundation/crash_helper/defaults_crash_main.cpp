@@ -7,6 +7,7 @@
 // Stopping gives the status 42; "none" saves and ends with 0.
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/CrashHelperStart.h"
 
 #include <cstdio>
 #include <string>
@@ -34,3 +35,5 @@ int defaultsCrashMain(int argc, char** argv)
     defaults.setString("new", "value");
     return defaults.synchronize() ? 0 : 1;
 }
+
+const CrashHelper kDefaultsCrashHelper("defaults_crash", defaultsCrashMain);

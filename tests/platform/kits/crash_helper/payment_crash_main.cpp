@@ -8,6 +8,7 @@
 // Stopping gives the status 42; a purchase that ends before that step ends with 0.
 #include "platform/foundation/Sandbox.h"
 #include "platform/kits/PaymentQueue.h"
+#include "tests/CrashHelperStart.h"
 
 #include <cstdio>
 #include <string>
@@ -32,3 +33,5 @@ int paymentCrashMain(int argc, char** argv)
     kits::StoreSimulation::setNextOutcome(kits::StoreSimulation::Outcome::Purchased);
     return queue->addPayment({"second1", 1}) ? 0 : 1;
 }
+
+const CrashHelper kPaymentCrashHelper("payment_crash", paymentCrashMain);

@@ -4,7 +4,7 @@
 // book table has committed: the earliest moment a kill can see that change on disk
 // without the writes that follow it.
 //
-//   crash_helpers favor_crash DATA_ROOT SERVER_URL BOOK_ID [stop]
+//   screen_crash_helpers favor_crash DATA_ROOT SERVER_URL BOOK_ID [stop]
 //
 // Stopping gives the status 42; without "stop" (or when nothing runs after the book
 // table's last commit) the status is 0 once the book is shelved, 1 when it was not.
@@ -82,3 +82,5 @@ int favorCrashMain(int argc, char** argv)
     ns::RunLoop::main()->runUntil([&] { return shelved.has_value(); }, test::kHangGuardSeconds);
     return shelved.value_or(false) ? 0 : 1;
 }
+
+const CrashHelper kFavorCrashHelper("favor_crash", favorCrashMain);
