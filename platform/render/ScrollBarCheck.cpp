@@ -1,5 +1,6 @@
 #include "platform/render/ScrollBarCheck.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/ScrollContent.h"
 
 #include <cmath>
@@ -9,6 +10,9 @@
 namespace render {
 
 namespace {
+
+// The views it reads are main-queue only.
+constexpr ns::MainQueueChecker kScrollBarCheckQueue{"ScrollBarCheck"};
 
 // Content ending within this of the views' end is theirs: a margin under the last one.
 constexpr double kMarginUnderTheViews = 8;
@@ -47,6 +51,7 @@ void look(const ui::View& view, std::vector<std::string>& problems)
 
 std::vector<std::string> scrollContentBeyondItsViews(const ui::View& root)
 {
+    kScrollBarCheckQueue.check();
     std::vector<std::string> problems;
     look(root, problems);
     return problems;

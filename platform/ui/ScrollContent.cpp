@@ -1,5 +1,6 @@
 #include "platform/ui/ScrollContent.h"
 
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
 
@@ -7,8 +8,12 @@
 
 namespace ui {
 
+// What these functions read and change is main-queue only.
+constexpr ns::MainQueueChecker kScrollContentQueue{"ScrollContent"};
+
 double contentViewsBottom(const ScrollView& scroll)
 {
+    kScrollContentQueue.check();
     double bottom = 0;
     for (const auto& view : scroll.subviews()) {
         if (view->isHidden() || view->alpha() <= 0) continue;
@@ -20,6 +25,7 @@ double contentViewsBottom(const ScrollView& scroll)
 
 void fitContentToViews(ScrollView& scroll)
 {
+    kScrollContentQueue.check();
     scroll.setContentSize({scroll.bounds().size.width, contentViewsBottom(scroll)});
 }
 
