@@ -69,6 +69,16 @@ protected:
         addLabel("0.0万人读过", {270, 516, 90, 15}, list);
         addPicture({315, 559, 60, 60}, root);
     }
+    // A pager of two pages `height` high under a title bar, its content still 565 high.
+    std::shared_ptr<ui::ScrollView> addPager(double height)
+    {
+        auto pager = ui::ScrollView::create({0, 102, 375, height});
+        pager->setContentSize({750, 565});
+        root->addSubview(pager);
+        addView({0, 0, 375, height}, pager);
+        addView({375, 0, 375, height}, pager);
+        return pager;
+    }
     // A panel on the window holding a text.
     ui::View::Ptr addPanel(const std::string& text, ui::Rect frame)
     {
@@ -114,21 +124,11 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
          },
          {}},
         {"a pager whose content stayed taller than the pages that follow its height",
-         [this] {
-             auto pager = ui::ScrollView::create({0, 102, 375, 500});
-             pager->setContentSize({750, 565});
-             root->addSubview(pager);
-             addView({0, 0, 375, 500}, pager);
-             addView({375, 0, 375, 500}, pager);
-         },
+         [this] { addPager(500); },
          {"a ScrollView at (0, 102, 375, 500) shows a scroll bar over 565 points of content, but its views end at 500"}},
         {"the same pager built without a vertical bar, and a form whose rows reach past its room",
          [this] {
-             auto pager = ui::ScrollView::create({0, 102, 375, 200});
-             pager->setContentSize({750, 565});
-             pager->setShowsVerticalScrollIndicator(false);
-             root->addSubview(pager);
-             addView({0, 0, 375, 200}, pager);
+             addPager(200)->setShowsVerticalScrollIndicator(false);
              auto form = ui::ScrollView::create({0, 320, 375, 300});
              form->setContentSize({375, 420});
              root->addSubview(form);
