@@ -10,9 +10,9 @@
 #include "frame/kit/UIFontCategory.h"
 #include "frame/kit/UIViewBorderColor.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/ScrollContent.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/ScrollContent.h"
 
 #include <nlohmann/json.hpp>
 
