@@ -19,6 +19,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollContent.h"
 
 namespace {
 
@@ -273,7 +274,6 @@ void QMBindViewController::viewDidLoad()
 
 void QMBindViewController::setOtherViews()
 {
-    const double w = layout::screenWidth();
     double moveUp = 0;
     if (m_vcType == kChangePhone) {
         rowOf(m_passwdOKTextField)->setHidden(true);
@@ -286,7 +286,7 @@ void QMBindViewController::setOtherViews()
     ui::Rect frame = m_confirmBtn->frame();
     frame.origin.y -= moveUp;
     m_confirmBtn->setFrame(frame);
-    m_bottomScrollView->setContentSize({w, layout::screenHeight() - kBarsHeight});
+    ui::fitContentToViews(*m_bottomScrollView);
 }
 
 std::shared_ptr<ui::View> QMBindViewController::rowOf(const std::shared_ptr<ui::TextField>& field) const

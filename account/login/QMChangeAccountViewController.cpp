@@ -21,6 +21,7 @@
 #include "platform/kits/QQKit.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollContent.h"
 
 namespace {
 
@@ -66,7 +67,6 @@ void QMChangeAccountViewController::viewDidLoad()
 
     const double w = layout::screenWidth(), h = layout::screenHeight();
     m_scrollView = ui::ScrollView::create(ui::Rect{0, 0, w, h - kLoginBarsHeight});
-    m_scrollView->setContentSize({w, h - kLoginBarsHeight});
     view()->addSubview(m_scrollView);
 
     m_accountTextFiled = formRow(*m_scrollView, 20, kAccountHint, "login_account");
@@ -101,6 +101,8 @@ void QMChangeAccountViewController::viewDidLoad()
     setUpPlatformButtons();
     m_qqLoginBtn->addAction(ui::ControlEventTouchUpInside, call(&QMChangeAccountViewController::tencentQQClicked));
     m_weChatLoginBtn->addAction(ui::ControlEventTouchUpInside, call(&QMChangeAccountViewController::weChatClicked));
+    // The form scrolls only where its rows and buttons do not fit.
+    ui::fitContentToViews(*m_scrollView);
 
     m_keyboardObserver = ns::NotificationCenter::defaultCenter().addObserver(
         ui::kKeyboardWillChangeFrameNotification, [weak](const ns::Notification& notification) {

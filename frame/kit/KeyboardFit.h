@@ -1,7 +1,8 @@
 #pragma once
 // Forms in a scroll view under the navigation bar: on a keyboard frame change the scroll
-// view shrinks to the room above the keyboard (0.25-s animation), its content keeping the
-// screen's height, so every field can be scrolled into view.
+// view shrinks to the room above the keyboard (0.25-s animation), its content being its
+// rows and buttons: every field can be scrolled into view where they do not fit, and a
+// form that fits neither moves nor shows a scroll bar over empty room.
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ScrollView.h"
 

@@ -46,6 +46,18 @@ void TJMoreViewController::createMoreControllersWithViewController(const PageFac
     }
 }
 
+void TJMoreViewController::viewDidLayoutSubviews()
+{
+    SubBaseViewController::viewDidLayoutSubviews();
+    if (!m_menuManager) return;
+    // The pager's content is its pages, which follow its height. Built before the
+    // navigation gives the screen its height, a content height written once would stay
+    // taller than the pager: the pages would move up and down, and a scroll bar would
+    // run down the edge of every page coming on screen.
+    const auto& pager = m_menuManager->menuScrollView();
+    pager->setContentSize({pager->contentSize().width, pager->bounds().size.height});
+}
+
 void TJMoreViewController::headerBtnDidClicked()
 {
     if (m_currentIndex < 0 || static_cast<size_t>(m_currentIndex) >= m_dataArray.size()) return;

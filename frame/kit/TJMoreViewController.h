@@ -26,6 +26,8 @@ public:
     void createMoreControllersWithViewController(const PageFactory& makePage);
     // Refreshes the current page when its list is empty; a subclass calls the base first.
     virtual void headerBtnDidClicked();
+    // The pager's content stays as high as the pager (see the source).
+    void viewDidLayoutSubviews() override;
 
     const std::vector<std::shared_ptr<TJSubMoreViewController>>& dataArray() const { return m_dataArray; }
     void setDataArray(std::vector<std::shared_ptr<TJSubMoreViewController>> pages) { m_dataArray = std::move(pages); }

@@ -7,6 +7,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPTask.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ScrollBarCheck.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -1019,6 +1020,7 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     add(wordsUnderWords(shown, covered));
     add(panelsHalfUnderPanels(shown));
     add(rowsOutOfReach(shown, walk.scrolls, walk.named));
+    add(scrollContentBeyondItsViews(*m_window));
     return problems;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/ScrollContent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -173,7 +174,9 @@ void QMCorrectViewController::layoutForm()
     panel->addSubview(group);
 
     scroll->setFrame({0, 0, w, h - kBarsHeight});
-    scroll->setContentSize({w, h - kBarsHeight});
+    // The page scrolls only where its parts do not fit above the keyboard: content sized
+    // to the screen scrolled over empty room and showed a bar claiming it.
+    ui::fitContentToViews(*scroll);
 
     const ui::Size placeholderSize = QMHandle::getSizeWithTitle(kPlaceholder, {textWidth, 10000}, 1, 15);
     messageLabel = UIFactory::labelWithFrame({margin, margin, textWidth, placeholderSize.height}, kPlaceholder, 15,

@@ -12,8 +12,10 @@
 #include "frame/kit/QMAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/text/Utf16.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "tests/frame/kit/KitScreenFixture.h"
+#include "tests/support/ScrollBarProbe.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
@@ -440,3 +442,42 @@ TEST_F(QMBindViewControllerTest, AKeyInALongFieldCostsWhatItAddsNotTheTextBefore
 }
 
 } // namespace
+
+// The form's content is its rows and its button: above the keyboard it shows no bar and
+// does not move where they fit, and scrolls exactly to the button where they do not.
+TEST_F(QMBindViewControllerTest, TheFormsContentIsItsRowsAndButton)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t vcType;
+        std::string phone;
+        double screenHeight;
+    };
+    for (const auto& c : std::vector<Case>{{"the password reset", 0, "", 667},
+                                           {"a phone change, a row fewer", 3, "13800138000", 667},
+                                           {"the password reset on a short screen", 0, "", 480}}) {
+        SCOPED_TRACE(c.what);
+        ns::Device::current().setScreen(375, c.screenHeight, 2);
+        window = ui::Window::create();
+        window->makeKeyAndVisible();
+        driver = std::make_unique<render::UIDriver>(window);
+        setReader(c.phone, "");
+        auto bind = open(c.vcType);
+        ASSERT_TRUE(bind->accountTextFiled()->isFirstResponder());
+        passTime(ui::Keyboard::kAnimationDuration + 0.05);
+        auto form = std::dynamic_pointer_cast<ui::ScrollView>(bind->confirmBtn()->superview());
+        ASSERT_TRUE(form);
+        const double bottom = bind->confirmBtn()->frame().maxY();
+        EXPECT_DOUBLE_EQ(form->contentSize().height, bottom);
+        const bool fits = bottom <= form->bounds().size.height;
+        EXPECT_EQ(form->maximumContentOffset().y, fits ? 0 : bottom - form->bounds().size.height);
+        const auto bar = test::scrollBarPoints(test::PixelProbe::ofWindow(*window), driver->visibleRect(form));
+        if (fits)
+            EXPECT_EQ(bar, 0u);
+        else
+            EXPECT_GE(bar, test::kLeastScrollBarPoints);
+        EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
+        window->setRootViewController(nullptr);
+    }
+    ns::Device::current().setScreen(375, 667, 2);
+}

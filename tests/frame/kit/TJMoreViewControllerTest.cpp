@@ -3,6 +3,7 @@
 
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/TJMoreViewController.h"
+#include "tests/support/ScrollBarProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,32 @@ TEST_F(TJMoreViewControllerTest, SwipingSwitchesPages)
     advance(1.0);
     EXPECT_EQ(pager->contentOffset().x, 0);
     EXPECT_EQ(screen->shownIndexes, shown);
+}
+
+// The pages and their pager are built without a bar to show: whatever a page holds, none
+// runs down the right edge as the screen comes on or as a title turns the page, and the
+// pager's content is its pages (as high as the pager), so it never moves up and down.
+TEST_F(TJMoreViewControllerTest, NoScrollBarAsAPageComesOnScreen)
+{
+    struct Case {
+        const char* what;
+        int rows;
+    };
+    for (const auto& c : std::vector<Case>{{"an empty page", 0}, {"one row", 1}, {"a page longer than the screen", 10}}) {
+        SCOPED_TRACE(c.what);
+        screen = std::make_shared<RankingScreen>();
+        show(screen);
+        screen->pageAt(0)->answer(0, c.rows);
+        screen->pageAt(1)->answer(0, c.rows);
+        const auto& pager = screen->menuManager()->menuScrollView();
+        window->layoutIfNeeded();
+        EXPECT_LE(pager->contentSize().height, pager->bounds().size.height);
+        const ui::Rect pages = driver->visibleRect(pager);
+        EXPECT_EQ(scrollBarPoints(PixelProbe::ofWindow(*window), pages), 0u) << "as the screen comes on";
+        ASSERT_TRUE(driver->tap("女生"));
+        EXPECT_EQ(scrollBarPoints(PixelProbe::ofWindow(*window), pages), 0u) << "as a title turns the page";
+        advance(ui::ScrollView::kIndicatorFlash + 0.1);
+    }
 }
 
 } // namespace test

@@ -5,10 +5,10 @@
 // over the screen), two texts drawn over each other
 // (of two panels, or of a panel and the page, whatever their alpha),
 // a panel half over another, a character no font has, a mark beside its letter, the last row of a list that no
-// scroll brings into view; and what is fine: what only scrolling or a folding container
+// scroll brings into view, a scroll bar over content no view fills; and what is fine: what only scrolling or a folding container
 // hides, a control hidden whole, lines and a badge named so, a view on its way in, a
 // panel meant to be in front hiding another whole, a list whose inset clears its bar or
-// scrolls a row clear of a floating button.
+// scrolls a row clear of a floating button, a pager built without a vertical bar.
 #include "platform/foundation/Sandbox.h"
 #include "platform/render/ScriptRunner.h"
 #include "platform/text/TextLayout.h"
@@ -69,6 +69,16 @@ protected:
         addLabel("0.0万人读过", {270, 516, 90, 15}, list);
         addPicture({315, 559, 60, 60}, root);
     }
+    // A pager of two pages `height` high under a title bar, its content still 565 high.
+    std::shared_ptr<ui::ScrollView> addPager(double height)
+    {
+        auto pager = ui::ScrollView::create({0, 102, 375, height});
+        pager->setContentSize({750, 565});
+        root->addSubview(pager);
+        addView({0, 0, 375, height}, pager);
+        addView({375, 0, 375, height}, pager);
+        return pager;
+    }
     // A panel on the window holding a text.
     ui::View::Ptr addPanel(const std::string& text, ui::Rect frame)
     {
@@ -111,6 +121,18 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
              list->setContentSize({375, 600});
              root->addSubview(list);
              addLabel("下面", {0, 500, 375, 30}, list);
+         },
+         {}},
+        {"a pager whose content stayed taller than the pages that follow its height",
+         [this] { addPager(500); },
+         {"a ScrollView at (0, 102, 375, 500) shows a scroll bar over 565 points of content, but its views end at 500"}},
+        {"the same pager built without a vertical bar, and a form whose rows reach past its room",
+         [this] {
+             addPager(200)->setShowsVerticalScrollIndicator(false);
+             auto form = ui::ScrollView::create({0, 320, 375, 300});
+             form->setContentSize({375, 420});
+             root->addSubview(form);
+             addView({15, 370, 345, 44}, form);
          },
          {}},
         {"a text's second line folded away by a clipping container",

@@ -1,6 +1,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "tests/platform/ui/ListsTest.h"
+#include "tests/support/ScrollBarProbe.h"
 
 #include <cmath>
 #include <sstream>
@@ -303,6 +304,34 @@ TEST_F(ScrollViews, TheIndicatorShowsOnlyWhileTheContentMovesOrJustAfterItAppear
         EXPECT_FALSE(list->verticalIndicatorRect()) << "at rest after an offset set";
         list->flashScrollIndicators();
         EXPECT_EQ(list->verticalIndicatorRect().has_value(), c.scrolls) << "flashed";
+        list->removeFromSuperview();
+    }
+}
+
+// What the screen shows: a long list that keeps its bar shows it while a finger moves it;
+// content as high as the view shows none, however it is moved or flashed.
+TEST_F(ScrollViews, TheBarIsDrawnOnlyOverContentLongerThanTheView)
+{
+    for (const double contentHeight : {600.0, 1800.0}) {
+        SCOPED_TRACE(contentHeight);
+        auto list = ScrollView::create(Rect{0, 0, 375, 600});
+        list->setBackgroundColor(Color::white());
+        list->setContentSize({375, contentHeight});
+        window->addSubview(list);
+        const bool overflows = contentHeight > 600;
+        const auto barShown = [&] { return test::scrollBarPoints(test::PixelProbe::ofWindow(*window), list->frame()); };
+        EXPECT_EQ(barShown() >= test::kLeastScrollBarPoints, overflows) << "as it comes on screen";
+        EXPECT_EQ(barShown() > 0, overflows) << "as it comes on screen";
+        advance(ScrollView::kIndicatorFlash + 0.1);
+        EXPECT_EQ(barShown(), 0u) << "at rest";
+        window->sendTouchBegan({100, 500});
+        for (int i = 1; i <= 5; ++i) {
+            clock->advance(0.016);
+            window->sendTouchMoved({100, 500 - 40.0 * i});
+        }
+        EXPECT_EQ(barShown() >= test::kLeastScrollBarPoints, overflows) << "while a finger moves it";
+        window->sendTouchEnded({100, 300});
+        passTime(ScrollView::kLongestDeceleration + ScrollView::kIndicatorLinger + 0.1);
         list->removeFromSuperview();
     }
 }

@@ -68,7 +68,9 @@ TEST_F(QMCorrectViewControllerTest, TheFormShowsItsPartsWhereTheyBelong)
     EXPECT_EQ(band->frame().origin.y, QMCorrectViewController::kTextHeight + 0.5);
     EXPECT_EQ(band->subviews()[0]->frame().origin.x, 0);
     EXPECT_EQ(band->subviews()[2]->frame().maxX(), 375);
-    EXPECT_EQ(form->scrollView.lock()->contentSize(), (ui::Size{375, 667 - 64}));
+    // The page's content is its parts: it ends with the hairline under the panel.
+    const auto panel = driver->findByText(QMCorrectViewController::kHeading)->superview();
+    EXPECT_EQ(form->scrollView.lock()->contentSize(), (ui::Size{375, panel->frame().maxY() + 0.5}));
     // The heading is green, on the white panel below the band.
     const auto heading = driver->findByText(QMCorrectViewController::kHeading);
     ASSERT_TRUE(heading);
@@ -159,7 +161,12 @@ TEST_F(QMCorrectViewControllerTest, ThePlaceholderShowsExactlyWhileTheFieldIsEmp
     EXPECT_TRUE(form->messageLabel->isHidden());
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
     driver->wait(0.5);
-    EXPECT_EQ(form->scrollView.lock()->frame().size.height, ui::Keyboard::shared().frame().origin.y - 64);
+    const auto scroll = form->scrollView.lock();
+    EXPECT_EQ(scroll->frame().size.height, ui::Keyboard::shared().frame().origin.y - 64);
+    // Its parts fit above the keyboard: the page neither moves nor shows a bar over room
+    // it does not have.
+    EXPECT_EQ(scroll->maximumContentOffset().y, 0);
+    EXPECT_EQ(driver->wholeScreenProblems(), std::vector<std::string>{});
     ASSERT_TRUE(driver->deleteBackward().ok);
     EXPECT_FALSE(form->messageLabel->isHidden());
     form->view()->endEditing();
