@@ -10,6 +10,7 @@
 // whole-screen look (render::UIDriver::wholeScreenProblems) names the other half: a
 // bar kept over content its views do not fill.
 #include "tests/support/RunProgram.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +53,13 @@ struct FileCount {
     int said = 0;
 };
 
-std::string withoutComment(const std::string& line)
-{
-    const auto comment = line.find("//");
-    return comment == std::string::npos ? line : line.substr(0, comment);
-}
-
-// How often any of `words` occurs in `line` (plain finds: a pattern matcher over every
+// How often any of `words` occurs in `code` (plain finds: a pattern matcher over every
 // line of the checkout takes a minute under the sanitizers).
-int countIn(const std::string& line, std::initializer_list<std::string_view> words)
+int countIn(const std::string& code, std::initializer_list<std::string_view> words)
 {
     int count = 0;
     for (const auto word : words)
-        for (auto at = line.find(word); at != std::string::npos; at = line.find(word, at + word.size())) ++count;
+        for (auto at = code.find(word); at != std::string::npos; at = code.find(word, at + word.size())) ++count;
     return count;
 }
 
@@ -82,12 +77,10 @@ std::vector<FileCount> countScrollViews(const std::filesystem::path& root, const
             const auto ext = entry.path().extension();
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
             FileCount count{std::filesystem::relative(entry.path(), root).generic_string()};
-            std::ifstream file(entry.path());
-            for (std::string line; std::getline(file, line);) {
-                const std::string code = withoutComment(line);
-                count.built += countIn(code, built);
-                count.said += countIn(code, said);
-            }
+            // Comments and the insides of texts say nothing of a view.
+            const std::string& code = test::SourceText::ofFile(entry.path()).bare();
+            count.built += countIn(code, built);
+            count.said += countIn(code, said);
             if (count.built > 0) counts.push_back(count);
         }
     }
