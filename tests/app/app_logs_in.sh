@@ -5,8 +5,9 @@
 set -euo pipefail
 server=$1 app=$2
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")" && pwd)/../lsan.supp:print_suppressions=0}
-# The test binaries' quarantine (tests/support/TestMain.cpp says why).
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+# The test binaries' quarantine and allocator options (tests/support/TestMain.cpp says
+# why), before those given.
+export ASAN_OPTIONS="quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$server" --port 0 --data "$work/server" --port-file "$work/port" 2>"$work/server.log" &

@@ -22,8 +22,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 tour="$here/../../resources/demo/tour.script"
 # The app draws text: fontconfig's caches live until exit (known, suppressed).
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppressions=0}
-# The test binaries' quarantine (tests/support/TestMain.cpp says why).
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+# The test binaries' quarantine and allocator options (tests/support/TestMain.cpp says
+# why), before those given.
+export ASAN_OPTIONS="quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work=$(mktemp -d)
 lpid=
 trap 'kill "$pid" $lpid 2>/dev/null || true; wait "$pid" $lpid 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -28,8 +28,11 @@ extern "C" const char* __lsan_default_suppressions()
 // a use after free is caught while the freed block is still there. A quarter of the
 // default's 256 MB still holds what several screens' drawing frees (a drawn window is a
 // few megabytes), and a walk of the tour spent a tenth of its time faulting in the fresh
-// pages the larger one kept asking for. ASAN_OPTIONS given by hand come after these.
-constexpr const char* kAddressSanitizerOptions = "quarantine_size_mb=64";
+// pages the larger one kept asking for. For the same reason the allocator keeps the
+// memory it got back instead of handing it to the system every few seconds (and faulting
+// it in again at the next screen): about a tenth fewer page faults in a tour and in a
+// screens' binary, the same checks. ASAN_OPTIONS given by hand come after these.
+constexpr const char* kAddressSanitizerOptions = "quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1";
 
 extern "C" const char* __asan_default_options()
 {
@@ -43,7 +46,11 @@ int main(int argc, char** argv)
     // The programs a test starts (the app, the demo server, the crash helpers) inherit
     // the same suppressions when the binary runs by hand.
     ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string() + ":print_suppressions=0").c_str(), 0);
-    ::setenv("ASAN_OPTIONS", kAddressSanitizerOptions, 0);
+    // The programs it starts (the app, the demo server) get the same, before whatever
+    // options the caller gave (./run gives its own; those given later win).
+    const char* given = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS",
+             (std::string(kAddressSanitizerOptions) + (given && *given ? std::string(":") + given : "")).c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     // The drivers' waits give real time only to requests the fakes do not hold back.
     render::UIDriver::setRequestsHeldByClock(&test::FakeBookServer::answersHeldByClock);
