@@ -78,9 +78,9 @@ std::vector<FileCount> countScrollViews(const std::filesystem::path& root, const
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
             FileCount count{std::filesystem::relative(entry.path(), root).generic_string()};
             // Comments and the insides of texts say nothing of a view.
-            const std::string& code = test::SourceText::ofFile(entry.path()).bare();
-            count.built += countIn(code, built);
-            count.said += countIn(code, said);
+            const auto source = test::SourceText::ofFile(entry.path());
+            count.built += countIn(source.bare(), built);
+            count.said += countIn(source.bare(), said);
             if (count.built > 0) counts.push_back(count);
         }
     }
@@ -138,6 +138,7 @@ TEST(ScrollIndicatorsWalk, FindsAViewBuiltWithoutAWordOnItsBar)
          "auto a = ui::ScrollView::create(r);\nauto b = ui::CollectionView::create(r, layout);\n"
          "a->setShowsVerticalScrollIndicator(false);\n"},
         {"store/lists/Comment.cpp", "// ui::TableView::create(frame) is not called here\n"},
+        {"store/lists/Text.cpp", "log(\"ui::TableView::create( is only named\");\n/* ui::ScrollView::create(r); */\n"},
         {"store/lists/Carousel.cpp", "auto c = CycleScrollView::create(r);\n"},
         {"store/lists/Kept.cpp", "auto k = ui::TableView::create(r);\n"},
     };
