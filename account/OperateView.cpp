@@ -42,6 +42,7 @@ void OperateView::awakeFromNib()
         m_counts[i]->setTextColor(DefaultColor::rgb255(60, 60, 60));
         m_counts[i]->setTextAlignment(text::TextAlignment::Center);
         m_counts[i]->setText("0");
+        m_counts[i]->setShowsNumber(true);
         m_captions[i] = ui::Label::create(ui::Rect{0, 42, w / 4, 16});
         m_captions[i]->setFont(UIFontCategory::defaultFontWithSize(12));
         m_captions[i]->setTextColor(DefaultColor::defaultTextColor());

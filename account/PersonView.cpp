@@ -38,6 +38,7 @@ std::shared_ptr<ui::Label> countLabel()
     label->setFont(UIFontCategory::defaultFontWithSize(13));
     label->setTextColor(ui::Color::white());
     label->setTextAlignment(text::TextAlignment::Center);
+    label->setShowsNumber(true);
     return label;
 }
 

@@ -605,11 +605,6 @@ bool QMCommentDetailViewController::isAllowedPerformNexOperations()
     return m_book && m_book->isOriginal();
 }
 
-bool QMCommentDetailViewController::isFreeBook()
-{
-    return m_book && m_book->isFreeBook();
-}
-
 bool QMCommentDetailViewController::subscribeStateIsOpen()
 {
     return TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, m_bookId);

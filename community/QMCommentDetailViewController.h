@@ -52,7 +52,7 @@ public:
     static constexpr const char* kTicketToast = "投月票成功";
     static constexpr const char* kAwardToast = "打赏成功";
     static constexpr const char* kAwardTicketsFormat = "打赏成功，获得%@张月票";
-    static constexpr const char* kFreeBookToast = TJBookDetailBottomView::kFreeBookToast;
+    static constexpr const char* kFreeBookToast = "此书是免费书籍";
     static constexpr const char* kNothingToBuyToast = "没有可订阅的章节";
     static constexpr const char* kAutoSubscribeTitle = "您已自动订阅下一章";
     static constexpr const char* kAutoSubscribeMessage = "价格:每1000字/3青芒币  本条信息不重复提醒";
@@ -134,7 +134,6 @@ public:
     // The bar.
     bool isAllowedPerformNexOperations() override;
     bool subscribeStateIsOpen() override;
-    bool isFreeBook() override;
     void postRecommendedVotesForBookWithNumber(std::int64_t count) override;
     void postMonthlyTicketForBookWithNumber(std::int64_t count) override;
     void subscribeForBook(bool wholeBook) override;

@@ -63,13 +63,17 @@ void QMReplySubView::refreshViewWithmodel(const std::shared_ptr<QMReviewComment>
     const QMReviewComment empty;
     const QMReviewComment& reply = model ? *model : empty;
 
+    const std::string time = QMHandle::convertTimeString(reply.ctime);
+    const ui::Size timeSize = QMHandle::getSizeWithTitle(time, ui::Size{10000, 11}, 0, 9);
+
+    // The name is as wide as its one line, but no wider than the line leaves beside the
+    // time: a longer name ends in "…" within the box, with its time after it.
     const std::string name = reply.replyModel ? QMSafeString(reply.replyModel->reader_name) : std::string();
-    const double nameWidth = QMHandle::getSizeWithTitle(name, ui::Size{10000, kNameHeight}, 0, 13).width;
+    const double room = std::max(0.0, width - 10 - 10 - timeSize.width - 9);
+    const double nameWidth = QMHandle::oneLineWidthUpTo(name, room, 13);
     m_nameLabel->setText(name);
     m_nameLabel->setFrame(ui::Rect{10, kNameTop, nameWidth, kNameHeight});
 
-    const std::string time = QMHandle::convertTimeString(reply.ctime);
-    const ui::Size timeSize = QMHandle::getSizeWithTitle(time, ui::Size{10000, 11}, 0, 9);
     m_timeLabel->setText(time);
     m_timeLabel->setFrame(ui::Rect{m_nameLabel->frame().maxX() + 10, m_nameLabel->frame().midY() - 11.0 / 2,
                                    timeSize.width, 11});

@@ -26,6 +26,7 @@ void QMBtnActionView::build()
     auto makeButton = [&] {
         auto button = ui::Button::create();
         button->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(11));
+        button->titleLabel()->setShowsNumber(true); // a count: whole, however long
         button->setTitleColor(DefaultColor::defaultTextColor());
         button->addAction(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
             if (auto self = weak.lock()) self->btnClicked(sender);

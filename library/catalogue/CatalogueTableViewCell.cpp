@@ -29,6 +29,7 @@ CatalogueTableViewCell::CatalogueTableViewCell(ui::TableViewCellStyle style, std
     m_rightLabel->setTextColor(ui::Color::white());
     m_rightLabel->setBackgroundColor(DefaultColor::defaultGreenColor());
     m_rightLabel->setTextAlignment(text::TextAlignment::Center);
+    m_rightLabel->setShowsNumber(true); // a count: whole or not at all
     m_rightLabel->setClipsToBounds(true);
     m_timeLabel = ui::Label::create();
     m_timeLabel->setFont(UIFontCategory::defaultFontWithSize(12));

@@ -57,15 +57,11 @@ void TJBookStroeRecommendCell::addLayout()
     const double coverHeight = std::max(0.0, size.height - 2 * top);
     bookCoverImageView->setFrame({margin, top, coverHeight * 3 / 4, coverHeight});
     const double left = bookCoverImageView->frame().maxX() + layout::phoneOrPad(10, 15);
-    // The read count keeps its width but ends short of the shelf's floating download
-    // button's column: the button stands over the list's right edge wherever the list
-    // rests, and a row's figures are never under it. The title gives up the room.
-    const double readWidth = layout::phoneOrPad(90, 95);
-    const double readRight = size.width - std::max(layout::phoneOrPad(15, 20), kDownloadButtonSide + kDownloadButtonGap);
-    const double titleWidth = std::max(0.0, readRight - readWidth - 10 - left);
+    const double titleWidth = std::max(0.0, size.width - layout::phoneOrPad(115, 125) - left);
     bookNameLabel->setFrame({left, top, titleWidth, layout::phoneOrPad(15, 19)});
     const double readLeft = bookNameLabel->frame().maxX() + 10;
-    totleReadLabel->setFrame({readLeft, top, std::max(0.0, readRight - readLeft), layout::phoneOrPad(15, 19)});
+    totleReadLabel->setFrame(
+        {readLeft, top, std::max(0.0, size.width - layout::phoneOrPad(15, 20) - readLeft), layout::phoneOrPad(15, 19)});
     const double descriptionTop = bookNameLabel->frame().maxY() + layout::phoneOrPad(27, 39);
     descriptionLabel->setFrame({left, descriptionTop, std::max(0.0, size.width - layout::phoneOrPad(15, 20) - left),
                                 std::max(0.0, size.height - layout::phoneOrPad(14, 15) - descriptionTop)});

@@ -15,10 +15,6 @@
 
 class TJBookStroeRecommendCell : public TJBaseCell {
 public:
-    // The shelf's floating download button, a square over the list's lower right corner,
-    // and the least room a row's figures leave beside it.
-    static constexpr double kDownloadButtonSide = 60;
-    static constexpr double kDownloadButtonGap = 5;
     static constexpr const char* kReuseIdentifier = "TJBookStroeRecommendCell";
     static constexpr const char* kPlaceholderImageName = "General_BookCover_S";
     static constexpr const char* kEmptyDescription = "我是这样de";

@@ -129,8 +129,7 @@ void TJShelfUIManager::initDowmloadBtn()
     auto controller = screen();
     if (!controller) return;
     if (!m_downloadBtn) {
-        const double side = TJBookStroeRecommendCell::kDownloadButtonSide;
-        m_downloadBtn = ui::Button::create({layout::screenWidth() - side, layout::screenHeight() - 48 - side, side, side});
+        m_downloadBtn = ui::Button::create({layout::screenWidth() - 60, layout::screenHeight() - 48 - 60, 60, 60});
         m_downloadBtn->setImage(TJShelfImages::imageNamed(kDownloadNormalImageName));
         m_downloadBtn->setImage(TJShelfImages::imageNamed(kDownloadHighlightedImageName), ui::ControlStateHighlighted);
         m_downloadBtn->setAccessibilityIdentifier("shelf_download_manager");

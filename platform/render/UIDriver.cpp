@@ -305,12 +305,7 @@ struct WholeScreenWalk {
                 add(*view, describe(*view, r) + " draws " + inQuotes(missing) + " with no glyph in any installed font");
             if (auto off = label->marksOffTheirLetters(); !off.empty())
                 add(*view, describe(*view, r) + " draws the marks of " + inQuotes(off) + " off their letters");
-            if (label->numberOfLines() == 1) {
-                const auto drawn = label->drawnText();
-                if (auto number = ui::numberCutOnOneLine(drawn, label->bounds().width()))
-                    add(*view, describe(*view, r) + " cuts the number " +
-                                   inQuotes(drawn.string().substr(number->first, number->second - number->first)));
-            }
+            if (auto cut = label->numberShownInPart()) add(*view, describe(*view, r) + " " + *cut);
         }
         ui::Rect childClip = view->clipsToBounds() ? onScreen : clip;
         ui::Rect childReach = reach, childVisible = visible;
@@ -547,6 +542,35 @@ std::vector<std::string> coveredViews(const std::vector<Shown>& shown, std::vect
         covered.push_back(item.view.get());
         problems.push_back(describe(*item.view, item.rect) + heldBy(item) + " is covered by the " +
                            describe(*partly->view, partly->rect) + heldBy(*partly));
+    }
+    return problems;
+}
+
+// Separators. A line across a screen (a filled view a point high or less, with nothing
+// in it) never runs through a text's line: words struck through by a separator ran out
+// of their place (a balance wrapped past its strip onto the page below). Lines too thin
+// to cover anything are none of the covers above, so they are looked at here.
+std::vector<std::string> textsStruckThrough(const std::vector<Shown>& shown)
+{
+    constexpr double kThickestLine = 1;
+    std::vector<std::string> problems;
+    for (const auto& line : shown) {
+        const auto& colour = line.view->backgroundColor();
+        if (!line.ink.empty() || !colour || !(colour->alpha > 0) || !line.view->subviews().empty() ||
+            line.rect.height() > kThickestLine || line.rect.width() <= kEdgeSlack || meantToOverlap(line.view) ||
+            line.moving)
+            continue;
+        for (const auto& text : shown) {
+            if (text.top != line.top || text.moving || meantToOverlap(text.view)) continue;
+            const bool struck = std::any_of(text.ink.begin(), text.ink.end(), [&](const ui::Rect& ink) {
+                const double across = std::min(ink.maxX(), line.rect.maxX()) - std::max(ink.minX(), line.rect.minX());
+                return across > kEdgeSlack && line.rect.minY() > ink.minY() + kEdgeSlack &&
+                       line.rect.maxY() < ink.maxY() - kEdgeSlack;
+            });
+            if (struck)
+                problems.push_back(describe(*text.view, text.rect) + heldBy(text) + " is struck through by the line " +
+                                   describe(*line.view, line.rect) + heldBy(line) + ": its text runs past its place");
+        }
     }
     return problems;
 }
@@ -1019,6 +1043,7 @@ std::vector<std::string> UIDriver::wholeScreenProblems() const
     add(coveredViews(shown, covered));
     add(wordsUnderWords(shown, covered));
     add(panelsHalfUnderPanels(shown));
+    add(textsStruckThrough(shown));
     add(rowsOutOfReach(shown, walk.scrolls, walk.named));
     add(scrollContentBeyondItsViews(*m_window));
     return problems;

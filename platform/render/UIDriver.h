@@ -127,7 +127,10 @@ public:
     // outside the window or outside the visible part of a scrolling view around it
     // (what only scrolling hides is fine); a line of text that its own clipping box or
     // a clipping view around it shows in part; a character that no installed font has
-    // a glyph for; a number that a one-line text cuts (it reads as another number); a mark whose ink lies beside the letter it follows; a text, picture or control half under something opaque of its screen
+    // a glyph for; a one-line text read as a number (Label::showsNumber, or a count with
+    // its unit alone) that is cut: inside its number (it reads as another number), after
+    // it (its unit lost) or before it; a line of text struck through by a separator of
+    // its screen (it ran past its place); a mark whose ink lies beside the letter it follows; a text, picture or control half under something opaque of its screen
     // drawn later (a flying bullet comment in its lane too) that no scroll brings it
     // clear of, and two texts drawn over each other (of two screens or panels too,
     // whatever their alpha, unless an opaque view between hides one); a text of an overlay (a view put

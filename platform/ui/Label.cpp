@@ -63,6 +63,13 @@ void Label::setNumberOfLines(int lines)
     setNeedsDisplay();
 }
 
+void Label::setShowsNumber(bool showsNumber)
+{
+    kMainQueue.check();
+    m_showsNumber = showsNumber;
+    setNeedsDisplay();
+}
+
 void Label::setLineBreakMode(text::LineBreakMode mode)
 {
     kMainQueue.check();
@@ -207,7 +214,7 @@ text::AttributedString Label::drawnText() const
 {
     kMainQueue.check();
     text::AttributedString drawn = styledText(drawableTextLength(bounds().size, m_numberOfLines, smallestFontSize()));
-    if (m_numberOfLines == 1) keepNumbersWhole(drawn, bounds().width());
+    if (m_numberOfLines == 1 && m_showsNumber) keepNumberWhole(drawn, bounds().width());
     return drawn;
 }
 
@@ -245,10 +252,11 @@ text::AttributedString withParagraphs(text::AttributedString text, const std::fu
 
 } // namespace
 
-std::optional<std::pair<std::size_t, std::size_t>> numberCutOnOneLine(const text::AttributedString& text, double width)
+std::size_t shownOnOneLine(const text::AttributedString& text, double width)
 {
-    if (!(width > 0) || text.empty()) return std::nullopt;
-    if (text::TextMeasurer::measure(text, 0, 1).size.width <= width + kSameWidth) return std::nullopt;
+    const std::string& utf8 = text.string();
+    if (!(width > 0) || text.empty()) return utf8.size();
+    if (text::TextMeasurer::measure(text, 0, 1).size.width <= width + kSameWidth) return utf8.size();
     // Where a one-line cut falls: the characters that fit before the "…".
     const text::TextAttributes last = text.attributesAtIndex(text.length() - 1);
     const double ellipsis = text::TextMeasurer::measure(text::AttributedString(kEllipsis, last), 0, 1).size.width;
@@ -259,32 +267,102 @@ std::optional<std::pair<std::size_t, std::size_t>> numberCutOnOneLine(const text
     });
     text::Framesetter setter(wrapped, 1);
     const text::Frame frame = setter.frame({0, 0, std::max(1.0, width - ellipsis), 1e6});
-    const std::size_t shown = frame.visibleRange().max();
-    const std::string& utf8 = text.string();
-    return numberAround(utf8, text::utf8OffsetForUtf16Index(utf8, shown));
+    return text::utf8OffsetForUtf16Index(utf8, frame.visibleRange().max());
 }
 
-void Label::keepNumbersWhole(text::AttributedString& drawn, double width) const
+std::optional<std::pair<std::size_t, std::size_t>> numberCutOnOneLine(const text::AttributedString& text, double width)
 {
-    // Most texts hold no digit: no measuring for them.
-    if (drawn.string().find_first_of("0123456789") == std::string::npos) return;
-    const auto number = numberCutOnOneLine(drawn, width);
-    if (!number) return;
-    const double scale = width / text::TextMeasurer::measure(drawn, 0, 1).size.width;
+    const std::size_t shown = shownOnOneLine(text, width);
+    if (shown >= text.string().size()) return std::nullopt;
+    return numberAround(text.string(), shown);
+}
+
+namespace {
+
+// The number (its UTF-8 bytes) that ends last at or before byte `at`; nothing when no
+// number starts before it.
+std::optional<std::pair<std::size_t, std::size_t>> numberBefore(std::string_view utf8, std::size_t at)
+{
+    std::size_t end = std::min(at, utf8.size());
+    while (end > 0 && !isDigit(utf8[end - 1])) --end;
+    if (end == 0) return std::nullopt;
+    std::size_t start = end - 1;
+    while (start > 0 && (isDigit(utf8[start - 1]) || ((utf8[start - 1] == '.' || utf8[start - 1] == ',') &&
+                                                      start >= 2 && isDigit(utf8[start - 2]))))
+        --start;
+    return std::pair{start, end};
+}
+
+} // namespace
+
+bool readsAsCountWithUnit(std::string_view utf8)
+{
+    // The most digits a count has (2^63 - 1 has 19), and the longest unit after it.
+    constexpr std::size_t kMostDigits = 19, kLongestUnit = 6;
+    std::size_t at = 0;
+    while (at < utf8.size() && utf8[at] == ' ') ++at;
+    if (at < utf8.size() && (utf8[at] == '-' || utf8[at] == '+')) ++at;
+    if (at >= utf8.size() || !isDigit(utf8[at])) return false;
+    const auto number = numberAround(utf8, at + 1).value_or(std::pair{at, at + 1});
+    std::size_t digits = 0;
+    for (std::size_t i = number.first; i < number.second; ++i) digits += isDigit(utf8[i]) ? 1 : 0;
+    if (digits > kMostDigits) return false;
+    std::size_t unit = 0;
+    for (std::size_t i = number.second; i < utf8.size(); i += std::max<std::size_t>(1, text::utf8CharacterLength(utf8, i))) {
+        if (isDigit(utf8[i]) || g_ascii_isspace(utf8[i])) return false;
+        if (++unit > kLongestUnit) return false;
+    }
+    return true;
+}
+
+void Label::keepNumberWhole(text::AttributedString& drawn, double width) const
+{
+    if (!(width > 0) || drawn.empty()) return;
+    const double wide = text::TextMeasurer::measure(drawn, 0, 1).size.width;
+    if (wide <= width + kSameWidth) return;
+    const double scale = width / wide;
     if (scale >= kSmallestNumberScale) {
         drawn = withParagraphs(drawn, [scale](text::TextAttributes& a) {
             if (a.font) a.font->pointSize *= scale;
         });
         return;
     }
-    // Too long to show whole in any readable size: the text is cut before the number.
+    // Too long to show whole in any readable size: the text is cut before the number the
+    // cut would reach; a cut within the words before every number is any text's cut.
     const std::string& utf8 = drawn.string();
+    const auto number = numberBefore(utf8, shownOnOneLine(drawn, width));
+    if (!number) return;
     std::size_t start = number->first;
     while (start > 0 && utf8[start - 1] == ' ') --start;
     text::AttributedString cut = drawn.attributedSubstring({0, text::utf16Length(std::string_view(utf8).substr(0, start))});
     const text::TextAttributes last = drawn.attributesAtIndex(drawn.length() - 1);
     cut.append(kEllipsis, last);
     drawn = std::move(cut);
+}
+
+std::optional<std::string> Label::numberShownInPart() const
+{
+    kMainQueue.check();
+    if (m_numberOfLines != 1 || m_text.empty()) return std::nullopt;
+    const std::string whole = effectiveText().string();
+    if (!m_showsNumber && !readsAsCountWithUnit(whole)) return std::nullopt;
+    const text::AttributedString drawn = drawnText();
+    const std::string& shownText = drawn.string();
+    const double width = bounds().width();
+    // What of the whole text the line shows: a text cut before its number ends in the
+    // "…" put in its place; any other is cut where the line ends.
+    std::size_t shown = shownOnOneLine(drawn, width);
+    if (shown >= shownText.size() && shownText != whole && shownText.ends_with(kEllipsis))
+        shown = shownText.size() - std::string_view(kEllipsis).size();
+    shown = std::min(shown, whole.size());
+    if (shown >= whole.size()) return std::nullopt;
+    const auto quote = [&](std::pair<std::size_t, std::size_t> n) {
+        return "\"" + whole.substr(n.first, n.second - n.first) + "\"";
+    };
+    if (auto inside = numberAround(whole, shown)) return "cuts the number " + quote(*inside);
+    if (auto before = numberBefore(whole, shown)) return "cuts the unit off the number " + quote(*before);
+    // Cut before its number (too long for any readable size): no number is misread.
+    return std::nullopt;
 }
 
 double Label::smallestFontSize() const

@@ -42,14 +42,21 @@ text::AttributedString withFewMarks(const text::AttributedString& text);
 // even where the characters drawn do not fill the view.
 void markCut(text::AttributedString& text);
 
+// How much of `text` one line of `width` points shows before the "…" that ends a cut
+// line, in UTF-8 bytes of its string: all of it when it fits.
+std::size_t shownOnOneLine(const text::AttributedString& text, double width);
 // The number (its UTF-8 bytes in the text) that one line of `width` points would cut:
 // a count cut after some of its digits reads as a smaller count. Nothing when the text
 // fits or the cut falls outside a number.
 std::optional<std::pair<std::size_t, std::size_t>> numberCutOnOneLine(const text::AttributedString& text, double width);
+// Whether `utf8` alone reads as a count with its unit: a number of no more digits than a
+// count of 2^63 - 1 has, and after it at most a few characters, none a digit or a space
+// ("9223372036854775807推荐", "0.1万点击", "12").
+bool readsAsCountWithUnit(std::string_view utf8);
 
 class Label : public View {
 public:
-    // The least a one-line text with a number is shrunk to show that number whole.
+    // The least a one-line text that shows a number is shrunk to show it whole.
     static constexpr double kSmallestNumberScale = 0.5;
 
     explicit Label(Rect frame = {});
@@ -72,6 +79,13 @@ public:
     void setNumberOfLines(int lines);
     text::LineBreakMode lineBreakMode() const { kMainQueue.check(); return m_lineBreakMode; }
     void setLineBreakMode(text::LineBreakMode mode);
+    // The text is read as a number: a count, a price or a balance, with its caption and
+    // unit ("%@推荐", "余额: %@"). On one line such a text shows whole: drawn smaller until
+    // it fits (down to kSmallestNumberScale), or else cut before its number, never so that
+    // the number reads as another or loses its unit. Any other text, a name with digits
+    // in it among them, is cut as the line-break mode says. Off by default.
+    bool showsNumber() const { kMainQueue.check(); return m_showsNumber; }
+    void setShowsNumber(bool showsNumber);
     bool isEnabled() const { kMainQueue.check(); return m_enabled; }
     void setEnabled(bool enabled) { kMainQueue.check(); m_enabled = enabled; setNeedsDisplay(); }
 
@@ -92,6 +106,11 @@ public:
     std::string charactersWithoutGlyph() const;
     // The drawn letters whose marks are drawn off them, with their marks.
     std::string marksOffTheirLetters() const;
+    // What a draw of a one-line text read as a number (showsNumber, or a text that reads
+    // as a count with its unit alone) loses of it, as a reader would say it: "cuts the
+    // number "12"" or "cuts the unit off the number "12"". Nothing when it shows whole,
+    // when it is cut before its number (no number is misread), or the label shows no number.
+    std::optional<std::string> numberShownInPart() const;
     std::string displayedText() const override { kMainQueue.check(); return m_text; }
     std::string className() const override { return "Label"; }
 
@@ -102,9 +121,9 @@ private:
     text::AttributedString styledText(std::size_t most) const;
     // The smallest font size the text is drawn in.
     double smallestFontSize() const;
-    // A one-line text that runs past `width` is never cut inside a number: it is drawn
-    // smaller until it fits (down to kSmallestNumberScale), or else cut before the number.
-    void keepNumbersWhole(text::AttributedString& drawn, double width) const;
+    // A one-line number's text that runs past `width` is drawn smaller until it fits (down
+    // to kSmallestNumberScale), or else cut before the number the cut would reach.
+    void keepNumberWhole(text::AttributedString& drawn, double width) const;
 
     std::string m_text;
     std::optional<text::AttributedString> m_attributedText;
@@ -114,6 +133,7 @@ private:
     int m_numberOfLines = 1;
     text::LineBreakMode m_lineBreakMode = text::LineBreakMode::TruncatingTail;
     bool m_enabled = true;
+    bool m_showsNumber = false;
     static constexpr ns::MainQueueChecker kMainQueue{"Label"};
 };
 

@@ -114,6 +114,7 @@ void QMTrantionCompleteViewController::loadResource()
     root->addSubview(moneyRow);
     auto money = ui::Label::create({15, 0, width - 30, kMoneyHeight});
     money->setFont(UIFontCategory::defaultFontWithSize(15));
+    money->setShowsNumber(true); // the balance: whole, however long
     moneyRow->addSubview(money);
     moneyLabel = money;
 

@@ -76,6 +76,9 @@ void RechargeView::awakeFromNib()
     addSubview(qmbLabel);
     bounsQmbLabel = centredLabel({0, 92, kNibSide, 12}, kBonusColor);
     bounsQmbLabel->setFont(UIFontCategory::defaultFontWithSize(9));
+    // The amounts are read as numbers: whole, with their units.
+    qmbLabel->setShowsNumber(true);
+    bounsQmbLabel->setShowsNumber(true);
     addSubview(bounsQmbLabel);
     gifImageView = std::make_shared<ui::ImageView>();
     gifImageView->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleBottomMargin);

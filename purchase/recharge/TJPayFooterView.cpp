@@ -44,7 +44,10 @@ const std::shared_ptr<ui::Label>& TJPayFooterView::nameLabel()
 const std::shared_ptr<ui::Label>& TJPayFooterView::financeLabel()
 {
     kMainQueue.check();
-    if (!m_financeLabel) m_financeLabel = std::make_shared<ui::Label>();
+    if (!m_financeLabel) {
+        m_financeLabel = std::make_shared<ui::Label>();
+        m_financeLabel->setShowsNumber(true); // the balance: whole, however long
+    }
     return m_financeLabel;
 }
 

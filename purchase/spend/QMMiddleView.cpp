@@ -93,8 +93,13 @@ void QMMiddleView::show()
     const double textWidth = W - 80 - 2 * m;
     // Purchase row.
     auto purchase = row(48, W);
-    purchase->addSubview(label({m, 11, textWidth, 15}, "需购章节: " + QMIntegerString(m_totleNumber) + " 章", 13));
-    purchase->addSubview(label({m, 34, textWidth, 15}, "应付总额: " + QMIntegerString(m_totleQmb) + " 青芒币", 14));
+    // The count, the price and the balance are read as numbers: whole, with their units.
+    auto count = label({m, 11, textWidth, 15}, "需购章节: " + QMIntegerString(m_totleNumber) + " 章", 13);
+    count->setShowsNumber(true);
+    purchase->addSubview(count);
+    auto price = label({m, 34, textWidth, 15}, "应付总额: " + QMIntegerString(m_totleQmb) + " 青芒币", 14);
+    price->setShowsNumber(true);
+    purchase->addSubview(price);
     auto confirmButton = ui::Button::create({W - 80 - m, 17.5, 80, 25});
     confirmButton->setTitle(std::string(kConfirmTitle));
     spendstyle::makeGreenCapsule(*confirmButton);
@@ -106,6 +111,7 @@ void QMMiddleView::show()
     auto balance = row(108, W);
     const std::string rest = QMSafeString(QMUserBase::shareInstance()->rest_qmb);
     auto balanceLine = label({m, 11, textWidth, 15}, "您的余额: " + rest + " 青芒币", 13);
+    balanceLine->setShowsNumber(true);
     balance->addSubview(balanceLine);
     if (QMUserBase::shareInstance()->restQmb() < m_totleQmb) {
         balance->addSubview(label({m, 34, textWidth, 15}, kShortLine, 13, DefaultColor::defaultRedColor()));

@@ -57,6 +57,11 @@ void QMOperateView::buildTopStrip()
     const auto reader = QMUserBase::shareInstance();
     auto balance = UIFactory::laeblWithFrame(ui::Rect{margin, caption->frame().maxY() + 7, 100, 0},
                                              QMSafeString(reader->rest_qmb), 13, ui::Color::white(), 1);
+    // The balance is read as a number: one line within its 100 points, drawn smaller when
+    // it is long, so that it stays above the strip's line instead of wrapping onto the page.
+    balance->setNumberOfLines(1);
+    balance->setShowsNumber(true);
+    balance->setFrame({balance->frame().origin, {100, balance->sizeThatFits({}).height}});
     balance->setAccessibilityIdentifier("rest_qmb");
     addSubview(balance);
 

@@ -799,16 +799,9 @@ void TJReaderController::didSelectIndexType(std::int64_t action)
         break;
     case 1: shareBook(); break;
     case 2: downloadBookOnbackground(); break;
-    case 5:
-        // Nothing of a free book can be bought: say so, as its page does, rather than
-        // offer a whole-book purchase the server would refuse.
-        if (m_book && m_book->isFreeBook()) {
-            QMHandle::showAlertViewWith(kFreeBookToast);
-            break;
-        }
-        [[fallthrough]];
     case 3:
     case 4:
+    case 5:
     case 6: showOperationViewWithType(static_cast<std::uint64_t>(action)); break;
     case 7:
         if (auto navigation = navigationController()) {

@@ -34,6 +34,8 @@ std::shared_ptr<ui::Label> countLabel(ui::Rect frame)
     auto made = label(frame, 10);
     made->setTextColor(DefaultColor::defaultRedColor());
     made->setTextAlignment(text::TextAlignment::Center);
+    // A count with its unit: the widest count stays whole with its unit, drawn smaller.
+    made->setShowsNumber(true);
     return made;
 }
 
@@ -73,6 +75,7 @@ void BookDetailView::makeParts()
     authorLabel = label({textX, 0, 180, 13}, 11);
     addSubview(authorLabel);
     wordLabel = label({textX, 0, 180, 13}, 11);
+    wordLabel->setShowsNumber(true);
     addSubview(wordLabel);
     updateLabel = label({textX, 0, width - (m + 90) - 2 * m, 11}, 11);
     addSubview(updateLabel);

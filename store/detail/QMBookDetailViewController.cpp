@@ -454,12 +454,6 @@ bool QMBookDetailViewController::isAllowedPerformNexOperations()
     return m_book && m_book->isOriginal();
 }
 
-bool QMBookDetailViewController::isFreeBook()
-{
-    kMainQueue.check();
-    return m_book && m_book->isFreeBook();
-}
-
 bool QMBookDetailViewController::subscribeStateIsOpen()
 {
     kMainQueue.check();

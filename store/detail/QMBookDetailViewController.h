@@ -102,14 +102,13 @@ public:
     // TJBookDetailBottomViewDataSource.
     bool isAllowedPerformNexOperations() override;
     bool subscribeStateIsOpen() override;
-    bool isFreeBook() override;
 
     // The reader's actions. Until the book's information has arrived they do nothing:
     // there is no book to send.
     static constexpr std::int64_t kShelfLimit = 50;
     static constexpr const char* kShelfFullToast = "您的书架里面的书籍以及超过50本，想要收藏更多书籍，请开通VIP";
     static constexpr const char* kShelvedToast = "已放入书架";
-    static constexpr const char* kFreeBookToast = TJBookDetailBottomView::kFreeBookToast;
+    static constexpr const char* kFreeBookToast = "此书是免费书籍";
     static constexpr const char* kNothingToSubscribeToast = "没有可订阅的章节";
     static constexpr const char* kSubscribeFailedToast = "订阅失败";
     static constexpr const char* kAutoSubscribeTitle = "您已自动订阅下一章";

@@ -76,10 +76,6 @@ void TJBookDetailBottomView::btnDidClicked(int tag)
     case kTicketTag: sheet->setType(QMOperateView::kTypeMonthVote); break;
     case kSubscribeTag: {
         auto source = dataSource.lock();
-        if (source && source->isFreeBook()) {
-            QMHandle::showAlertViewWith(kFreeBookToast);
-            return;
-        }
         sheet->setSubscribeState(source && source->subscribeStateIsOpen());
         sheet->setType(QMOperateView::kTypeSubscribe);
         break;

@@ -26,9 +26,6 @@ public:
     virtual bool isAllowedPerformNexOperations() { return false; }
     // The book's automatic subscription is on.
     virtual bool subscribeStateIsOpen() { return false; }
-    // The book is free (its `is_paid` 0): nothing of it can be bought, so the subscription
-    // area says so instead of offering the whole book.
-    virtual bool isFreeBook() { return false; }
 };
 
 class TJBookDetailBottomViewDelegate {
@@ -53,7 +50,6 @@ public:
     static constexpr int kSubscribeTag = 103;
     static constexpr int kAwardTag = 104;
     static constexpr const char* kNotOriginalToast = "这本书是非原创书籍，不能进行此操作";
-    static constexpr const char* kFreeBookToast = "此书是免费书籍";
     // The areas' captions and accessibility names, in tag order.
     static constexpr const char* kCaptions[] = {"投推荐票", "投月票", "订阅", "打赏"};
     static constexpr const char* kAreaNames[] = {"detail_bar_recommend", "detail_bar_ticket", "detail_bar_subscribe",

@@ -102,6 +102,7 @@ void QMOneBookTableViewCell::makeParts()
     m_loveBtn = ui::Button::create({width - margin - 100, 15, 100, 10});
     m_loveBtn->titleLabel()->setFont(UIFontCategory::defaultFontWithSize(10));
     m_loveBtn->titleLabel()->setTextAlignment(text::TextAlignment::Right);
+    m_loveBtn->titleLabel()->setShowsNumber(true); // a count with its unit: whole, however long
     m_loveBtn->setTitleColor(DefaultColor::defaultRedColor());
     m_loveBtn->setUserInteractionEnabled(false);
 }

@@ -1,12 +1,17 @@
-// The discover screens, the follow lists and a reader's homepage fed the widest values a sound server sends, as the personal
+// The discover screens, the follow lists, a reader's homepage and a review's and a post's
+// detail with their reply boxes fed the widest values a sound server sends, as the personal
 // centre's and the personal information's tests feed theirs: names of 1,000 characters
 // and counts of 2^63 - 1. What the screen then shows has no fault a reader would see:
 // no number cut (it would read as another), no text cut without its "…", nothing drawn
 // over anything else (UIDriver::wholeScreenProblems).
+#include "community/BookCommtDetailTableViewCell.h"
 #include "community/QMAttentionViewController.h"
+#include "community/QMReplyView.h"
+#include "community/QMBookCommentDetailViewController.h"
 #include "community/QMMessageCenterViewController.h"
 #include "community/QMMessageDetailViewController.h"
 #include "community/QMPersonalIndexViewController.h"
+#include "community/QMReplySubView.h"
 #include "community/TJSubPersonalIndexController.h"
 #include "community/QMTrendsViewController.h"
 #include "community/TJDiscussAreaViewController.h"
@@ -48,6 +53,46 @@ json widestMessages()
                         {"message_content", test::widestText("信")}, {"sendtime", "2026-12-16 08:00:00"},
                         {"from_reader_info", widestValuesReader(i)}});
     return json{{"message_list", list}};
+}
+
+// A review or post in full whose comments each carry two replies, by readers and to
+// readers whose names are the widest: the reply box quotes each name on its line.
+json widestDetail(bool bbs)
+{
+    const char* replyKey = bbs ? "bbs_comment_reply_list" : "review_comment_reply_list";
+    json comments = json::array();
+    for (int i = 0; i < 2; ++i) {
+        json replies = json::array();
+        for (int r = 0; r < 2; ++r)
+            replies.push_back({{"reply_id", std::to_string(9500 + 10 * i + r)}, {"reply_content", widestText("答")},
+                               {"ctime", "2026-12-16 08:00:00"}, {"reader_info", widestValuesReader(r)},
+                               {"old_reader_info", widestValuesReader(r + 1)}});
+        comments.push_back({{"comment_id", std::to_string(9400 + i)}, {"comment_content", widestText("议")},
+                            {"ctime", "2026-12-16 08:00:00"}, {"reader_info", widestValuesReader(i)}, {replyKey, replies}});
+    }
+    json head = {{"like_amount", kMostCount}, {"unlike_amount", kMostCount}, {"comment_amount", kMostCount},
+                 {"is_like", "0"}, {"is_unlike", "0"}, {"ctime", "2026-12-16 08:00:00"},
+                 {"reader_info", widestValuesReader(0)}};
+    if (bbs) {
+        head["bbs_id"] = "801";
+        head["bbs_title"] = widestText("题");
+        head["bbs_content"] = widestText("文");
+        return json{{"bbs_info", head}, {"bbs_comment_list", comments}};
+    }
+    head["review_id"] = "601";
+    head["review_content"] = widestText("文");
+    return json{{"review_info", head}, {"review_comment_list", comments}};
+}
+
+std::shared_ptr<ui::ViewController> detailScreen(bool bbs)
+{
+    auto screen = QMBookCommentDetailViewController::create();
+    screen->setIsBBS(bbs);
+    if (bbs)
+        screen->setBbs_id("801");
+    else
+        screen->setReview_id("601");
+    return screen;
 }
 
 struct WidestScreen {
@@ -145,6 +190,12 @@ const std::vector<WidestScreen>& widestScreens()
         {"messageCentre", {{QMMessageCenterViewController::kMessageListPath, [] { return widestMessages(); }}},
          [] { return std::static_pointer_cast<ui::ViewController>(QMMessageCenterViewController::create()); },
          [](ui::ViewController& screen) { return static_cast<QMMessageCenterViewController&>(screen).dateArray().size() == 4; }},
+        {"reviewDetail", {{QMBookCommentDetailViewController::kReviewPaths.list, [] { return widestDetail(false); }}},
+         [] { return detailScreen(false); },
+         [](ui::ViewController& screen) { return static_cast<QMBookCommentDetailViewController&>(screen).commentCount() == 2; }},
+        {"postDetail", {{QMBookCommentDetailViewController::kBBSPaths.list, [] { return widestDetail(true); }}},
+         [] { return detailScreen(true); },
+         [](ui::ViewController& screen) { return static_cast<QMBookCommentDetailViewController&>(screen).commentCount() == 2; }},
         {"messageDetail", {},
          [] {
              auto screen = std::make_shared<QMMessageDetailViewController>();
@@ -169,6 +220,29 @@ TEST_P(WidestValuesTest, TheScreenShowsThemWithoutAFaultAReaderWouldSee)
     settleRequests();
     passTime(1);
     for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+    // A detail's comments with their reply boxes: each quoted name ends in "…" within its
+    // line, with its time after it, instead of running past the box.
+    if (auto detail = std::dynamic_pointer_cast<QMBookCommentDetailViewController>(shown)) {
+        const auto& table = detail->tableView();
+        table->scrollToRowAtIndexPath({1, 0}, ui::TableViewScrollPosition::Top, false);
+        window->layoutIfNeeded();
+        auto row = std::dynamic_pointer_cast<BookCommtDetailTableViewCell>(table->cellForRowAtIndexPath({1, 0}));
+        ASSERT_TRUE(row && row->replyView());
+        const ui::Rect box = row->replyView()->convertRectToView(row->replyView()->bounds(), table);
+        table->setContentOffset({0, std::min(box.minY() - 10, table->maximumContentOffset().y)});
+        window->layoutIfNeeded();
+        passTime(1);
+        for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << "at the replies: " << problem;
+        row = std::dynamic_pointer_cast<BookCommtDetailTableViewCell>(table->cellForRowAtIndexPath({1, 0}));
+        ASSERT_TRUE(row && row->replyView());
+        const auto& lines = row->replyView()->lines();
+        EXPECT_FALSE(lines.empty()) << "no reply line";
+        for (const auto& line : lines) {
+            const double width = line->bounds().width();
+            EXPECT_LE(line->nameLabel()->frame().maxX(), width) << "the name runs past the box";
+            EXPECT_LE(line->timeLabel()->frame().maxX(), width) << "the time runs past the box";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WidestValuesTest, ::testing::ValuesIn(widestScreens()),

@@ -8,6 +8,7 @@
 #include "core/dal/QMBookShelfDAL.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
+#include "frame/kit/DefaultColor.h"
 #include "frame/kit/RQTitleView.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/MoveBookShelfView.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Animation.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/QuickTaps.h"
+#include "tests/support/WidestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -61,38 +63,47 @@ TEST_F(ShelfTabTest, AFirstStartShowsTheFirstShelfWithItsBooksCarouselAndRecomme
     EXPECT_EQ(request->field("direction"), "prev");
 }
 
-// The floating download button stands over the list's lower right corner: a
-// recommendation row's read count is never under it, wherever the list rests.
-TEST_F(ShelfTabTest, TheFloatingDownloadButtonNeverCoversARowsReadCount)
+// A recommendation row's read count ends 15 pt before the row's right edge and its title
+// 115 pt before it, a long title cut there with "…": every row alike, wherever the
+// floating download button stands over the list.
+TEST_F(ShelfTabTest, ARecommendationRowsTitleAndReadCountEndWhereTheRowGivesThem)
 {
     {
         std::lock_guard lock(mutex);
         state.recommend.clear();
         for (int i = 0; i < 6; ++i)
-            state.recommend.push_back({{"book_id", std::to_string(310 + i)}, {"book_name", "登鹳雀楼"},
+            state.recommend.push_back({{"book_id", std::to_string(310 + i)}, {"book_name", test::widestText("登", 40)},
                                        {"introduce", "白日依山尽"}, {"total_favor", "17000"}, {"tag", "诗"}});
     }
     showShelf();
-    ASSERT_TRUE(showsText("登鹳雀楼"));
-    auto button = driver->findByName("shelf_download_manager");
+    ASSERT_TRUE(showsText("1.7万人读过"));
+    ASSERT_TRUE(driver->waitUntil([] { return ui::Animator::shared().animatingViewCount() == 0; }, 2));
+    const auto button = driver->findByName("shelf_download_manager");
     ASSERT_TRUE(button);
-    const ui::Rect cover = driver->visibleRect(button);
-    const auto& table = shelf->uiManager()->tableView();
-    int counts = 0;
-    for (double y = table->minimumContentOffset().y; y <= table->maximumContentOffset().y + 0.5; y += 5) {
-        table->setContentOffset({0, y});
-        window->layoutIfNeeded();
-        for (const auto& cell : table->visibleCells()) {
-            auto row = std::dynamic_pointer_cast<TJBookStroeRecommendCell>(cell);
-            if (!row) continue;
-            for (const auto& line : row->totleReadLabel->lineInks()) {
-                const ui::Rect ink = row->totleReadLabel->convertRectToView(line, nullptr);
-                ++counts;
-                EXPECT_FALSE(ink.intersects(cover)) << row->totleReadLabel->text() << " under the button at offset " << y;
-            }
-        }
+    const ui::Rect floating = driver->visibleRect(button);
+    const double width = window->bounds().width();
+    const auto shot = test::PixelProbe::ofWindow(*window);
+    const auto black = [](ui::Color c) { return c.red < 0.3 && c.green < 0.3 && c.blue < 0.3 && c.alpha > 0.9; };
+    const auto green = [](ui::Color c) { return test::PixelProbe::near(c, DefaultColor::defaultGreenColor(), 0.1); };
+    int rows = 0;
+    for (const auto& cell : shelf->uiManager()->tableView()->visibleCells()) {
+        auto row = std::dynamic_pointer_cast<TJBookStroeRecommendCell>(cell);
+        if (!row) continue;
+        // The title's line of the row, clear of the floating button.
+        const ui::Rect line = row->bookNameLabel->convertRectToView(row->bookNameLabel->bounds(), nullptr);
+        const ui::Rect band{0, line.minY(), width, line.height()};
+        if (band.intersects(floating) || !driver->visibleRect(row->totleReadLabel).size.width) continue;
+        ++rows;
+        const auto count = shot.boxWhere(green, band);
+        ASSERT_TRUE(count) << "no read count drawn";
+        EXPECT_NEAR(count->maxX(), width - 15, 2.5) << "the read count ends 15 pt before the edge";
+        const auto title = shot.boxWhere(black, ui::Rect{0, band.minY(), width - 100, band.height()});
+        ASSERT_TRUE(title) << "no title drawn";
+        EXPECT_LE(title->maxX(), width - 115 + 0.5) << "the title ends 115 pt before the edge";
+        EXPECT_GE(title->maxX(), width - 115 - 16) << "a long title fills its width";
+        EXPECT_EQ(shot.countWhere(black, ui::Rect{width - 115 + 0.5, band.minY(), 100, band.height()}), 0u);
     }
-    EXPECT_GT(counts, 0) << "no read count seen";
+    EXPECT_GT(rows, 0) << "no recommendation row seen";
 }
 
 TEST_F(ShelfTabTest, WithoutAnAccountTheShelfShowsNothingAndAsksNothing)

@@ -66,7 +66,8 @@ protected:
         list->setContentSize({375, 555});
         list->setContentInset({0, 0, inset, 0});
         root->addSubview(list);
-        addLabel("0.0万人读过", {270, 516, 90, 15}, list);
+        // In the row's own 12 pt: the read count fits its 90 points.
+        addLabel("0.0万人读过", {270, 516, 90, 15}, list)->setFont(ui::Font::systemFontOfSize(12));
         addPicture({315, 559, 60, 60}, root);
     }
     // A pager of two pages `height` high under a title bar, its content still 565 high.
@@ -170,7 +171,7 @@ TEST_F(WholeScreenTest, NamesWhatIsCutOffOrCoveredAndPassesWhatIsMeant)
          {}},
         {"a floating button's picture over a row's text",
          [this] {
-             addLabel("0.0万人读过", {270, 580, 90, 15});
+             addLabel("0.0万人读过", {270, 580, 90, 15})->setFont(ui::Font::systemFontOfSize(12));
              addPicture({315, 559, 60, 60}, root);
          },
          {"Label \"0.0万人读过\" at (270, 580, 90, 15) of the View is covered by the ImageView at (315, 559, 60, 60)"}},

@@ -1,13 +1,17 @@
 // Where a label cuts its text: a text cut at its last line says so with "…" however the
 // cut came (a line limit, bounds lower than the text, a paragraph style given for its
-// spacing), and a one-line text never cuts a number so that it reads as another.
+// spacing), and a one-line text that shows a number never cuts it so that it reads as
+// another or loses its unit, while any other text is cut as any text.
 #include "platform/render/UIDriver.h"
+#include "platform/text/TextMeasurer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/platform/ui/UITest.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ui;
 
@@ -85,10 +89,11 @@ TEST_F(LabelCut, ATextCutAtItsLastLineEndsInAnEllipsisHoweverItWasCut)
     EXPECT_TRUE(test::PixelProbe::samePixels(*drawn(*fitting), *drawn(*fittingLimited)));
 }
 
-// A count too wide for its one line is drawn smaller and whole ("1000000…" reads as a
-// million); one too long to show readably is cut before its digits; a long text whose
-// cut falls outside a number is cut as any text.
-TEST_F(LabelCut, AOneLineTextNeverCutsANumber)
+// A label that shows a number (a count, a price, a balance) and is too narrow for its one
+// line draws its text smaller and whole, the unit kept ("1000000…" reads as a million, and
+// a count without its unit reads as any other count); one too long to show readably is cut
+// before its digits; a cut within the words before the number is any text's cut.
+TEST_F(LabelCut, AOneLineNumberShowsWholeWithItsUnit)
 {
     struct Case {
         const char* name;
@@ -97,20 +102,20 @@ TEST_F(LabelCut, AOneLineTextNeverCutsANumber)
         bool shrinks;            // drawn smaller than its font
         std::string endsWith;    // what the drawn text ends with
     };
-    const std::string longName(1000, 'a');
     const std::vector<Case> cases = {
         {"a count of 10^9", "推荐票 1000000000", 90, true, "1000000000"},
         {"the largest count", "月票 9223372036854775807", 125, true, "9223372036854775807"},
+        {"the largest count with its unit after it", "9223372036854775807推荐", 110, true, "9223372036854775807推荐"},
         {"a decimal count", "1234567.8万人读过", 70, true, "万人读过"},
         {"fits as it is", "推荐票 12", 125, false, "推荐票 12"},
         {"a count far wider than the label", "推荐票 9223372036854775807", 70, false, "推荐票\u2026"},
         {"a cut within the words before the number", "推荐票 9223372036854775807", 40, false, "9223372036854775807"},
-        {"a long name cut away from its digits", longName + "123", 125, false, "\u2026"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto label = Label::create({0, 0, c.width, 20});
         label->setFont(Font::systemFontOfSize(13));
+        label->setShowsNumber(true);
         label->setText(c.text);
         const text::AttributedString shown = label->drawnText();
         EXPECT_TRUE(shown.string().ends_with(c.endsWith)) << shown.string().substr(0, 80);
@@ -118,25 +123,119 @@ TEST_F(LabelCut, AOneLineTextNeverCutsANumber)
         if (c.shrinks) {
             EXPECT_LT(size, 13);
             EXPECT_GE(size, 13 * Label::kSmallestNumberScale);
+            EXPECT_EQ(shownOnOneLine(shown, c.width), shown.string().size()) << "the whole text fits";
         } else {
             EXPECT_EQ(size, 13);
         }
         EXPECT_FALSE(numberCutOnOneLine(shown, c.width)) << "the drawn line cuts a number";
     }
+}
 
-    // What the whole-screen check asks of every one-line label: a text cut inside its
-    // number is found; one that fits, or a label that keeps its number whole, is not.
+// A name, a title or any text that is no number is cut with "…" in its own font, digits
+// in it or not: a reader "书友" with forty digits shows its caption as large as the line
+// below it.
+TEST_F(LabelCut, ATextThatIsNoNumberIsCutInItsOwnFontDigitsOrNot)
+{
+    const std::string digits = "1234567890123456789012345678901234567890";
+    for (const std::string& text : {"书友" + digits, std::string(1000, 'a') + "123", "第" + digits + "章 归来"}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        auto label = Label::create({0, 0, 200, 20});
+        label->setFont(Font::systemFontOfSize(13));
+        label->setText(text);
+        const text::AttributedString shown = label->drawnText();
+        for (const auto& run : shown.runs()) EXPECT_EQ(run.attributes.font->pointSize, 13) << "drawn smaller";
+        EXPECT_LT(shownOnOneLine(shown, 200), text.size()) << "cut as any text";
+        EXPECT_EQ(shown.string().substr(0, 10), text.substr(0, 10)) << "the cut leaves out what fits";
+    }
+}
+
+// What the whole-screen check asks of every one-line label read as a number (one that
+// says it shows a number, or whose text is a count with its unit alone): it shows whole.
+// A count cut inside its digits or after them (its unit lost) is named; a name with
+// digits cut as any name, a count that fits and a label that shrinks its count are not.
+TEST_F(LabelCut, TheWholeScreenCheckNamesANumberCutInsideOrOffItsUnit)
+{
     text::TextAttributes thirteen;
     thirteen.font = Font::systemFontOfSize(13);
     const text::AttributedString cutCount("推荐票 1000000000", thirteen);
     EXPECT_TRUE(numberCutOnOneLine(cutCount, 100));
     EXPECT_FALSE(numberCutOnOneLine(cutCount, 400)) << "a text that fits cuts nothing";
-    auto label = Label::create({10, 100, 100, 20});
-    label->setFont(Font::systemFontOfSize(13));
-    label->setText("推荐票 1000000000");
-    window->addSubview(label);
-    render::UIDriver driver(window);
-    EXPECT_TRUE(driver.wholeScreenProblems().empty());
+    EXPECT_TRUE(readsAsCountWithUnit("9223372036854775807推荐"));
+    EXPECT_TRUE(readsAsCountWithUnit("0.1万点击"));
+    EXPECT_FALSE(readsAsCountWithUnit("书友12345"));
+    EXPECT_FALSE(readsAsCountWithUnit(std::string(40, '1'))) << "longer than any count";
+    EXPECT_FALSE(readsAsCountWithUnit("12.3万字 / 连载中"));
+
+    struct Case {
+        const char* name;
+        std::string text;
+        double width;
+        bool showsNumber;
+        std::string named; // what the check says, empty when nothing
+    };
+    const std::vector<Case> cases = {
+        {"a count and its unit, its unit cut", "9223372036854775807推荐", 0, false, "cuts the unit off the number"},
+        {"a bare count cut in its digits", "9223372036854775807", 60, false, "cuts the number"},
+        {"a captioned count cut in its digits", "推荐票 1000000000", 100, true, ""},
+        {"a count that shrinks to fit", "9223372036854775807推荐", 100, true, ""},
+        {"a count that fits", "12推荐", 125, false, ""},
+        {"a name with digits", "书友1234567890123456789012345678901234567890", 125, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& view : std::vector<View::Ptr>(window->subviews())) view->removeFromSuperview();
+        // No width given: room for the number and the "…" of its cut, not for its unit.
+        text::TextAttributes ten;
+        ten.font = Font::systemFontOfSize(10);
+        const double numberAndEllipsis = text::TextMeasurer::measure(text::AttributedString("9223372036854775807", ten), 0, 1).size.width +
+                                         text::TextMeasurer::measure(text::AttributedString("\u2026", ten), 0, 1).size.width + 1;
+        auto label = Label::create({10, 100, c.width > 0 ? c.width : numberAndEllipsis, 20});
+        label->setFont(Font::systemFontOfSize(10));
+        label->setShowsNumber(c.showsNumber);
+        label->setText(c.text);
+        window->addSubview(label);
+        render::UIDriver driver(window);
+        const auto problems = driver.wholeScreenProblems();
+        if (c.named.empty()) {
+            EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+            EXPECT_NE(problems[0].find(c.named), std::string::npos) << problems[0];
+        }
+    }
+}
+
+// A text that runs past its place across a separator is named: a balance wrapped below
+// its strip's line. A line under a text, or one between two texts, is not.
+TEST_F(LabelCut, TheWholeScreenCheckNamesATextStruckThroughByALine)
+{
+    struct Case {
+        const char* name;
+        double lineY;
+        bool named;
+    };
+    for (const auto& c : {Case{"through the second line", 128, true}, Case{"under the text", 150, false},
+                          Case{"above the text", 95, false}}) {
+        SCOPED_TRACE(c.name);
+        for (const auto& view : std::vector<View::Ptr>(window->subviews())) view->removeFromSuperview();
+        // A strip of one screen: the text and the line under it are the same screen's.
+        auto strip = View::create(window->bounds());
+        window->addSubview(strip);
+        auto label = Label::create({15, 100, 100, 40});
+        label->setFont(Font::systemFontOfSize(13));
+        label->setNumberOfLines(0);
+        label->setText("9223372036854775807");
+        strip->addSubview(label);
+        ASSERT_EQ(label->lineInks().size(), 2u);
+        auto line = View::create({15, c.lineY, 200, 0.5});
+        line->setBackgroundColor(Color::black());
+        strip->addSubview(line);
+        render::UIDriver driver(window);
+        const auto problems = driver.wholeScreenProblems();
+        const bool struck = std::any_of(problems.begin(), problems.end(),
+                                        [](const std::string& p) { return p.find("struck through") != std::string::npos; });
+        EXPECT_EQ(struck, c.named) << ::testing::PrintToString(problems);
+    }
 }
 
 } // namespace

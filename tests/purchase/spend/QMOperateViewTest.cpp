@@ -9,6 +9,7 @@
 #include "purchase/spend/QMSpendIcons.h"
 #include "purchase/spend/QMSubscribeView.h"
 #include "purchase/spend/QMTicketView.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,41 @@ TEST_F(QMOperateViewTest, TheSheetIsDarkWithTheBalanceOnTop)
     EXPECT_EQ(r.maxX(), 375 - 15);
     const ui::Color green = shot->pixelAt(int((r.origin.x + 6) * scale), int((r.origin.y + r.size.height / 2) * scale));
     EXPECT_NEAR(green.green, DefaultColor::defaultGreenColor().green, 0.05);
+}
+
+// The widest balance a sound server sends, 2^63 - 1, stays on one line of the strip,
+// whole, above the strip's line: on every page, on phone and tablet, and the sheet shows
+// no fault a reader would see. Its pixels are the balance's white, not the page's.
+TEST_F(QMOperateViewTest, TheWidestBalanceStaysWholeOnOneLineAboveTheStripsLine)
+{
+    for (auto idiom : {ns::UserInterfaceIdiom::Phone, ns::UserInterfaceIdiom::Pad}) {
+        if (idiom == ns::UserInterfaceIdiom::Pad) useTablet();
+        for (std::uint64_t type : {QMOperateView::kTypeAward, QMOperateView::kTypeRecommend,
+                                   QMOperateView::kTypeMonthVote, QMOperateView::kTypeSubscribe}) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << (idiom == ns::UserInterfaceIdiom::Pad ? " tablet" : " phone"));
+            QMUserBase::shareInstance()->rest_qmb = "9223372036854775807";
+            const auto sheet = showSheet(type);
+            const auto balance = std::dynamic_pointer_cast<ui::Label>(driver->findByText("9223372036854775807"));
+            ASSERT_TRUE(balance);
+            const auto inks = balance->lineInks();
+            ASSERT_EQ(inks.size(), 1u) << "the balance wraps";
+            const ui::Rect ink = balance->convertRectToView(inks[0], sheet);
+            EXPECT_LT(ink.maxY(), 59) << "the balance runs past the strip's line";
+            EXPECT_EQ(balance->drawnText().string().find("\u2026"), std::string::npos) << "the balance is cut";
+            const ui::Rect onWindow = balance->convertRectToView(inks[0], nullptr);
+            const auto shot = test::PixelProbe::ofWindow(*window);
+            // The strip's white below the caption is the balance's one line, ending above the line at 59.
+            const double top = sheet->frame().minY();
+            const auto white = shot.boxWhere([](ui::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; },
+                                             ui::Rect{0, onWindow.minY() - 2, 130, top + 59 - (onWindow.minY() - 2)});
+            ASSERT_TRUE(white) << "the balance is not drawn";
+            EXPECT_LE(white->maxY(), onWindow.maxY() + 1) << "white ink below the balance's line";
+            EXPECT_LT(white->maxY(), top + 59);
+            for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+            sheet->hide();
+            driver->wait(0.5);
+        }
+    }
 }
 
 TEST_F(QMOperateViewTest, ChoicesAreCheckedAgainstTheReaderBeforeTheOwnerHearsOfThem)

@@ -22,6 +22,8 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
+#include "purchase/spend/QMOperateView.h"
+#include "purchase/spend/QMSubscribeView.h"
 #include "reader/comments/QMCorrectViewController.h"
 #include "reader/menus/TJReaderMenuCell.h"
 #include "reader/menus/TJReaderMenuView.h"
@@ -223,20 +225,16 @@ TEST_F(ReaderMoreMenuTest, EachActionRowOpensWhatItNames)
     }
 }
 
-// A free book has nothing to subscribe to: its 订阅 row says so, as the book's page does,
-// instead of a sheet whose 订阅全本 the server would refuse. A paid book, and one the
-// server says nothing of, still get the sheet.
-TEST_F(ReaderMoreMenuTest, TheSubscribeRowOfAFreeBookSaysItIsFree)
+// 订阅 opens the subscription sheet, with the balance and 充值中心, for every book; on a
+// free book it is the sheet's own actions, the toggle and 订阅全本, that say the book is
+// free, and nothing is sent.
+TEST_F(ReaderMoreMenuTest, TheSubscribeRowOpensTheSheetWhoseActionsSayAFreeBookIsFree)
 {
-    struct Case {
-        std::optional<std::string> isPaid;
-        bool sheet;
-    };
-    const Case cases[] = {{"0", false}, {"1", true}, {"2", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.isPaid.value_or("none"));
+    const std::optional<std::string> cases[] = {"0", "1", "2"};
+    for (const auto& isPaid : cases) {
+        SCOPED_TRACE(isPaid.value_or("none"));
         auto book = shelfBook();
-        book->is_paid = c.isPaid;
+        book->is_paid = isPaid;
         if (reader) {
             navigation->popViewController(ui::Animated::No);
             driver->wait(1);
@@ -245,18 +243,31 @@ TEST_F(ReaderMoreMenuTest, TheSubscribeRowOfAFreeBookSaysItIsFree)
         open(book);
         openMoreMenu();
         if (HasFatalFailure()) return;
-        test::clearToast();
         tapRow("订阅");
-        if (c.sheet) {
-            EXPECT_EQ(QMOperateView::shareInstance()->type(), QMOperateView::kTypeSubscribe);
-            EXPECT_TRUE(driver->isVisible(QMOperateView::shareInstance()));
-        } else {
+        EXPECT_EQ(QMOperateView::shareInstance()->type(), QMOperateView::kTypeSubscribe);
+        EXPECT_TRUE(driver->isVisible(QMOperateView::shareInstance()));
+        EXPECT_TRUE(driver->expectText(QMSubscribeView::kSubscribeAllTitle, 1).ok);
+        EXPECT_TRUE(driver->expectText(QMOperateView::kRechargeTitle, 1).ok);
+        if (*isPaid != "0") continue;
+        for (const char* action : {QMSubscribeView::kSubscribeAllTitle, QMSubscribeView::kAutoSubscribeCaption}) {
+            SCOPED_TRACE(action);
+            // The sheet slides away after an answer: open it again once it has gone.
+            driver->waitUntil([] { return QMOperateView::shareInstance()->window() == nullptr; }, 1);
+            if (!QMOperateView::shareInstance()->window()) {
+                openMoreMenu();
+                if (HasFatalFailure()) return;
+                tapRow("订阅");
+            }
+            test::clearToast();
+            const auto tapped = action == std::string(QMSubscribeView::kSubscribeAllTitle) ? driver->tap(action)
+                                                                                             : driver->tapName(action);
+            ASSERT_TRUE(tapped.ok) << tapped.message;
             EXPECT_TRUE(toasted(TJReaderController::kFreeBookToast));
-            EXPECT_FALSE(driver->isVisible(QMOperateView::shareInstance()));
-            EXPECT_FALSE(driver->expectText("订阅全本", 0).ok);
         }
+        EXPECT_FALSE(TJCacheFlag::tj_boolForAppend(TJCacheFlag::kBuyAppend, kBookId));
     }
     EXPECT_EQ(server.requestCount("book/get_price"), 0u);
+    EXPECT_EQ(server.requestCount("bookshelf/favor"), 0u);
 }
 
 TEST_F(ReaderMoreMenuTest, TheDownloadOfAShelfBookStartsAtOnce)

@@ -351,32 +351,41 @@ TEST_F(BookDetailActionsTest, AFreeBookIsNeverSubscribed)
     EXPECT_FALSE(detail->subscribeStateIsOpen());
 }
 
-TEST_F(BookDetailActionsTest, TheSubscriptionAreaOffersTheWholeBookOnlyWhereItCanBeBought)
+// The subscription area opens the sheet with the balance and 充值中心 for every book; on a
+// free book the sheet's own actions, the toggle and 订阅全本, say the book is free and send
+// nothing.
+TEST_F(BookDetailActionsTest, TheSubscriptionAreaOpensTheSheetWhoseActionsSayAFreeBookIsFree)
 {
-    struct Case {
-        const char* paid; // the book's "is_paid"
-        bool offered;
-    };
-    for (const auto& c : {Case{"1", true}, Case{"0", false}}) {
-        SCOPED_TRACE(std::string("is_paid '") + c.paid + "'");
-        auto detail = open("1", c.paid);
+    for (const char* paid : {"1", "0"}) {
+        SCOPED_TRACE(std::string("is_paid '") + paid + "'");
+        auto detail = open("1", paid);
         ASSERT_TRUE(driver->tapName(TJBookDetailBottomView::kAreaNames[2]).ok);
         driver->wait(0.5);
-        if (c.offered) {
-            EXPECT_TRUE(QMOperateView::shareInstance()->window());
-            EXPECT_TRUE(driver->expectText(QMSubscribeView::kSubscribeAllTitle, 1));
-            detail->detailBottomView()->closedOperationView();
-        } else {
-            // A free book has nothing to buy: the page says so instead of offering it.
-            EXPECT_TRUE(toastShows(QMBookDetailViewController::kFreeBookToast)) << ::testing::PrintToString(toastTexts());
-            EXPECT_FALSE(QMOperateView::shareInstance()->window());
-            EXPECT_FALSE(driver->expectText(QMSubscribeView::kSubscribeAllTitle, 0.5));
+        EXPECT_TRUE(QMOperateView::shareInstance()->window());
+        EXPECT_TRUE(driver->expectText(QMSubscribeView::kSubscribeAllTitle, 1));
+        EXPECT_TRUE(driver->expectText(QMOperateView::kRechargeTitle, 1));
+        if (std::string(paid) == "0") {
+            for (const char* action : {QMSubscribeView::kSubscribeAllTitle, QMSubscribeView::kAutoSubscribeCaption}) {
+                SCOPED_TRACE(action);
+                test::clearToast();
+                if (!QMOperateView::shareInstance()->window()) {
+                    ASSERT_TRUE(driver->tapName(TJBookDetailBottomView::kAreaNames[2]).ok);
+                    driver->wait(0.5);
+                }
+                ASSERT_TRUE(action == std::string(QMSubscribeView::kSubscribeAllTitle) ? driver->tap(action).ok
+                                                                                        : driver->tapName(action).ok);
+                passTime(1);
+                EXPECT_TRUE(toastShows(QMBookDetailViewController::kFreeBookToast)) << ::testing::PrintToString(toastTexts());
+            }
+            EXPECT_FALSE(detail->subscribeStateIsOpen());
         }
+        detail->detailBottomView()->closedOperationView();
         navigation->popToRootViewController(ui::Animated::No);
         test::clearToast();
         passTime(1);
     }
     EXPECT_EQ(server.requestCount("book/get_price"), 0u);
+    EXPECT_EQ(server.requestCount("bookshelf/favor"), 0u);
 }
 
 TEST_F(BookDetailActionsTest, TheWholeBookIsPricedThenBought)

@@ -6,6 +6,8 @@
 #include "store/detail/QMBookDetailViewController.h"
 #include "store/detail/TJConsumeViewController.h"
 #include "store/detail/TJFansRankViewController.h"
+#include "platform/text/TextMeasurer.h"
+#include "platform/ui/Label.h"
 #include "tests/support/LibraryScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,18 @@ TEST_P(StoreWidestValuesTest, TheScreenShowsThemWithoutAFaultAReaderWouldSee)
     passTime(1);
     settleRequests();
     for (const auto& problem : driver->wholeScreenProblems()) ADD_FAILURE() << problem;
+    // The header's counts keep their units: "%@推荐" and "%@月票" cut after the number
+    // left two bare numbers side by side.
+    if (auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(screen)) {
+        ASSERT_TRUE(detail->bookDetailView());
+        const auto& header = *detail->bookDetailView();
+        for (const auto& [label, unit] : {std::pair{header.recommendLabel, "推荐"}, std::pair{header.ticketLabel, "月票"}}) {
+            const auto shown = label->drawnText();
+            EXPECT_EQ(shown.string(), std::string(kStoreMostCount) + unit);
+            EXPECT_LE(text::TextMeasurer::measure(shown, 0, 1).size.width, label->bounds().width() + 0.5)
+                << shown.string() << " does not fit its " << label->bounds().width() << " points";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StoreWidestValuesTest, ::testing::ValuesIn(storeWidestScreens()),
