@@ -228,3 +228,26 @@ TEST_F(FeedbackTest, ASecondTapWhileTheFormIsSendingSendsNothing)
 }
 
 } // namespace
+
+// 705 characters typed into the form: the box shows where typing goes, and a finger
+// drawn down the box brings the start back into view.
+TEST_F(FeedbackTest, ALongFeedbackCanBeReadAgainFromItsStart)
+{
+    auto form = open(0);
+    std::string typed;
+    for (int i = 0; text::utf16Length(typed) < 705; ++i) typed += "第" + std::to_string(i) + "句意见反馈的内容，";
+    typed = text::utf16Substring(typed, {0, 705});
+    ASSERT_TRUE(driver->type(typed));
+    auto box = form->contentTextView();
+    EXPECT_EQ(box->text(), typed) << "every character is kept";
+    driver->wait(0.1);
+    EXPECT_EQ(box->drawnText().string().find("第0句"), std::string::npos) << "typing shows the end";
+    EXPECT_TRUE(typed.ends_with(box->drawnText().string()));
+
+    const ui::Rect shown = driver->visibleRect(box);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(driver->drag({shown.midX(), shown.minY() + 20}, {shown.midX(), shown.maxY() - 20}));
+        driver->wait(3);
+    }
+    EXPECT_EQ(box->drawnText().string().rfind("第0句意见反馈的内容，", 0), 0u) << box->drawnText().string().substr(0, 60);
+}
