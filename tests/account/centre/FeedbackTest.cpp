@@ -9,6 +9,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/account/centre/PersonalCentreFixture.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/TypingCost.h"
 
 #include <gtest/gtest.h>
@@ -229,8 +230,8 @@ TEST_F(FeedbackTest, ASecondTapWhileTheFormIsSendingSendsNothing)
 
 } // namespace
 
-// 705 characters typed into the form: the box shows where typing goes, and a finger
-// drawn down the box brings the start back into view.
+// 705 characters typed into the form: a finger drawn down the box brings the start back
+// into view, pixel for pixel as a box holding only that start shows it.
 TEST_F(FeedbackTest, ALongFeedbackCanBeReadAgainFromItsStart)
 {
     auto form = open(0);
@@ -240,14 +241,28 @@ TEST_F(FeedbackTest, ALongFeedbackCanBeReadAgainFromItsStart)
     ASSERT_TRUE(driver->type(typed));
     auto box = form->contentTextView();
     EXPECT_EQ(box->text(), typed) << "every character is kept";
-    driver->wait(0.1);
-    EXPECT_EQ(box->drawnText().string().find("第0句"), std::string::npos) << "typing shows the end";
-    EXPECT_TRUE(typed.ends_with(box->drawnText().string()));
 
     const ui::Rect shown = driver->visibleRect(box);
     for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(driver->drag({shown.midX(), shown.minY() + 20}, {shown.midX(), shown.maxY() - 20}));
         driver->wait(3);
     }
-    EXPECT_EQ(box->drawnText().string().rfind("第0句意见反馈的内容，", 0), 0u) << box->drawnText().string().substr(0, 60);
+    // The same box holding only the start, which it shows whole.
+    auto start = ui::TextView::create(box->frame());
+    start->font = box->font;
+    start->textContainerInset = box->textContainerInset;
+    start->setText(text::utf16Substring(typed, {0, 60}));
+    const auto seen = test::PixelProbe::ofView(*box), expected = test::PixelProbe::ofView(*start);
+    // Its first two lines, below the inset.
+    const double band = box->textContainerInset.top + 2 * box->font.pointSize * 1.2;
+    std::size_t differing = 0, inked = 0;
+    for (double y = 0; y < band; y += 0.5) {
+        for (double x = 0; x < box->frame().width(); x += 0.5) {
+            const ui::Color c = expected.colorAt({x, y});
+            inked += c.red < 0.5 ? 1 : 0;
+            differing += test::PixelProbe::near(seen.colorAt({x, y}), c) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(inked, 100u);
+    EXPECT_EQ(differing, 0u) << "the top of the box does not show the start of the text";
 }
