@@ -43,8 +43,8 @@ void TextField::setText(std::string text)
     kMainQueue.check();
     m_text = std::move(text);
     m_length = text::utf16Length(m_text);
-    m_caret = m_text.size();
-    m_caretUnits = m_length;
+    m_caret.byte = m_text.size();
+    m_caret.units = m_length;
     ++m_edits;
     setNeedsLayout();
     setNeedsDisplay();
@@ -148,23 +148,23 @@ double TextField::widthOf(std::size_t from, std::size_t to) const
 
 std::size_t TextField::shownFrom() const
 {
-    if (!isEditing() || m_caret == 0) return 0;
+    if (!isEditing() || m_caret.byte == 0) return 0;
     const Rect r = textRect();
     const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
-    if (m_caretUnits <= most && widthOf(0, m_caret) <= r.width()) return 0;
+    if (m_caret.units <= most && widthOf(0, m_caret.byte) <= r.width()) return 0;
     // No further back than one line's worth of characters: the first stop from which
     // the text up to the caret fits.
-    std::size_t from = text::utf8OffsetOfLastUtf16Units(std::string_view(m_text).substr(0, m_caret), most);
+    std::size_t from = text::utf8OffsetOfLastUtf16Units(std::string_view(m_text).substr(0, m_caret.byte), most);
     if (!text::isCaretStop(m_text, from)) from = text::nextCaretStop(m_text, from);
     std::vector<std::size_t> stops;
-    for (std::size_t at = from; at < m_caret; at = text::nextCaretStop(m_text, at)) stops.push_back(at);
+    for (std::size_t at = from; at < m_caret.byte; at = text::nextCaretStop(m_text, at)) stops.push_back(at);
     std::size_t lo = 0, hi = stops.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (widthOf(stops[mid], m_caret) <= r.width()) hi = mid;
+        if (widthOf(stops[mid], m_caret.byte) <= r.width()) hi = mid;
         else lo = mid + 1;
     }
-    return lo < stops.size() ? stops[lo] : m_caret;
+    return lo < stops.size() ? stops[lo] : m_caret.byte;
 }
 
 text::AttributedString TextField::drawnText() const
@@ -191,18 +191,20 @@ text::AttributedString TextField::drawnText() const
     return drawn;
 }
 
+double TextField::lineLeft(std::size_t from) const
+{
+    if (from > 0 || textAlignment == text::TextAlignment::Left) return 0;
+    const Rect r = textRect();
+    const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
+    return alignedLeft(textAlignment, r.width() - (m_length <= most ? widthOf(0, m_text.size()) : r.width()));
+}
+
 Rect TextField::caretRect() const
 {
     kMainQueue.check();
     const Rect r = textRect();
     const std::size_t from = shownFrom();
-    double x = widthOf(from, m_caret);
-    if (from == 0 && textAlignment != text::TextAlignment::Left) {
-        const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
-        const double whole = m_length <= most ? widthOf(0, m_text.size()) : r.width();
-        const double room = std::max(0.0, r.width() - whole);
-        x += textAlignment == text::TextAlignment::Center ? room / 2 : textAlignment == text::TextAlignment::Right ? room : 0;
-    }
+    const double x = lineLeft(from) + widthOf(from, m_caret.byte);
     const double height = text::TextMeasurer::measure(" ", font, 0).size.height;
     return {r.minX() + std::min(x, r.width()) - 1, r.midY() - height / 2, 2, height};
 }
@@ -268,23 +270,14 @@ void TextField::touchesEnded(const Touch& touch)
     const Rect r = textRect();
     const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
     const std::size_t to = from + textStart(std::string_view(m_text).substr(from), most).size();
-    double left = 0;
-    if (from == 0 && textAlignment != text::TextAlignment::Left) {
-        const double room = std::max(0.0, r.width() - (to == m_text.size() ? widthOf(0, to) : r.width()));
-        left = textAlignment == text::TextAlignment::Center ? room / 2 : textAlignment == text::TextAlignment::Right ? room : 0;
-    }
-    moveCaretTo(nearestCaretStop(m_text, from, to, at.x - r.minX() - left, [&](std::size_t stop) { return widthOf(from, stop); }));
+    moveCaretTo(nearestCaretStop(m_text, from, to, at.x - r.minX() - lineLeft(from),
+                                 [&](std::size_t stop) { return widthOf(from, stop); }));
 }
 
 void TextField::moveCaretTo(std::size_t offset)
 {
-    offset = std::min(offset, m_text.size());
-    if (offset == m_caret) return;
-    const std::string_view s = m_text;
-    if (offset == s.size()) m_caretUnits = m_length;
-    else if (offset > m_caret) m_caretUnits += text::utf16Length(s.substr(m_caret, offset - m_caret));
-    else m_caretUnits -= std::min(m_caretUnits, text::utf16Length(s.substr(offset, m_caret - offset)));
-    m_caret = offset;
+    if (std::min(offset, m_text.size()) == m_caret.byte) return;
+    m_caret.moveTo(m_text, m_length, offset);
     setNeedsDisplay();
 }
 
@@ -292,8 +285,8 @@ void TextField::moveCaret(CaretMove move)
 {
     kMainQueue.check();
     switch (move) {
-    case CaretMove::Left: moveCaretTo(text::previousCaretStop(m_text, m_caret)); return;
-    case CaretMove::Right: moveCaretTo(text::nextCaretStop(m_text, m_caret)); return;
+    case CaretMove::Left: moveCaretTo(text::previousCaretStop(m_text, m_caret.byte)); return;
+    case CaretMove::Right: moveCaretTo(text::nextCaretStop(m_text, m_caret.byte)); return;
     case CaretMove::Up: moveCaretTo(0); return;
     case CaretMove::Down: moveCaretTo(m_text.size()); return;
     }
@@ -324,8 +317,8 @@ bool TextField::replace(std::size_t from, std::size_t to, ns::Range range, const
     const std::size_t unitsAfter = m_length - std::min(m_length, range.location + range.length);
     m_length = text::utf16LengthAfterReplacing(m_text, m_length, from, to, replacement);
     m_text.replace(from, to - from, replacement);
-    m_caret = std::min(m_text.size(), from + replacement.size());
-    m_caretUnits = m_length - std::min(m_length, unitsAfter);
+    m_caret.byte = std::min(m_text.size(), from + replacement.size());
+    m_caret.units = m_length - std::min(m_length, unitsAfter);
     ++m_edits;
     textChanged();
     return true;
@@ -347,7 +340,7 @@ void TextField::insertText(const std::string& typed)
     while (start <= typed.size()) {
         size_t nl = typed.find('\n', start);
         std::string part = typed.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!part.empty()) replace(m_caret, m_caret, {m_caretUnits, 0}, part);
+        if (!part.empty()) replace(m_caret.byte, m_caret.byte, {m_caret.units, 0}, part);
         if (nl == std::string::npos) break;
         returnKeyPressed();
         start = nl + 1;
@@ -357,10 +350,10 @@ void TextField::insertText(const std::string& typed)
 void TextField::deleteBackward()
 {
     kMainQueue.check();
-    if (m_caret == 0) return;
+    if (m_caret.byte == 0) return;
     std::size_t units = 0;
-    const std::size_t from = text::utf8LastCharacterOffset(std::string_view(m_text).substr(0, m_caret), &units);
-    replace(from, m_caret, {m_caretUnits - std::min(m_caretUnits, units), units}, "");
+    const std::size_t from = text::utf8LastCharacterOffset(std::string_view(m_text).substr(0, m_caret.byte), &units);
+    replace(from, m_caret.byte, {m_caret.units - std::min(m_caret.units, units), units}, "");
 }
 
 void TextField::returnKeyPressed()
@@ -379,8 +372,8 @@ void TextField::clear()
     if (shouldClear && !shouldClear(*this)) return;
     m_text.clear();
     m_length = 0;
-    m_caret = 0;
-    m_caretUnits = 0;
+    m_caret.byte = 0;
+    m_caret.units = 0;
     ++m_edits;
     textChanged();
 }

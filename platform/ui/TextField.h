@@ -74,7 +74,7 @@ public:
     // A pasted text's line breaks are spaces: a paste is no Return key.
     void paste() override;
     // Where the caret stands, in UTF-16 units from the start of the text.
-    std::size_t caretIndex() const { kMainQueue.check(); return m_caretUnits; }
+    std::size_t caretIndex() const { kMainQueue.check(); return m_caret.units; }
     // The caret's bar in the field's coordinates.
     Rect caretRect() const;
     Color caretColor = Color::rgba(0, 122 / 255.0, 1);
@@ -108,6 +108,8 @@ private:
     // Where the shown text begins: the text's start, or while editing with the caret
     // past what shows from there, as far on as puts the caret at the right edge.
     std::size_t shownFrom() const;
+    // Where the text shown from `from` starts, right of the text rect's left edge.
+    double lineLeft(std::size_t from) const;
     void moveCaretTo(std::size_t offset);
     void textChanged();
     void ensureSubviews();
@@ -115,8 +117,7 @@ private:
 
     std::string m_text;
     std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
-    std::size_t m_caret = 0;      // byte offset in m_text, at a character's start
-    std::size_t m_caretUnits = 0; // the same, in UTF-16 units
+    Caret m_caret;
     unsigned long m_edits = 0;    // changes of the text, from code or typed
     std::string m_placeholder;
     View::Ptr m_rightView;

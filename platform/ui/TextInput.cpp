@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Pasteboard.h"
 #include "platform/text/CaretStops.h"
+#include "platform/text/Utf16.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -11,6 +14,21 @@ void TextInput::paste()
 {
     kMainQueue.check();
     if (auto text = ns::Pasteboard::general().string(); text && !text->empty()) insertText(*text);
+}
+
+void Caret::moveTo(std::string_view text, std::size_t length, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    if (offset == text.size()) units = length;
+    else if (offset > byte) units += text::utf16Length(text.substr(byte, offset - byte));
+    else units -= std::min(units, text::utf16Length(text.substr(offset, byte - offset)));
+    byte = offset;
+}
+
+double alignedLeft(text::TextAlignment alignment, double room)
+{
+    room = std::max(0.0, room);
+    return alignment == text::TextAlignment::Center ? room / 2 : alignment == text::TextAlignment::Right ? room : 0;
 }
 
 std::size_t nearestCaretStop(std::string_view text, std::size_t from, std::size_t to, double x,

@@ -3,6 +3,7 @@
 // (text field, text view, search bar). Typing, deleting and pasting act at the caret,
 // which a tap in the text and the arrow keys move. Main queue only.
 #include "platform/foundation/MainQueueChecker.h"
+#include "platform/text/ParagraphStyle.h"
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -31,6 +32,19 @@ public:
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"TextInput"};
 };
+
+// A caret in a UTF-8 text: its byte offset (a character's start) and its UTF-16 index,
+// kept together so that an edit at the caret walks none of the text.
+struct Caret {
+    std::size_t byte = 0;
+    std::size_t units = 0;
+    // To byte `offset` of `text` (`length` UTF-16 units long), its index counted over
+    // the way from where the caret was.
+    void moveTo(std::string_view text, std::size_t length, std::size_t offset);
+};
+
+// How far right of a box's left edge a line `room` points narrower than the box starts.
+double alignedLeft(text::TextAlignment alignment, double room);
 
 // The caret stop of text[from, to) (text::isCaretStop) nearest `x`, given where a
 // stop stands from the piece's left edge (`xOf`, growing with the stop): the

@@ -120,8 +120,8 @@ void TextView::setText(std::string text)
     kMainQueue.check();
     m_text = std::move(text);
     m_length = text::utf16Length(m_text);
-    m_caret = m_text.size();
-    m_caretUnits = m_length;
+    m_caret.byte = m_text.size();
+    m_caret.units = m_length;
     ++m_edits;
     m_lines->lines.clear();
     m_lines->stale = false;
@@ -138,9 +138,9 @@ bool TextView::cutToLength(std::size_t units)
     m_length = text::utf16LengthAfterReplacing(m_text, m_length, end, m_text.size(), {});
     m_lines->edited(end, m_text.size(), 0);
     m_text.resize(end);
-    if (m_caret >= end) {
-        m_caret = end;
-        m_caretUnits = m_length;
+    if (m_caret.byte >= end) {
+        m_caret.byte = end;
+        m_caret.units = m_length;
     }
     ++m_edits;
     m_showCaret = true;
@@ -151,13 +151,8 @@ bool TextView::cutToLength(std::size_t units)
 
 void TextView::moveCaretTo(std::size_t offset)
 {
-    offset = std::min(offset, m_text.size());
-    if (offset == m_caret) return;
-    const std::string_view s = m_text;
-    if (offset == s.size()) m_caretUnits = m_length;
-    else if (offset > m_caret) m_caretUnits += text::utf16Length(s.substr(m_caret, offset - m_caret));
-    else m_caretUnits -= std::min(m_caretUnits, text::utf16Length(s.substr(offset, m_caret - offset)));
-    m_caret = offset;
+    if (std::min(offset, m_text.size()) == m_caret.byte) return;
+    m_caret.moveTo(m_text, m_length, offset);
     m_showCaret = true;
     setNeedsLayout();
     setNeedsDisplay();
@@ -226,8 +221,8 @@ bool TextView::replace(std::size_t from, std::size_t to, ns::Range range, const 
     m_length = text::utf16LengthAfterReplacing(m_text, m_length, from, to, replacement);
     m_lines->edited(from, to, replacement.size());
     m_text.replace(from, to - from, replacement);
-    m_caret = std::min(m_text.size(), from + replacement.size());
-    m_caretUnits = m_length - std::min(m_length, unitsAfter);
+    m_caret.byte = std::min(m_text.size(), from + replacement.size());
+    m_caret.units = m_length - std::min(m_length, unitsAfter);
     ++m_edits;
     m_showCaret = true;
     setNeedsLayout();
@@ -241,28 +236,28 @@ void TextView::insertText(const std::string& typed)
 {
     kMainQueue.check();
     if (typed.empty()) return;
-    replace(m_caret, m_caret, {m_caretUnits, 0}, typed);
+    replace(m_caret.byte, m_caret.byte, {m_caret.units, 0}, typed);
 }
 
 void TextView::deleteBackward()
 {
     kMainQueue.check();
-    if (m_caret == 0) return;
+    if (m_caret.byte == 0) return;
     std::size_t units = 0;
-    const std::size_t from = text::utf8LastCharacterOffset(std::string_view(m_text).substr(0, m_caret), &units);
-    replace(from, m_caret, {m_caretUnits - std::min(m_caretUnits, units), units}, "");
+    const std::size_t from = text::utf8LastCharacterOffset(std::string_view(m_text).substr(0, m_caret.byte), &units);
+    replace(from, m_caret.byte, {m_caret.units - std::min(m_caret.units, units), units}, "");
 }
 
 void TextView::moveCaret(CaretMove move)
 {
     kMainQueue.check();
     switch (move) {
-    case CaretMove::Left: moveCaretTo(text::previousCaretStop(m_text, m_caret)); return;
-    case CaretMove::Right: moveCaretTo(text::nextCaretStop(m_text, m_caret)); return;
+    case CaretMove::Left: moveCaretTo(text::previousCaretStop(m_text, m_caret.byte)); return;
+    case CaretMove::Right: moveCaretTo(text::nextCaretStop(m_text, m_caret.byte)); return;
     case CaretMove::Up:
     case CaretMove::Down: {
         const Lines& set = lines();
-        const std::size_t line = set.lineAt(m_caret);
+        const std::size_t line = set.lineAt(m_caret.byte);
         const Rect caret = caretRect();
         if (move == CaretMove::Up && line == 0) return moveCaretTo(0);
         if (move == CaretMove::Down && line + 1 >= set.lines.size()) return moveCaretTo(m_text.size());
@@ -421,9 +416,8 @@ std::pair<std::size_t, std::size_t> TextView::lineText(std::size_t index) const
 double TextView::lineLeft(std::size_t from, std::size_t to) const
 {
     if (textAlignment == text::TextAlignment::Left) return 0;
-    const double whole = text::TextMeasurer::measure(withFewMarks(std::string_view(m_text).substr(from, to - from)), font, 0).size.width;
-    const double room = std::max(0.0, textBox().width() - whole);
-    return textAlignment == text::TextAlignment::Center ? room / 2 : textAlignment == text::TextAlignment::Right ? room : 0;
+    const double whole = widthOf(from, to);
+    return alignedLeft(textAlignment, textBox().width() - whole);
 }
 
 double TextView::widthOf(std::size_t from, std::size_t to) const
@@ -437,10 +431,10 @@ Rect TextView::caretRect() const
     kMainQueue.check();
     const Lines& set = lines();
     const Rect box = textBox();
-    const std::size_t index = set.lineAt(m_caret);
+    const std::size_t index = set.lineAt(m_caret.byte);
     const auto& line = set.lines[index];
     const auto [from, to] = lineText(index);
-    const double x = lineLeft(from, to) + widthOf(from, std::min(m_caret, to));
+    const double x = lineLeft(from, to) + widthOf(from, std::min(m_caret.byte, to));
     return {box.minX() + std::min(x, box.width()) - 1, box.minY() + line.top, 2,
             line.height > 0 ? line.height : set.emptyLineHeight};
 }

@@ -50,7 +50,7 @@ public:
     // kept. A caret in what was cut goes to the new end. True when something was cut.
     bool cutToLength(std::size_t units);
     // Where the caret stands, in UTF-16 units from the start of the text.
-    std::size_t caretIndex() const { kMainQueue.check(); return m_caretUnits; }
+    std::size_t caretIndex() const { kMainQueue.check(); return m_caret.units; }
     // Puts the caret at `index` (clamped to the text, moved back off a character's inside
     // and off the marks of a letter).
     void setCaretIndex(std::size_t index);
@@ -119,8 +119,7 @@ private:
     void moveCaretTo(std::size_t offset);
     std::string m_text;
     std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
-    std::size_t m_caret = 0;      // byte offset in m_text, at a character's start
-    std::size_t m_caretUnits = 0; // the same, in UTF-16 units
+    Caret m_caret;
     unsigned long m_edits = 0;    // changes of the text, from code or typed
     bool m_showCaret = false;     // the next layout scrolls the caret into view
     Size m_laidOutSize;

@@ -1,7 +1,7 @@
 // Labels, fields and text views with texts far longer than they can show (a pasted
 // 100,000 characters, control characters, line breaks, attributed runs): a draw lays out
-// only the lines (a text view: the lines at its offset) that the view can show, and what it shows is
-// what the same view shows, laid out whole, for a part of the text that is already too
+// only the start (a text view: the lines at its offset) that the view can show, and what
+// it shows is what the same view shows, laid out whole, for a part of the text that is already too
 // long for it. A character drawn carries a few of its marks at most (a letter with
 // 100,000 combining accents), whatever the view.
 #include "platform/ui/Label.h"
