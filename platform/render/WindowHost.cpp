@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/render/Renderer.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -132,6 +135,7 @@ WindowHost::~WindowHost()
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_sdlWindow) {
+        ns::Pasteboard::general().setClipboard(nullptr);
         SDL_StopTextInput();
         SDL_DestroyWindow(m_sdlWindow);
     }
@@ -162,6 +166,18 @@ bool WindowHost::create(const std::string& title)
     SDL_ShowWindow(m_sdlWindow);
     stopKeyReleases(m_sdlWindow);
     SDL_StartTextInput();
+    // Copy and paste go through the desktop's clipboard while the window is open.
+    auto clipboard = std::make_shared<ns::Pasteboard::Clipboard>();
+    clipboard->read = []() -> std::optional<std::string> {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text) return std::nullopt;
+        std::string kept(text);
+        SDL_free(text);
+        return kept;
+    };
+    clipboard->write = [](std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); };
+    ns::Pasteboard::general().setClipboard(std::move(clipboard));
     return true;
 }
 
@@ -278,6 +294,21 @@ bool WindowHost::toPoints(int x, int y, double& px, double& py) const
     return inside;
 }
 
+namespace {
+
+std::optional<ui::CaretMove> caretMoveOf(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_LEFT: return ui::CaretMove::Left;
+    case SDLK_RIGHT: return ui::CaretMove::Right;
+    case SDLK_UP: return ui::CaretMove::Up;
+    case SDLK_DOWN: return ui::CaretMove::Down;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
 void WindowHost::handleEvent(const SDL_Event& event)
 {
     double x = 0, y = 0;
@@ -360,6 +391,14 @@ void WindowHost::handleEvent(const SDL_Event& event)
             m_dirty = true;
         } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
             m_window->sendDeleteBackward();
+            m_dirty = true;
+        } else if (const auto move = caretMoveOf(event.key.keysym.sym)) {
+            m_window->sendCaretMove(*move);
+            m_dirty = true;
+        } else if ((event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & KMOD_CTRL)) ||
+                   (event.key.keysym.sym == SDLK_INSERT && (event.key.keysym.mod & KMOD_SHIFT))) {
+            // The paste key: Ctrl+V, or Shift+Insert.
+            m_window->sendPaste();
             m_dirty = true;
         }
         return;

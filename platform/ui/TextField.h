@@ -4,8 +4,10 @@
 // veto, clear, return, end). Tapping it makes it the first responder, which brings up
 // the keyboard stand-in; typing reaches it through insertText / deleteBackward /
 // returnKeyPressed. Every accepted change sends EditingChanged and posts
-// "UITextFieldTextDidChangeNotification" with the field as the object. The caret stays
-// at the end of the text. Main queue only.
+// "UITextFieldTextDidChangeNotification" with the field as the object. A tap puts the
+// caret at the character under the finger, the arrow keys move it, and typing,
+// deleting and pasting act there; while editing, the field shows the part of its line
+// that holds the caret. Main queue only.
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -62,11 +64,20 @@ public:
 
     bool isEditing() const { kMainQueue.check(); return isFirstResponder(); }
 
-    // TextInput: typing at the end of the text, each change asked of shouldChangeCharacters.
+    // TextInput: typing at the caret, each change asked of shouldChangeCharacters.
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     bool hasText() const override { kMainQueue.check(); return !m_text.empty(); }
     void returnKeyPressed() override;
+    // Left and right a character; up to the start, down to the end.
+    void moveCaret(CaretMove move) override;
+    // A pasted text's line breaks are spaces: a paste is no Return key.
+    void paste() override;
+    // Where the caret stands, in UTF-16 units from the start of the text.
+    std::size_t caretIndex() const { kMainQueue.check(); return m_caret.units; }
+    // The caret's bar in the field's coordinates.
+    Rect caretRect() const;
+    Color caretColor = Color::rgba(0, 122 / 255.0, 1);
     // Clears the text as the clear button does (asks shouldClear).
     void clear();
 
@@ -87,14 +98,27 @@ protected:
     void didResignFirstResponder() override;
 
 private:
-    // Replaces `range` with `replacement` if the delegate allows; true when it changed.
-    bool replace(ns::Range range, const std::string& replacement);
+    // Replaces the bytes [from, to), the UTF-16 `range`, with `replacement` if the
+    // delegate allows; the caret ends after it. True when it changed.
+    bool replace(std::size_t from, std::size_t to, ns::Range range, const std::string& replacement);
+    // What the field shows of the text [from, to): the characters, or a dot for each
+    // UTF-16 unit when secure, with few marks.
+    std::string shownOf(std::size_t from, std::size_t to) const;
+    double widthOf(std::size_t from, std::size_t to) const;
+    // Where the shown text begins: the text's start, or while editing with the caret
+    // past what shows from there, as far on as puts the caret at the right edge.
+    std::size_t shownFrom() const;
+    // Where the text shown from `from` starts, right of the text rect's left edge.
+    double lineLeft(std::size_t from) const;
+    void moveCaretTo(std::size_t offset);
     void textChanged();
     void ensureSubviews();
     static bool visibleIn(TextFieldViewMode mode, bool editing);
 
     std::string m_text;
     std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
+    Caret m_caret;
+    unsigned long m_edits = 0;    // changes of the text, from code or typed
     std::string m_placeholder;
     View::Ptr m_rightView;
     std::shared_ptr<Button> m_clearButton;

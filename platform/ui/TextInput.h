@@ -1,10 +1,19 @@
 #pragma once
 // What the keyboard stand-in types into: the first responder, when it takes text
-// (text field, text view, search bar). Main queue only.
+// (text field, text view, search bar). Typing, deleting and pasting act at the caret,
+// which a tap in the text and the arrow keys move. Main queue only.
 #include "platform/foundation/MainQueueChecker.h"
+#include "platform/text/ParagraphStyle.h"
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace ui {
+
+// Where an arrow key moves the caret: a character back or on, a line up or down (a
+// one-line input: to its start or its end).
+enum class CaretMove { Left, Right, Up, Down };
 
 class TextInput {
 public:
@@ -14,8 +23,33 @@ public:
     virtual void deleteBackward() = 0;
     virtual bool hasText() const = 0;
     virtual void returnKeyPressed() = 0;
+    virtual void moveCaret(CaretMove move) = 0;
+    // Takes the general pasteboard's text in at the caret, as typed (each change asked
+    // of the input's veto and held to its limits); nothing when the pasteboard holds no
+    // text.
+    virtual void paste();
+
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"TextInput"};
 };
+
+// A caret in a UTF-8 text: its byte offset (a character's start) and its UTF-16 index,
+// kept together so that an edit at the caret walks none of the text.
+struct Caret {
+    std::size_t byte = 0;
+    std::size_t units = 0;
+    // To byte `offset` of `text` (`length` UTF-16 units long), its index counted over
+    // the way from where the caret was.
+    void moveTo(std::string_view text, std::size_t length, std::size_t offset);
+};
+
+// How far right of a box's left edge a line `room` points narrower than the box starts.
+double alignedLeft(text::TextAlignment alignment, double room);
+
+// The caret stop of text[from, to) (text::isCaretStop) nearest `x`, given where a
+// stop stands from the piece's left edge (`xOf`, growing with the stop): the
+// character under a finger, found with a few measures however long the piece.
+std::size_t nearestCaretStop(std::string_view text, std::size_t from, std::size_t to, double x,
+                             const std::function<double(std::size_t stop)>& xOf);
 
 } // namespace ui

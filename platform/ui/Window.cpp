@@ -401,4 +401,22 @@ bool Window::sendReturn()
     return true;
 }
 
+bool Window::sendCaretMove(CaretMove move)
+{
+    kMainQueue.check();
+    auto responder = keyTarget();
+    if (!responder) return false;
+    dynamic_cast<TextInput&>(*responder).moveCaret(move);
+    return true;
+}
+
+bool Window::sendPaste()
+{
+    kMainQueue.check();
+    auto responder = keyTarget();
+    if (!responder) return false;
+    dynamic_cast<TextInput&>(*responder).paste();
+    return true;
+}
+
 } // namespace ui

@@ -15,6 +15,8 @@
 
 namespace ui {
 
+enum class CaretMove; // TextInput.h
+
 class ViewController;
 
 class Window : public View {
@@ -67,6 +69,9 @@ public:
     bool sendText(const std::string& text);
     bool sendDeleteBackward();
     bool sendReturn();
+    bool sendCaretMove(CaretMove move);
+    // The paste key: the general pasteboard's text in at the caret.
+    bool sendPaste();
 
     std::string className() const override { return "Window"; }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/account/centre/PersonalCentreFixture.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/TypingCost.h"
 
 #include <gtest/gtest.h>
@@ -228,3 +229,40 @@ TEST_F(FeedbackTest, ASecondTapWhileTheFormIsSendingSendsNothing)
 }
 
 } // namespace
+
+// 705 characters typed into the form: a finger drawn down the box brings the start back
+// into view, pixel for pixel as a box holding only that start shows it.
+TEST_F(FeedbackTest, ALongFeedbackCanBeReadAgainFromItsStart)
+{
+    auto form = open(0);
+    std::string typed;
+    for (int i = 0; text::utf16Length(typed) < 705; ++i) typed += "第" + std::to_string(i) + "句意见反馈的内容，";
+    typed = text::utf16Substring(typed, {0, 705});
+    ASSERT_TRUE(driver->type(typed));
+    auto box = form->contentTextView();
+    EXPECT_EQ(box->text(), typed) << "every character is kept";
+
+    const ui::Rect shown = driver->visibleRect(box);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(driver->drag({shown.midX(), shown.minY() + 20}, {shown.midX(), shown.maxY() - 20}));
+        driver->wait(3);
+    }
+    // The same box holding only the start, which it shows whole.
+    auto start = ui::TextView::create(box->frame());
+    start->font = box->font;
+    start->textContainerInset = box->textContainerInset;
+    start->setText(text::utf16Substring(typed, {0, 60}));
+    const auto seen = test::PixelProbe::ofView(*box), expected = test::PixelProbe::ofView(*start);
+    // Its first two lines, below the inset.
+    const double band = box->textContainerInset.top + 2 * box->font.pointSize * 1.2;
+    std::size_t differing = 0, inked = 0;
+    for (double y = 0; y < band; y += 0.5) {
+        for (double x = 0; x < box->frame().width(); x += 0.5) {
+            const ui::Color c = expected.colorAt({x, y});
+            inked += c.red < 0.5 ? 1 : 0;
+            differing += test::PixelProbe::near(seen.colorAt({x, y}), c) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(inked, 100u);
+    EXPECT_EQ(differing, 0u) << "the top of the box does not show the start of the text";
+}

@@ -1,9 +1,11 @@
 #include "platform/render/HeadlessHost.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WindowHost.h"
+#include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
@@ -58,6 +60,7 @@ public:
     }
     bool hasText() const override { return !text.empty(); }
     void returnKeyPressed() override { ++returns; }
+    void moveCaret(ui::CaretMove) override {}
 };
 
 class HostTest : public test::RenderTest {};
@@ -381,6 +384,42 @@ TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
     wheel.wheel.y = 1;
     host->handleEvent(wheel);
     EXPECT_LT(scroll->contentOffset().y, down);
+}
+
+// While a window is open the general pasteboard is the desktop's clipboard (SDL's,
+// which is the display's where it has one): a copied link reaches other programs, and
+// the paste key (Ctrl+V, Shift+Insert) takes what they copied in at the caret.
+TEST_F(WindowHostTest, ThePasteKeyTakesTheDesktopsClipboardInAtTheCaret)
+{
+    auto root = View::create();
+    window->setRootView(root);
+    auto field = ui::TextField::create({20, 100, 300, 40});
+    root->addSubview(field);
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+
+    ns::Pasteboard::general().setString("https://share.example/b1");
+    char* copied = SDL_GetClipboardText();
+    EXPECT_STREQ(copied, "https://share.example/b1") << "the copy reached the desktop's clipboard";
+    SDL_free(copied);
+
+    ASSERT_EQ(SDL_SetClipboardText("别处复制"), 0);
+    field->setText("ab");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    host->handleEvent(key(SDLK_LEFT));
+    SDL_Event paste = key(SDLK_v);
+    paste.key.keysym.mod = KMOD_LCTRL;
+    host->handleEvent(paste);
+    EXPECT_EQ(field->text(), "a别处复制b") << "pasted at the caret";
+    SDL_Event insert = key(SDLK_INSERT);
+    insert.key.keysym.mod = KMOD_LSHIFT;
+    host->handleEvent(insert);
+    EXPECT_EQ(field->text(), "a别处复制别处复制b");
+
+    // Closed, the window leaves the pasteboard to the process.
+    host.reset();
+    ns::Pasteboard::general().setString("kept");
+    EXPECT_EQ(ns::Pasteboard::general().string().value_or(""), "kept");
 }
 
 // A resized window shows the whole screen scaled to fit, its shape kept, on a plain

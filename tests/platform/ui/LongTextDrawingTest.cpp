@@ -1,7 +1,7 @@
 // Labels, fields and text views with texts far longer than they can show (a pasted
 // 100,000 characters, control characters, line breaks, attributed runs): a draw lays out
-// only the start (a text view: the end) that the view can show, and what it shows is
-// what the same view shows, laid out whole, for a part of the text that is already too
+// only the start (a text view: the lines at its offset) that the view can show, and what
+// it shows is what the same view shows, laid out whole, for a part of the text that is already too
 // long for it. A character drawn carries a few of its marks at most (a letter with
 // 100,000 combining accents), whatever the view.
 #include "platform/ui/Label.h"
@@ -258,15 +258,25 @@ TEST_F(LongTextDrawing, ADrawnCharacterCarriesAFewMarksAtMost)
     EXPECT_EQ(withFewMarks("e" + repeated("\u0301", kMostMarksDrawn)), "e" + repeated("\u0301", kMostMarksDrawn));
 }
 
-TEST_F(LongTextDrawing, ATextViewLaysOutOnlyTheEndItShows)
+TEST_F(LongTextDrawing, ATextViewLaysOutOnlyTheLinesItShows)
 {
     auto make = [](const std::string& text) {
         auto view = TextView::create({0, 0, 335, 120});
         view->font = Font::systemFontOfSize(15);
         view->setText(text);
+        view->layoutIfNeeded();
         return view;
     };
-    // Short lines: what is laid out starts a line, and the end looks as the whole text's.
+    // What a scrolled view shows, drawn at its content offset.
+    auto shownAtOffset = [](TextView& view) {
+        Size s = view.bounds().size;
+        return ImageRenderer::render(s, 1, [&](GraphicsContext& context) {
+            context.fillRect({0, 0, s.width, s.height}, Color::white());
+            context.translateBy(-view.bounds().minX(), -view.bounds().minY());
+            view.draw(context, view.bounds());
+        });
+    };
+    // Short lines: the start shows, and looks as a short text's does.
     const std::string lines = repeated("书架\n", kLongTextUnits / 2);
     auto view = make(lines);
     EXPECT_LE(view->drawnText().length(), kMostLaidOut);
@@ -275,15 +285,24 @@ TEST_F(LongTextDrawing, ATextViewLaysOutOnlyTheEndItShows)
     ASSERT_TRUE(shown);
     EXPECT_TRUE(inked(*shown));
     auto shorter = make(repeated("书架\n", 40));
-    ASSERT_EQ(shorter->drawnText().length(), 120u) << "the shorter text is laid out whole";
-    EXPECT_TRUE(test::PixelProbe::samePixels(*shown, *drawnOnWhite(*shorter))) << "the cut changed what the view shows";
+    EXPECT_TRUE(test::PixelProbe::samePixels(*shown, *drawnOnWhite(*shorter))) << "the long text's start shows otherwise";
+    // Scrolled to its end, the view lays out the end and shows it.
+    view->setContentOffset({0, view->maximumContentOffset().y});
+    EXPECT_GT(view->contentOffset().y, 10000);
+    EXPECT_LE(view->drawnText().length(), kMostLaidOut);
+    EXPECT_TRUE(lines.ends_with(view->drawnText().string()));
+    EXPECT_TRUE(inked(*shownAtOffset(*view)));
 
-    // One paragraph, and control characters: the end is laid out, and shows.
+    // One paragraph, and control characters: the lines shown are laid out, at either end.
     for (const std::string& text : {repeated("书", kLongTextUnits), controlCharacters()}) {
         auto one = make(text);
         EXPECT_LE(one->drawnText().length(), kMostLaidOut);
-        EXPECT_TRUE(text.ends_with(one->drawnText().string()));
+        EXPECT_TRUE(text.starts_with(one->drawnText().string()));
         EXPECT_TRUE(inked(*drawnOnWhite(*one)));
+        one->setContentOffset({0, one->maximumContentOffset().y});
+        EXPECT_LE(one->drawnText().length(), kMostLaidOut);
+        EXPECT_TRUE(text.ends_with(one->drawnText().string()));
+        EXPECT_TRUE(inked(*shownAtOffset(*one)));
     }
     // The placeholder of an empty view, a short text: drawn whole.
     auto empty = make("");
