@@ -135,6 +135,53 @@ wait 5
 expect-not 此章节是VIP章节，订阅之后才能阅读
 swipe left
 wait 2
+
+# Tickets and a reward cast from the more menu's sheets, as a reader gives them: a
+# recommendation ticket, a monthly ticket and a reward of the least amount (its first
+# radio button), each sheet opened from the tap menu's more menu, whose lower rows come
+# up with a drag over it (a sheet leaves the tap menu open: a tap closes it, the next
+# opens it again).
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+tap-name Read_Recommend
+wait 1
+tap 投推荐票
+expect 投推荐票成功
+wait 2
+tap-at 187 330
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+drag 187 640 187 480
+wait 1
+tap-name Read_Ticket
+wait 1
+tap 投出月票
+expect 投月票成功
+wait 2
+tap-at 187 330
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+drag 187 640 187 480
+wait 1
+tap-name Read_Money
+wait 1
+tap-at 25 542
+tap 确定打赏
+expect 打赏成功
+wait 2
+
+# Back to the shelf from the reader's top bar (the first tap closes the tap menu a
+# sheet left open, the second opens it again).
+tap-at 187 330
+wait 1
 tap-at 187 330
 wait 1
 tap-name Read_Back
