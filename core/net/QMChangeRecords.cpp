@@ -93,7 +93,7 @@ const QMModelClass& QMHeldValues::modelClass()
         "QMHeldValues", CoreModel::modelClass(), [](QMFieldListBuilder<QMHeldValues>& f) {
             f.text("reader_id", &QMHeldValues::reader_id)
                 .kind({QMValueKind::Text})
-                .text("since", &QMHeldValues::since)
+                .text("server_since", &QMHeldValues::server_since)
                 .kind({QMValueKind::Count})
                 .text("phone_num", &QMHeldValues::phone_num)
                 .kind({QMValueKind::Text})
@@ -112,7 +112,7 @@ QMHeldValues::QMHeldValues(const json& held)
 
 std::optional<std::int64_t> QMHeldValues::sinceSecond() const
 {
-    return QMCountOf(since);
+    return QMCountOf(server_since);
 }
 
 std::optional<std::vector<std::string>> QMHeldValues::shelfIds() const

@@ -55,19 +55,20 @@ class QMNotedForm : public CoreModel {
 };
 
 // What the app held when a change was sent (QMStateChange::listHeld): whose change it
-// was and since when, the phone bound, the shelves held, the book's shelf.
+// was and since when on the server's clock, the phone bound, the shelves held, the book's shelf.
 class QMHeldValues : public CoreModel {
     QM_MODEL_CLASS
     QMHeldValues() = default;
     explicit QMHeldValues(const nlohmann::json& held);
 
-    // The second of the send, or nothing.
+    // The second of the send on the server's clock, or nothing (a note of an earlier
+    // version holds a time of the device's clock, under another name).
     std::optional<std::int64_t> sinceSecond() const;
     // The shelves' ids, or nothing when there is no list or an id is no text.
     std::optional<std::vector<std::string>> shelfIds() const;
 
     std::optional<std::string> reader_id;
-    std::optional<std::string> since;
+    std::optional<std::string> server_since;
     std::optional<std::string> phone_num;
     std::optional<std::string> is_inshelf_id;
     nlohmann::json shelf_ids;

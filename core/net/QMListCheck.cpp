@@ -10,13 +10,13 @@
 #include "core/net/QMChangeRecords.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMServerPathLists.h"
+#include "core/net/QMServerClock.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 
 #include "platform/foundation/Clock.h"
 
-#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -99,10 +99,13 @@ json QMStateChange::listHeld(std::string_view path, const json& form)
     const auto* change = serverPaths::stateChange(path);
     if (!change || !change->readBack) return nullptr;
     switch (change->finds) {
-    case serverPaths::Finds::SupportRecord:
-        // Whose record it is and since when: the records list the second, not its fraction.
-        return {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)},
-                {"since", static_cast<std::int64_t>(std::floor(ns::now()))}};
+    case serverPaths::Finds::SupportRecord: {
+        // Whose record it is and since when, on the server's clock: the records list the
+        // server's times. Not knowing the server's clock, no record tells.
+        json held = {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)}};
+        if (const auto since = QMServerClock::onServer(ns::now())) held["server_since"] = *since;
+        return held;
+    }
     case serverPaths::Finds::PhoneBound:
         return {{"phone_num", QMSafeString(QMUserBase::shareInstance()->phone_num)}};
     case serverPaths::Finds::ShelfAdded:

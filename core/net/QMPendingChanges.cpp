@@ -253,12 +253,10 @@ void QMPendingChanges::readBackAll()
         // can, as any other.
         const bool late = lateArrivalPassed(change);
         if (isShelfPath(change.path) && late) continue;
-        const auto check = QMStateChange::listCheck(change.path, change.form, change.held);
-        if (!check) {
-            // No read finds it: the note would stay for ever.
-            known(change.path, change.form, change.sentAt);
-            continue;
-        }
+        auto check = QMStateChange::listCheck(change.path, change.form, change.held);
+        // No read finds it: read as telling nothing once it can no longer arrive, or the
+        // note would stay for ever.
+        if (!check) check = nothingTells();
         const bool readOnce = !QMStateChange::listHeldWhole(change.path, change.held);
         const auto read = [check, path = change.path, form = change.form, sentAt = change.sentAt, readOnce] {
             // Sent again since: the note is that send's.
@@ -270,8 +268,7 @@ void QMPendingChanges::readBackAll()
                 return postKnown(path, form);
             check([path, form, sentAt, readOnce](QMStateChange::Verdict verdict, const json& state) {
                 // A note lacking what its read needs can show nothing made, now or later.
-                const bool made = verdict == QMStateChange::Verdict::Done;
-                readLate(path, form, sentAt, made, readOnce && state.is_null() ? json::object() : state,
+                readLate(path, form, sentAt, verdict, readOnce && state.is_null() ? json::object() : state,
                          QMStateChange::tells(path));
             });
         };
@@ -285,14 +282,30 @@ void QMPendingChanges::readBackAll()
     }
 }
 
-void QMPendingChanges::readLate(std::string_view path, const json& form, ns::TimeInterval sentAt, bool made,
-                                const json& state, bool tell)
+void QMPendingChanges::readLate(std::string_view path, const json& form, ns::TimeInterval sentAt,
+                                QMStateChange::Verdict verdict, const json& state, bool tell)
 {
     kMainQueue.check();
-    if (made)
-        applyDone(path, form, state, tell, sentAt);
-    else if (!state.is_null())
-        known(path, form, sentAt);
+    if (verdict == QMStateChange::Verdict::Done) return applyDone(path, form, state, tell, sentAt);
+    // A read that failed: the next start reads it again.
+    if (state.is_null()) return;
+    if (verdict == QMStateChange::Verdict::NotDone || !QMStateChange::movesHoldings(path))
+        return known(path, form, sentAt);
+    // Made or not, it can no longer be made: the reader's record tells the holdings it left.
+    QMStateChange::readerCheck([](const json&) { return QMStateChange::Verdict::Done; })(
+        [path = std::string(path), form, sentAt](QMStateChange::Verdict read, const json& record) {
+            const auto noted = find(path, form);
+            if (read != QMStateChange::Verdict::Done || !noted || !sameSend(noted->sentAt, sentAt)) return;
+            storeReader(record);
+            known(path, form, sentAt);
+            postKnown(path, form);
+        });
+}
+
+QMStateChange::Check QMPendingChanges::nothingTells()
+{
+    kMainQueue.check();
+    return [](const QMStateChange::Tell& tell) { tell(QMStateChange::Verdict::Unknown, json::object()); };
 }
 
 void QMPendingChanges::applyDone(std::string_view path, const json& form, const json& state, bool tell,

@@ -8,6 +8,7 @@
 // A change is named by its path and the caller's form without the login members, so the
 // same change asked again is found. Notes are taken from any thread; readBackAll and
 // applyDone on the main queue only.
+#include "core/net/QMStateChange.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueueChecker.h"
 
@@ -73,17 +74,22 @@ public:
     // tab reads their list at the start) as
     // the list of changes says (QMStateChange::listCheck), once its request can no longer
     // arrive (at once, or when the time a late request may take has passed since its
-    // send): made, what it changed is stored and the reader told (applyDone) and the note
-    // goes; not made, the note goes; nothing tells, it stays for the next start. A change
-    // no read finds goes unread. A note lacking what its read needs (an earlier version's)
-    // is read once: no later read could tell more, so it goes whatever it says.
+    // send), as readLate says: made, what it changed is stored and the reader told
+    // (applyDone) and the note goes; not made, the note goes; a read that failed, it stays
+    // for the next start. A change no read finds is read as telling nothing. A note lacking
+    // what its read needs (an earlier version's) is read once: no later read could tell
+    // more, so it goes whatever it says.
     static void readBackAll();
     // What a read of the noted change sent at `sentAt`, made once its request can no
-    // longer arrive, says: made, applyDone (telling the reader when `tell`); not made, or
-    // an answer that does not show it (`state` read, no later read would show more), the
-    // note goes; a read that failed (no state) leaves it for the next start.
-    static void readLate(std::string_view path, const nlohmann::json& form, ns::TimeInterval sentAt, bool made,
-                         const nlohmann::json& state, bool tell);
+    // longer arrive, says (`verdict`): made, applyDone (telling the reader when `tell`);
+    // not made, or an answer that does not show it (`state` read, no later read would show
+    // more), the note goes, for a change that moves the reader's holdings whose outcome
+    // stays unknown once the reader's record is read again and stored (the holdings shown
+    // are then the server's); a read that failed (no state) leaves it for the next start.
+    static void readLate(std::string_view path, const nlohmann::json& form, ns::TimeInterval sentAt,
+                         QMStateChange::Verdict verdict, const nlohmann::json& state, bool tell);
+    // The read of a noted change no read can find: it tells nothing, having read nothing.
+    static QMStateChange::Check nothingTells();
     // Stores what a change found made after its sender was told it was not known (the
     // chapters bought, the reader's record after a spend or a claim), tells the reader the
     // list's text for it when `tell` (nothing for a change sent without a tap) and posts

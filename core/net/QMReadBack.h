@@ -52,7 +52,8 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
 
 // A reward or a monthly ticket as the book's support records ("consume_list") list it:
 // the reader's, of the kind `operateType` ("1" monthly tickets, "2" a reward), of the
-// amount, at or after `since` (seconds since 1970, by the app's clock as it was sent).
+// amount, at or after `since` (seconds since 1970 on the server's clock as it was sent,
+// QMServerClock: its records list its own times, never the device's).
 struct Support {
     std::string readerId;
     std::string operateType;
@@ -62,7 +63,7 @@ struct Support {
 // The page of records asked: the newest, where one made just now stands.
 inline constexpr const char* kSupportPageCount = "50";
 // Such a record listed, Done; else Unknown: a record the page does not hold may stand
-// further on, and the server's clock need not be the app's, so no list says "not made".
+// further on, so no list says "not made".
 Verdict supportListed(const nlohmann::json& data, const Support& wanted);
 
 // All three holdings, or nothing when one is no whole amount.

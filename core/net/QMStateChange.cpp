@@ -31,10 +31,12 @@ void tellReader(std::string_view message)
 // client's caller has heard its one end, so the reader is told the list's text) and what
 // it did is stored; else as QMPendingChanges::readLate says. A note replaced by a later
 // send of the same change is that send's: left to it.
-void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent& sent,
+void readAgainLater(const QMStateChange::Check& given, const QMStateChange::Sent& sent,
                     std::shared_ptr<QMStateChange::Blocks> blocks)
 {
-    if (!check) return;
+    // A change no read can find is read as telling nothing: its note goes then, after the
+    // reader's record is read again for one that moves the holdings.
+    const QMStateChange::Check check = given ? given : QMPendingChanges::nothingTells();
     ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
         const auto pending = QMPendingChanges::find(sent.path, sent.form);
         if (!pending || !pending->givenUp || !QMPendingChanges::sameSend(pending->sentAt, sent.sentAt)) return;
@@ -42,10 +44,31 @@ void readAgainLater(const QMStateChange::Check& check, const QMStateChange::Sent
             const bool made = verdict == QMStateChange::Verdict::Done;
             const bool senderTells = made && sent.tellsLater && blocks->done;
             if (senderTells) blocks->done(state);
-            QMPendingChanges::readLate(sent.path, sent.form, sent.sentAt, made, state,
+            QMPendingChanges::readLate(sent.path, sent.form, sent.sentAt, verdict, state,
                                        !senderTells && QMStateChange::tells(sent.path));
         });
     });
+}
+
+// The names of `list` apart by `separator`.
+std::vector<std::string_view> namesApart(std::string_view list, char separator)
+{
+    std::vector<std::string_view> names;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(separator, at), list.size());
+        if (end > at) names.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+// Every member any of `list`'s entries names ("a b|c": a, b and c).
+std::vector<std::string_view> membersNamed(std::string_view list)
+{
+    std::vector<std::string_view> names;
+    for (const auto entry : namesApart(list, ' '))
+        for (const auto name : namesApart(entry, '|')) names.push_back(name);
+    return names;
 }
 
 } // namespace
@@ -98,7 +121,10 @@ std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path,
 {
     kMainQueue.check();
     const auto* change = QMServerPaths::stateChange(path);
-    if (!checked && (!change || !change->readBack)) return std::nullopt;
+    // A spend held back while it may still arrive is noted whether or not a read can find
+    // it: the note is what holds the next tap back.
+    const bool heldBack = change && change->again == QMServerPaths::Again::HeldUntilKnown;
+    if (!checked && !heldBack && (!change || !change->readBack)) return std::nullopt;
     return Sent{std::string(path), form, false, QMPendingChanges::note(path, form)};
 }
 
@@ -222,30 +248,13 @@ std::optional<QMRequestFailure> QMStateChange::lostChange(std::string_view path,
 bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, const json& data)
 {
     kMainQueue.check();
-    // The names of `list` apart by `separator`.
-    const auto split = [](std::string_view list, char separator) {
-        std::vector<std::string_view> names;
-        for (size_t at = 0; at < list.size();) {
-            const size_t end = std::min(list.find(separator, at), list.size());
-            if (end > at) names.push_back(list.substr(at, end - at));
-            at = end + 1;
-        }
-        return names;
-    };
-    // Every member any of `list`'s entries names.
-    const auto members = [&split](std::string_view list) {
-        std::vector<std::string_view> names;
-        for (const auto entry : split(list, ' '))
-            for (const auto name : split(entry, '|')) names.push_back(name);
-        return names;
-    };
     const std::string_view answer = change.answer ? change.answer : "";
     if (answer == QMServerPaths::kAnswerText) return data.is_string() && !data.get_ref<const std::string&>().empty();
-    const auto carried = split(answer, ' ');
+    const auto carried = namesApart(answer, ' ');
     if (!carried.empty()) {
         if (!data.is_object()) return false;
         return std::all_of(carried.begin(), carried.end(), [&](std::string_view entry) {
-            const auto either = split(entry, '|');
+            const auto either = namesApart(entry, '|');
             return std::any_of(either.begin(), either.end(), [&data](std::string_view name) {
                 const auto it = data.find(name);
                 if (it == data.end()) return false;
@@ -256,11 +265,11 @@ bool QMStateChange::carriesOwnAnswer(const QMServerPaths::StateChange& change, c
     }
     // Only the code is read: anything but an object holds no other change's answer.
     if (!data.is_object()) return true;
-    auto own = members(change.mayCarry ? change.mayCarry : "");
-    for (const auto name : members(QMServerPaths::kMarkingNone)) own.push_back(name);
+    auto own = membersNamed(change.mayCarry ? change.mayCarry : "");
+    for (const auto name : membersNamed(QMServerPaths::kMarkingNone)) own.push_back(name);
     for (const auto& other : QMServerPaths::stateChanges()) {
         if (!other.answer || std::string_view(other.answer) == QMServerPaths::kAnswerText) continue;
-        for (const auto name : members(other.answer))
+        for (const auto name : membersNamed(other.answer))
             if (data.contains(name) && std::find(own.begin(), own.end(), name) == own.end()) return false;
     }
     return true;
@@ -271,6 +280,14 @@ bool QMStateChange::tells(std::string_view path)
     kMainQueue.check();
     const auto* change = QMServerPaths::stateChange(path);
     return change && !change->tapless;
+}
+
+bool QMStateChange::movesHoldings(std::string_view path)
+{
+    kMainQueue.check();
+    const auto* change = QMServerPaths::stateChange(path);
+    const auto named = membersNamed(change && change->answer ? change->answer : "");
+    return std::find(named.begin(), named.end(), std::string_view(QMServerPaths::kReaderRecord)) != named.end();
 }
 
 void QMStateChange::tellUnknown()

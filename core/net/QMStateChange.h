@@ -105,7 +105,9 @@ public:
         ns::TimeInterval sentAt = 0;
     };
     // Notes the change `path` with `form` pending, before it is sent, when the list gives
-    // it a read-back (or `checked`: its sender gives one); nothing otherwise.
+    // it a read-back (or `checked`: its sender gives one) or holds it back while it may
+    // still arrive (a spend no read can find is held back all the same); nothing
+    // otherwise.
     static std::optional<Sent> sending(std::string_view path, const nlohmann::json& form, bool checked = false);
     // The change's answer was read: its outcome is known and the note goes.
     static void answered(const std::optional<Sent>& sent);
@@ -155,6 +157,10 @@ public:
     // False for a change sent without a tap of the reader's (the list's `tapless`): a lost
     // answer of it is told to no one.
     static bool tells(std::string_view path);
+    // True for a change whose answer carries the reader's holdings (a spend, a claim): one
+    // whose outcome stays unknown once its request can no longer arrive has the reader's
+    // record read again then, so that the holdings shown are the server's.
+    static bool movesHoldings(std::string_view path);
 
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"QMStateChange"};

@@ -9,6 +9,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMServerClock.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
@@ -141,6 +142,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, sending, readBack = std::move(readBack),
                                             own = std::move(own), sent = std::move(sent)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
+        QMServerClock::heard(result.response);
         const Failure& failure = sending->failure;
         const auto self = weak.lock();
         if (!self) {

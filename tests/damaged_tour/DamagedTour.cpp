@@ -136,6 +136,53 @@ wait 5
 expect-not 此章节是VIP章节，订阅之后才能阅读
 swipe left
 wait 2
+
+# Tickets and a reward cast from the more menu's sheets, as a reader gives them: a
+# recommendation ticket, a monthly ticket and a reward of the least amount (its first
+# radio button), each sheet opened from the tap menu's more menu, whose lower rows come
+# up with a drag over it (a sheet leaves the tap menu open: a tap closes it, the next
+# opens it again).
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+tap-name Read_Recommend
+wait 1
+tap 投推荐票
+expect 投推荐票成功
+wait 2
+tap-at 187 330
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+drag 187 640 187 480
+wait 1
+tap-name Read_Ticket
+wait 1
+tap 投出月票
+expect 投月票成功
+wait 2
+tap-at 187 330
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+drag 187 640 187 480
+wait 1
+tap-name Read_Money
+wait 1
+tap-at 25 542
+tap 确定打赏
+expect 打赏成功
+wait 2
+
+# Back to the shelf from the reader's top bar (the first tap closes the tap menu a
+# sheet left open, the second opens it again).
+tap-at 187 330
+wait 1
 tap-at 187 330
 wait 1
 tap-name Read_Back
@@ -613,6 +660,8 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
         {DroppingProxy::Loss::Held, "held"}};
+    if (clockAhead > 0) return path + " clock-ahead";
+    if (tapAgain) return path + " held-again";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
                (sound ? "sound" : names.at(loss));
@@ -690,6 +739,10 @@ struct RoadBack {
     const char* afterStep;
     const char* steps;
     size_t taps; // the change's sends the road adds
+    // The rows that take it: those whose answer was lost (Lost), or the rows of a mode of
+    // their own, whose road is the mode's.
+    enum class Rows { Lost, ClockAhead, TapAgain };
+    Rows rows = Rows::Lost;
 };
 const RoadBack kRoadsBack[] = {
     {QMServerPaths::kVerifyRecharge, "tap 购买", R"(# The recharge whose answer was lost, taken up again on the same screen.
@@ -706,6 +759,54 @@ tap-name back
 wait 2
 )",
      1},
+    // A second monthly ticket to the same book as the first, sent less than the time the
+    // server's clock runs ahead after it: its request is lost on the way, and the first's
+    // support record, listed after this send by the device's clock but before it by the
+    // server's, is not its own.
+    {QMServerPaths::kGiveMonthlyTicket, "tap-name Read_Ticket", R"(# The same monthly ticket cast again.
+tap-at 187 330
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+drag 187 640 187 480
+wait 1
+tap-name Read_Ticket
+wait 1
+tap 投出月票
+expect 正在处理中
+wait 2
+)",
+     1, RoadBack::Rows::ClockAhead},
+    // The recommendation ticket tapped again while its first request may still arrive:
+    // told that its outcome is not known yet, and nothing sent; once the first can no
+    // longer arrive (its late arrival passed), a tap sends.
+    {QMServerPaths::kGiveRecommendTicket, "tap-name Read_Recommend", R"(# The recommendation ticket tapped again.
+tap-at 187 330
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+tap-name Read_Recommend
+wait 1
+tap 投推荐票
+expect 正在处理中
+wait 30
+tap-at 187 330
+wait 1
+tap-at 187 330
+wait 1
+tap-name Read_More
+wait 1
+tap-name Read_Recommend
+wait 1
+tap 投推荐票
+expect 投推荐票成功
+wait 2
+)",
+     1, RoadBack::Rows::TapAgain},
 };
 
 // The road back a row takes: none where the app heard an answer of the change's own form
@@ -713,9 +814,14 @@ wait 2
 const RoadBack* roadBackOf(const LostAnswer& lost)
 {
     using Loss = DroppingProxy::Loss;
-    if (lost.killed || lost.sound || lost.loss == Loss::Foreign || lost.loss == Loss::ForeignUnsent) return nullptr;
+    const auto rows = lost.clockAhead > 0 ? RoadBack::Rows::ClockAhead
+                      : lost.tapAgain     ? RoadBack::Rows::TapAgain
+                                          : RoadBack::Rows::Lost;
+    if (rows == RoadBack::Rows::Lost &&
+        (lost.killed || lost.sound || lost.loss == Loss::Foreign || lost.loss == Loss::ForeignUnsent))
+        return nullptr;
     for (const auto& road : kRoadsBack)
-        if (lost.path == road.path) return &road;
+        if (lost.path == road.path && road.rows == rows) return &road;
     return nullptr;
 }
 
@@ -770,7 +876,11 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     if (rewrite) readers->setRotatesTokens(rewrite->rotateTokens);
     if (rewrite && rewrite->rotationForm) readers->setRotationForm(*rewrite->rotationForm);
     const std::set<std::string> serverIds = libraryIds(*shared);
-    server::DemoServer demo(shared, std::move(readers), kAESPassPhrase());
+    // The server's clock, ahead of the app's where the row says (nothing: the app's).
+    server::DemoService::Clock serverClock;
+    if (lost && lost->clockAhead > 0)
+        serverClock = [ahead = lost->clockAhead] { return static_cast<int64_t>(ns::now() + ahead); };
+    server::DemoServer demo(shared, std::move(readers), kAESPassPhrase(), serverClock);
     demo.setLargeIds(rewrite && rewrite->largeIds);
     RequestLog log(damage, rewrite, *shared);
     std::mutex moverMutex;
@@ -813,6 +923,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     std::optional<DroppingProxy> proxy;
     if (lost) {
         proxy.emplace(demo.port());
+        // A row whose server's clock runs ahead loses the change's second send.
+        if (lost->clockAhead > 0) proxy->spareAnswers(lost->path, 1);
         if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
         // Another path's success in place of the answer: the reader's record (a
         // registration has no login to ask it with: the version's answer), or the code
@@ -910,7 +1022,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             app->driver.wait(1.5);
             // A change that may have arrived late, or whose read-back was lost too, is read
             // again once a late change would have arrived: the run waits for that read.
-            if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->readBackLoss))
+            if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
+                         lost->readBackLoss))
                 app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
             ui::AlertController::dismissAll();
         }
@@ -929,6 +1042,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 for (const auto& chapter : division.chapters)
                     if (outcome.bought.count(chapter.chapterId)) outcome.prices[chapter.chapterId] = chapter.unitQmb;
         outcome.balance = wallet.balance;
+        outcome.monthTickets = wallet.monthTickets;
+        outcome.recommendTickets = wallet.recommendTickets;
         if (auto reader = serverReader())
             for (const auto& recharge : server::readerRecharges(demo.service(), reader->readerId))
                 outcome.credited += recharge.qmb;
@@ -942,6 +1057,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             outcome.balancesSeen.insert(heldBalances.begin(), heldBalances.end());
         }
         outcome.storedBalance = QMUserBase::shareInstance()->rest_qmb.value_or("");
+        outcome.storedMonthTickets = QMUserBase::shareInstance()->rest_yp.value_or("");
+        outcome.storedRecommendTickets = QMUserBase::shareInstance()->rest_recommend.value_or("");
         outcome.reader = readerState(*QMUserBase::shareInstance());
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;

@@ -94,9 +94,17 @@ struct LostAnswer {
     bool sound = false;
     enum class Mover { Grant, OtherClient, OwnChange };
     Mover mover = Mover::Grant;
+    // The server's clock runs this many seconds ahead of the app's (the times it lists
+    // are its own); the change's second send, identical to the first, is lost on the way
+    // (the loss Unsent), the first's answer sound.
+    double clockAhead = 0;
+    // The change's first send is held (the loss Held), and the reader taps it again while
+    // it may still arrive, and once more after it can no longer.
+    bool tapAgain = false;
     // "chapter/buy closed", "chapter/buy readback-cut", "chapter/buy kill",
     // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
-    // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound"
+    // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound",
+    // "book/give_yp clock-ahead", "book/give_recommend held-again"
     std::string describe() const;
 };
 
@@ -132,6 +140,10 @@ struct TourOutcome {
     int64_t credited = 0;
     std::set<int64_t> balancesSeen;
     std::string storedBalance;
+    // The reader's tickets (monthly, recommendation) the server's wallet holds at the end,
+    // and those the app's reader record holds.
+    int64_t monthTickets = 0, recommendTickets = 0;
+    std::string storedMonthTickets, storedRecommendTickets;
     // The app's reader at the end, in memory and stored, and whether the server knew
     // it at some step's end.
     ReaderState reader = ReaderState::None;

@@ -9,11 +9,14 @@
 // closed; or the app killed while the
 // change is held on its way, which lands after the start that follows; or
 // the app killed (its own process) once the server answered the change or its
-// read-back, and started again on the same data with no tap. Each run checks that the change was sent once per
+// read-back, and started again on the same data with no tap; or, with the server's clock
+// 100 s ahead of the app's, a monthly ticket cast again whose request is lost on the way;
+// or a recommendation ticket tapped again while its first request is held, and once more
+// after it can no longer arrive. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
-// or the start's read-back) is what the server holds: the balance once a sound answer
-// carrying it followed the lost one (before that, a balance the server held), the
+// or the start's read-back) is what the server holds: the balance and the tickets once a
+// sound answer carrying them followed the lost one (before that, a balance the server held), the
 // chapters bought readable and none other opened, the shelves and their books, the reader
 // logged in, no bought recharge left unfinished and none credited twice; after a kill,
 // also that the database and the user defaults are still readable. A recharge whose
@@ -47,6 +50,22 @@ constexpr Loss kLosses[] = {Loss::Closed,   Loss::Cut,     Loss::Late,          
 // gave up, then passed on; and the change's answer closed with its read-back lost too.
 constexpr Loss kReadBackLosses[] = {Loss::Closed, Loss::Cut, Loss::Held};
 
+// The server's clock 100 s ahead of the app's, the change's second send lost on the way.
+LostAnswer clockAheadRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Unsent};
+    row.clockAhead = 100;
+    return row;
+}
+
+// The change's first send held, and tapped again while it may still arrive.
+LostAnswer tapAgainRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Held};
+    row.tapAgain = true;
+    return row;
+}
+
 // Every row of a state change the tour sends: each way of losing its answer, the change
 // held until given up, and, for a change with a read-back, the read-back lost too, and
 // the app killed at the change's answer and at its read-back's.
@@ -58,10 +77,11 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     const auto* change = QMServerPaths::stateChange(path);
     // A change of the reader's holdings: something else moves them as it is made (a
     // grant, another client on the same login spending of its own), its answer sound or
-    // lost.
+    // lost. The app's own other change is a reward: none for a reward itself.
     if (change && change->stores != QMServerPaths::Stores::Nothing)
         for (const auto mover : {LostAnswer::Mover::Grant, LostAnswer::Mover::OtherClient, LostAnswer::Mover::OwnChange})
             for (const bool sound : {true, false}) {
+                if (mover == LostAnswer::Mover::OwnChange && path == QMServerPaths::kReward) continue;
                 LostAnswer row{path, Loss::Closed};
                 row.moved = true;
                 row.sound = sound;
@@ -85,6 +105,12 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
         heldOver.killed = true;
         rows.push_back(heldOver);
     }
+    // A monthly ticket cast twice with the server's clock ahead of the app's, the second
+    // lost on the way: the first's support record is not the second's.
+    if (path == QMServerPaths::kGiveMonthlyTicket) rows.push_back(clockAheadRow(path));
+    // A recommendation ticket, which no read finds, tapped again while its first request
+    // is held.
+    if (path == QMServerPaths::kGiveRecommendTicket) rows.push_back(tapAgainRow(path));
     return rows;
 }
 
@@ -146,8 +172,13 @@ protected:
         // The app's balance is the server's once a sound answer carrying it followed the
         // lost one, or the reader took the change up again; until then it is one the
         // server held.
+        // So are the tickets, which the same answers carry.
         if (!outcome.answerLost || outcome.balanceAnsweredAfterLoss || outcome.roadBackTaps > 0) {
             EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
+            EXPECT_EQ(outcome.storedMonthTickets, std::to_string(outcome.monthTickets))
+                << row << ": the monthly tickets differ";
+            EXPECT_EQ(outcome.storedRecommendTickets, std::to_string(outcome.recommendTickets))
+                << row << ": the recommendation tickets differ";
         } else {
             int64_t stored = -1;
             const auto& text = outcome.storedBalance;
@@ -216,6 +247,10 @@ const LostAnswer kTable[] = {
      LostAnswer::Mover::OwnChange},
     // A recharge's verification lost: the reader taps the payment row again.
     {QMServerPaths::kVerifyRecharge, Loss::Cut},
+    // A monthly ticket cast again with the server's clock ahead, the second lost on the
+    // way; a recommendation ticket tapped again while its first request is held.
+    clockAheadRow(QMServerPaths::kGiveMonthlyTicket),
+    tapAgainRow(QMServerPaths::kGiveRecommendTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

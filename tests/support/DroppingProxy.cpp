@@ -221,6 +221,12 @@ void DroppingProxy::loseAnswers(std::string_view path, Loss loss, int times)
     losses.insert(losses.end(), static_cast<std::size_t>(std::max(times, 0)), loss);
 }
 
+void DroppingProxy::spareAnswers(std::string_view path, int times)
+{
+    std::lock_guard lock(m_mutex);
+    m_spared[normalisedPath(path)] += std::max(times, 0);
+}
+
 void DroppingProxy::dropAnswers(std::string_view path, int times)
 {
     loseAnswers(path, Loss::Closed, times);
@@ -277,6 +283,10 @@ std::optional<DroppingProxy::Loss> DroppingProxy::takeLoss(const std::string& pa
     std::lock_guard lock(m_mutex);
     auto it = m_losses.find(path);
     if (it == m_losses.end() || it->second.empty()) return std::nullopt;
+    if (auto spared = m_spared.find(path); spared != m_spared.end() && spared->second > 0) {
+        --spared->second;
+        return std::nullopt;
+    }
     const Loss loss = it->second.front();
     it->second.erase(it->second.begin());
     if (const auto after = m_lossesAfter.find(path); after != m_lossesAfter.end()) {
@@ -353,6 +363,12 @@ void DroppingProxy::serve(int client)
                 std::lock_guard lock(m_mutex);
                 m_lastLossAnswer = ++m_answersIn;
             }
+            break;
+        }
+        // Lost on the way: the server never hears of it, and no byte comes back.
+        if (loss == Loss::Unsent) {
+            std::lock_guard lock(m_mutex);
+            m_lastLossAnswer = m_answersIn;
             break;
         }
         // The server never hears of a request answered by another path's answer alone.

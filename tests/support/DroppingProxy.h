@@ -5,9 +5,10 @@
 // either hands the answer back on the client's connection, kept alive, or loses it
 // (closed without a byte, cut, held back, a 502 or a redirect in its place, another
 // path's answer, or a bare body in its place), or holds the request itself until the
-// client gives up and only then passes it on. Which requests lose their answer is set by path
-// ("book/reward" or "/book/reward") and count. Every request it sees is counted by
-// path, dropped or not. Plain loopback traffic only: a body announced by
+// client gives up and only then passes it on, or loses the request on the way. Which
+// requests lose their answer is set by path ("book/reward" or "/book/reward") and
+// count, and how many pass whole first. Every request it sees is counted by path,
+// dropped or not. Plain loopback traffic only: a body announced by
 // Content-Length (no chunked requests), an answer with Content-Length or ending at
 // close. Threads of its own; stops and joins them in its destructor.
 #include <atomic>
@@ -51,9 +52,14 @@ public:
         HeldOver,   // the same, the answered hook told as it is held, and passed on only
                     // once the proxy receives another request after the client gave up
                     // (a client killed on the way and started anew)
+        Unsent,     // the request lost on the way: the connection closes without a byte
+                    // and the server never hears of it
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
+    // The next `times` requests to `path` pass whole before its losses are taken (a loss
+    // of a later send of the same change).
+    void spareAnswers(std::string_view path, int times);
     // loseAnswers with Loss::Closed.
     void dropAnswers(std::string_view path, int times = 1);
     // The path whose answer, asked with the lost request's head and body, stands in for
@@ -99,6 +105,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<Loss>> m_losses;
+    std::map<std::string, int> m_spared;
     std::map<std::string, std::pair<std::string, Loss>> m_lossesAfter;
     std::map<std::string, std::size_t> m_seen;
     // The server's answers counted as they come in; the count when the last loss's came,

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -127,6 +128,10 @@ public:
     void removeRoute(std::string path);
     // The answer for every path that has none of its own (instead of 404).
     void routeEverything(FakeAnswer answer);
+    // Every answer carries the server's time (its Date header), as a sound server's
+    // does: the installed clock's, or `seconds` ahead of it (a server's clock is not the
+    // device's).
+    void setClockAhead(double seconds) { m_clockAhead = seconds; }
 
     std::vector<FakeRequest> requests() const;
     std::vector<FakeRequest> requestsTo(std::string_view path) const;
@@ -152,6 +157,7 @@ private:
     FakeAnswer reply(const FakeRequest& request);
 
     std::string m_passPhrase;
+    std::atomic<double> m_clockAhead{0};
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     int m_port = 0;

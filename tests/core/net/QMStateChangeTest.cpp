@@ -6,6 +6,7 @@
 #include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPathLists.h"
+#include "core/net/QMServerClock.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -14,6 +15,7 @@
 #include "core/net/TJRequestManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPResponse.h"
 #include "tests/support/BadAnswers.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
@@ -59,6 +61,10 @@ protected:
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                             test::kShortTimeOutSettings));
         test::signIn(server.baseURL());
+        // The app has heard the server, whose clock is the device's, before it spends.
+        net::HTTPResponse heard;
+        heard.headers = {{"Date", QMServerClock::httpDate(static_cast<std::int64_t>(ns::now()))}};
+        QMServerClock::heard(heard);
     }
     ~QMStateChangeTest() override
     {
@@ -288,12 +294,13 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     // read back at the start by what finds the change itself, the reward's own record.
     // Made, the reader's record read after it is stored and the reader told; not found in
     // the records the server gave, or a note of an earlier version (nothing noted of the
-    // reader or the time), the note goes, nothing told; a read that fails leaves it for
-    // the next start.
+    // reader or the time), the note goes, nothing told, and the reader's record is read
+    // again, its outcome unknown: the holdings held are the server's; a read that fails
+    // leaves it for the next start.
     const json bookForm = {{"book_id", "1"}, {"qmb", "100"}};
     QMUserBase::shareInstance()->reader_id = "7";
     const double sentAt = ns::now() - 60;
-    const json heldAtSend = {{"reader_id", "7"}, {"since", static_cast<std::int64_t>(sentAt)}};
+    const json heldAtSend = {{"reader_id", "7"}, {"server_since", static_cast<std::int64_t>(sentAt)}};
     const auto records = [](json list) { return test::FakeAnswer::success({{"consume_list", std::move(list)}}); };
     const auto itsRecord = records(json::array({supportRecord("7", "2", "100", sentAt + 1)}));
     struct Case {
@@ -305,9 +312,9 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
         std::vector<std::string> toasts;
     };
     for (const auto& c : {Case{"made", itsRecord, heldAtSend, false, "900", {"打赏成功"}},
-                          Case{"not listed", records(json::array()), heldAtSend, false, "1000", {}},
+                          Case{"not listed", records(json::array()), heldAtSend, false, "900", {}},
                           Case{"the read fails", test::FakeAnswer::success().withStatus(502), heldAtSend, true, "1000", {}},
-                          Case{"an earlier version's", itsRecord, nullptr, false, "1000", {}}}) {
+                          Case{"an earlier version's", itsRecord, nullptr, false, "900", {}}}) {
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_qmb = "1000";
         leftNote(kChangePath, bookForm, sentAt, c.held);
@@ -349,7 +356,8 @@ TEST_F(QMStateChangeTest, ALateArrivalIsCaughtAcrossAKill)
         leftByAnEarlierRun();
         // The start: nothing listed yet; the request lands 10 s later.
         server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+        server.route(QMStateChange::kMyInfoPath,
+                     test::FakeAnswer::success({{"prop_info", {{"rest_yp", lands ? "4" : "5"}}}}));
         QMPendingChanges::readBackAll();
         passTime(10);
         if (lands)
@@ -402,6 +410,109 @@ TEST_F(QMStateChangeTest, AnotherChangesOutcomeIsNeverToldAsThisOnes)
         EXPECT_EQ(app->toastMessages(), listed ? std::vector<std::string>{}
                                                 : std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
     }
+}
+
+// A spend the server would make twice is held back while its request may still arrive,
+// whether or not a read can find it: a recommendation ticket, which no read shows, is
+// noted before it is sent; a tap while its lost request may still arrive is told not
+// known and sends nothing. Once it can no longer arrive, the reader's record is read
+// again, so that the holdings held are the server's, the note goes, and a tap sends. A
+// note an earlier run left holds the tap back the same way, and is read so at the start.
+TEST_F(QMStateChangeTest, ASpendNoReadFindsIsHeldBackWhileItMayStillArrive)
+{
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const char* path = QMServerPaths::kGiveRecommendTicket;
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    const auto tap = [&] {
+        Ending ending;
+        QMStateChange::post(form, path, nullptr, ending.blocks());
+        EXPECT_TRUE(runUntil([&] { return ending.total() > 0; }));
+        settleRequests();
+        return ending;
+    };
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "noted by an earlier run" : "lost in this run");
+        forgetPending();
+        server.clearRequests();
+        app->toasts.clear();
+        QMUserBase::shareInstance()->rest_recommend = "3";
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_recommend", "2"}}}}));
+        if (restarted) {
+            leftNote(path, form, ns::now() - 5, nullptr);
+            QMPendingChanges::readBackAll();
+        } else {
+            server.route(path, test::timeOutAnswer().make({{"prop_info", {{"rest_recommend", "2"}}}}));
+            EXPECT_EQ(tap().unknown, 1);
+        }
+        EXPECT_TRUE(QMPendingChanges::find(path, form)) << "nothing holds the next tap back";
+        const Ending again = tap();
+        EXPECT_EQ(again.unknown, 1);
+        EXPECT_EQ(server.requestCount(path), restarted ? 0u : 1u) << "sent again while the first may still arrive";
+        EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
+        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
+                                  QMPendingChanges::kLateArrivalSeconds + 2));
+        settleRequests();
+        EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u) << "the holdings were not read again";
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_recommend), "2");
+        server.route(path, test::FakeAnswer::success({{"prop_info", {{"rest_recommend", "1"}}}}));
+        EXPECT_EQ(tap().done, 1) << "held back past its late arrival";
+        EXPECT_EQ(server.requestCount(path), restarted ? 1u : 2u);
+        const auto toasts = app->toastMessages();
+        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), unknown), restarted ? 1 : 2);
+    }
+    forgetPending();
+}
+
+// The book's support records list the server's times: a ticket is found made by its
+// record after its send on the server's clock (as its answers tell it), never the
+// device's. With the server's clock 100 s ahead, the reader's identical ticket made
+// before this one's send is listed after the send by the device's clock: it is not this
+// one's, and a ticket whose request never reached the server stays not known. From the
+// other side: a record made after the send on the server's clock tells it made. A server
+// whose answers tell no time leaves no record found.
+TEST_F(QMStateChangeTest, ASupportRecordIsJudgedOnTheServersClock)
+{
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    QMUserBase::shareInstance()->reader_id = "7";
+    server.setClockAhead(100);
+    struct Case {
+        const char* name;
+        double madeAfterSend; // on the server's clock
+        bool serverTime;      // the answers tell the server's time
+        bool made;
+    };
+    for (const Case& c : {Case{"the earlier ticket's record", -5, true, false},
+                          Case{"its own record", 1, true, true},
+                          Case{"no time told", 1, false, false}}) {
+        SCOPED_TRACE(c.name);
+        forgetPending();
+        server.clearRequests();
+        app->toasts.clear();
+        QMServerClock::forget();
+        QMUserBase::shareInstance()->rest_yp = "5";
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+        // An answer before the send tells the server's time.
+        if (c.serverTime) {
+            bool read = false;
+            QMStateChange::readerCheck(nullptr)([&](Verdict, const json&) { read = true; });
+            ASSERT_TRUE(runUntil([&] { return read; }));
+        }
+        const double serverNow = ns::now() + 100;
+        server.route(path, test::timeOutAnswer().make({{"prop_info", {{"rest_yp", "4"}}}}));
+        server.route(QMServerPaths::kBookOperateList,
+                     test::FakeAnswer::success(
+                         {{"consume_list", json::array({supportRecord("7", "1", "1", serverNow + c.madeAfterSend)})}}));
+        Ending ending;
+        QMStateChange::post(form, path, nullptr, ending.blocks());
+        ASSERT_TRUE(runUntil([&] { return ending.total() > 0; }));
+        settleRequests();
+        EXPECT_EQ(ending.done, c.made ? 1 : 0);
+        EXPECT_EQ(ending.unknown, c.made ? 0 : 1);
+        EXPECT_EQ(app->toastMessages(),
+                  c.made ? std::vector<std::string>{} : std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+    }
+    forgetPending();
 }
 
 // A note never blocks a change for good. A change the server makes at most once (a gift
@@ -462,7 +573,7 @@ TEST_F(QMStateChangeTest, ANoteNeverBlocksForGood)
 TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
 {
     const json form = {{"book_id", "1"}, {"qmb", "100"}};
-    const json held = {{"reader_id", "7"}, {"since", 1'700'000'000}};
+    const json held = {{"reader_id", "7"}, {"server_since", 1'700'000'000}};
     const json sound = {{"path", kChangePath}, {"form", form.dump()}, {"sent", 1'700'000'000.5}, {"held", held}};
     const auto with = [&](const char* key, std::optional<json> value) {
         json entry = sound;
@@ -505,6 +616,7 @@ TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
             EXPECT_EQ(notes[0].held, c.held);
         }
         server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("1000")));
         QMPendingChanges::readBackAll();
         passTime(QMPendingChanges::kLateArrivalSeconds + 1);
         settleRequests();
