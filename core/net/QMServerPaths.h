@@ -124,16 +124,76 @@ inline constexpr const char* kCategoryBookList = "bookcity/get_category_book_lis
 inline constexpr const char* kFilterBookList = "bookcity/get_filter_book_list";
 inline constexpr const char* kFilterSearchBookList = "bookcity/get_filter_search_book_list";
 
+// Whom the server gives a path's answer. Most reads (the store's lists, rankings, search,
+// a book, a chapter that is free, another reader's page, the logins) it answers whatever
+// token the request carries, or none; a reader's own (his record, shelves, tasks,
+// messages) only to the token it takes. Only a success of the latter shows that the
+// server takes the token the request carried (a new one on trial, QMLoginTokenTrial).
+enum class Answered {
+    Unsaid, // no read of the list: the path walk's test fails on one
+    ToAnyVisitor,
+    OnlyToTheReader,
+};
+
+struct Read {
+    const char* path;
+    Answered to;
+};
+
 // Every path that only reads.
-inline constexpr const char* kReads[] = {
-    kMyInfo, kChapterInfo, kBookPrice, kTaskList, kShelfList, kBookInfo, kHomepageInfo, kLogin, kAutoLogin,
-    kSendVerifyCode, kMetaData, kVersion, kMonthlyTicketPage, kRechargeCouponList, kConsumeMost,
-    kDynamicList, kFollowingList, kFollowedList, kMessageList, kUpBookList, kReaderTsukkomiList, kReaderReviewList,
-    kReaderBBSList, kReviewList, kReviewCommentList, kReviewCommentReplyList, kBBSList, kBBSCommentList,
-    kBBSCommentReplyList, kShareInfo, kBookFansList, kBookOperateList, kDivisionList, kUpdatedChapters, kChapterList,
-    kTsukkomiList, kTsukkomiNum, kShortTsukkomiList, kParagraphTsukkomiList, kShelfBookList, kShelfRecommendList,
-    kCarousel, kIndexList, kRankBookList, kSearchKeys, kSearchBookList, kBookList, kModuleMoreList, kTagBookList,
-    kCategoryBookList, kFilterBookList, kFilterSearchBookList,
+inline constexpr Read kReads[] = {
+    {kMyInfo, Answered::OnlyToTheReader},
+    {kChapterInfo, Answered::ToAnyVisitor},
+    {kBookPrice, Answered::ToAnyVisitor},
+    {kTaskList, Answered::OnlyToTheReader},
+    {kShelfList, Answered::OnlyToTheReader},
+    {kBookInfo, Answered::ToAnyVisitor},
+    {kHomepageInfo, Answered::ToAnyVisitor},
+    {kLogin, Answered::ToAnyVisitor},
+    {kAutoLogin, Answered::ToAnyVisitor},
+    {kSendVerifyCode, Answered::ToAnyVisitor},
+    {kMetaData, Answered::ToAnyVisitor},
+    {kVersion, Answered::ToAnyVisitor},
+    {kMonthlyTicketPage, Answered::ToAnyVisitor},
+    {kRechargeCouponList, Answered::ToAnyVisitor},
+    {kConsumeMost, Answered::ToAnyVisitor},
+    {kDynamicList, Answered::ToAnyVisitor},
+    {kFollowingList, Answered::ToAnyVisitor},
+    {kFollowedList, Answered::ToAnyVisitor},
+    {kMessageList, Answered::OnlyToTheReader},
+    {kUpBookList, Answered::ToAnyVisitor},
+    {kReaderTsukkomiList, Answered::ToAnyVisitor},
+    {kReaderReviewList, Answered::ToAnyVisitor},
+    {kReaderBBSList, Answered::ToAnyVisitor},
+    {kReviewList, Answered::ToAnyVisitor},
+    {kReviewCommentList, Answered::ToAnyVisitor},
+    {kReviewCommentReplyList, Answered::ToAnyVisitor},
+    {kBBSList, Answered::ToAnyVisitor},
+    {kBBSCommentList, Answered::ToAnyVisitor},
+    {kBBSCommentReplyList, Answered::ToAnyVisitor},
+    {kShareInfo, Answered::ToAnyVisitor},
+    {kBookFansList, Answered::ToAnyVisitor},
+    {kBookOperateList, Answered::ToAnyVisitor},
+    {kDivisionList, Answered::ToAnyVisitor},
+    {kUpdatedChapters, Answered::ToAnyVisitor},
+    {kChapterList, Answered::ToAnyVisitor},
+    {kTsukkomiList, Answered::ToAnyVisitor},
+    {kTsukkomiNum, Answered::ToAnyVisitor},
+    {kShortTsukkomiList, Answered::ToAnyVisitor},
+    {kParagraphTsukkomiList, Answered::ToAnyVisitor},
+    {kShelfBookList, Answered::OnlyToTheReader},
+    {kShelfRecommendList, Answered::ToAnyVisitor},
+    {kCarousel, Answered::ToAnyVisitor},
+    {kIndexList, Answered::ToAnyVisitor},
+    {kRankBookList, Answered::ToAnyVisitor},
+    {kSearchKeys, Answered::ToAnyVisitor},
+    {kSearchBookList, Answered::ToAnyVisitor},
+    {kBookList, Answered::ToAnyVisitor},
+    {kModuleMoreList, Answered::ToAnyVisitor},
+    {kTagBookList, Answered::ToAnyVisitor},
+    {kCategoryBookList, Answered::ToAnyVisitor},
+    {kFilterBookList, Answered::ToAnyVisitor},
+    {kFilterSearchBookList, Answered::ToAnyVisitor},
 };
 
 // How the read-back of a change finds the change itself in the server's state. A count
@@ -289,6 +349,23 @@ constexpr const StateChange* stateChange(std::string_view path)
     for (const auto& change : kStateChanges)
         if (path == change.path) return &change;
     return nullptr;
+}
+
+// The changes any visitor may make, whatever token the request carries: a registration,
+// a password reset by a code, a feedback. Every other change is made for the reader the
+// request's token names.
+inline constexpr const char* kChangesOfAnyVisitor[] = {kAutoRegister, kModifyPassword, kFeedback};
+
+// Whether the server gives a success of `path` only to the reader whose token it takes:
+// a read listed so, or a change made for the reader. False for a path of neither list.
+constexpr bool answeredOnlyToTheReader(std::string_view path)
+{
+    for (const auto& read : kReads)
+        if (path == read.path) return read.to == Answered::OnlyToTheReader;
+    if (!stateChange(path)) return false;
+    for (const char* change : kChangesOfAnyVisitor)
+        if (path == change) return false;
+    return true;
 }
 
 } // namespace QMServerPaths

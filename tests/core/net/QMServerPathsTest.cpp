@@ -71,8 +71,8 @@ std::map<std::string, std::string> listedNames()
 
 bool isRead(std::string_view path)
 {
-    return std::find(std::begin(QMServerPaths::kReads), std::end(QMServerPaths::kReads), path) !=
-           std::end(QMServerPaths::kReads);
+    return std::any_of(std::begin(QMServerPaths::kReads), std::end(QMServerPaths::kReads),
+                       [&](const QMServerPaths::Read& read) { return path == read.path; });
 }
 
 // What the product sources say of the server's paths: the paths written out in their
@@ -180,10 +180,32 @@ TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange
             EXPECT_TRUE(paths.named.count(change.readBack)) << change.readBack << " is never asked";
         }
     }
+    // Each read says whom the server gives it: a success of one any visitor gets shows
+    // nothing of the token its request carried.
+    for (const auto& read : QMServerPaths::kReads)
+        EXPECT_NE(read.to, QMServerPaths::Answered::Unsaid) << read.path << " does not say whom the server answers";
+    for (const char* change : QMServerPaths::kChangesOfAnyVisitor)
+        EXPECT_TRUE(QMServerPaths::stateChange(change)) << change << " is no change of the list";
     // Among them, the two shelf book changes, told by the book's place.
     EXPECT_STREQ(QMServerPaths::stateChange("bookshelf/delete_shelf_book")->readBack, "book/get_info_by_id");
     EXPECT_STREQ(QMServerPaths::stateChange("bookshelf/move_to_shelf")->readBack, "book/get_info_by_id");
     EXPECT_EQ(QMServerPaths::stateChange("reader/get_my_info"), nullptr);
+}
+
+// Whose answer proves a token: the reader's own reads and the changes made for him; a
+// read any visitor gets, a change any visitor makes and a path of neither list do not.
+TEST(QMServerPathsTest, OnlyTheReadersOwnAnswersAreGivenOnlyToTheReader)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"reader/get_my_info", true},           {"bookshelf/get_shelf_list", true},
+        {"bookshelf/get_shelf_book_list", true}, {"reader/get_task_list", true},
+        {"chapter/buy", true},                   {"bookshelf/favor", true},
+        {"bookcity/get_rank_book_list", false},  {"bookshelf/get_bookself_reommend_list", false},
+        {"bookcity/get_search_book_list", false}, {"setting/get_version", false},
+        {"signup/login", false},                 {"signup/auto_reg", false},
+        {"setting/app_feedback", false},         {"book/x", false},
+    };
+    for (const auto& [path, only] : cases) EXPECT_EQ(QMServerPaths::answeredOnlyToTheReader(path), only) << path;
 }
 
 } // namespace
