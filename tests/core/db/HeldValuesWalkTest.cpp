@@ -23,6 +23,8 @@ json heldValueOfKind(const QMValueRule& rule)
     case QMValueKind::PlainId: return "3000000007";
     case QMValueKind::Count: return "5";
     case QMValueKind::Flag: return std::string(rule.flagValues.back());
+    case QMValueKind::IntegerFlag:
+    case QMValueKind::BoolFlag: return "1";
     case QMValueKind::Money: return "9";
     case QMValueKind::Token: return "tok123456";
     case QMValueKind::Account: return "acc1";
