@@ -34,7 +34,7 @@ const QMModelClass& QMBaseModel::modelClass()
         "QMBaseModel", CoreModel::modelClass(), [](QMFieldListBuilder<QMBaseModel>& f) {
             declareReaderFields(f);
             f.text("is_following", &QMBaseModel::is_following)
-                .kind({QMValueKind::Flag, kQMYesNoValues})
+                .kind({QMValueKind::IntegerFlag})
                 .text("book_age", &QMBaseModel::book_age)
                 .readJSON(
                     [](CoreModel& r, const json* v) { readAsTextOrEmpty(static_cast<QMBaseModel&>(r).book_age, v); })

@@ -55,7 +55,8 @@ struct QMReaderFields {
 
 // Lists the reader fields in R's field list, in their order, each with its kind: the
 // account an account name; the avatars addresses; the levels, points and status whole
-// numbers; the gender one of kGenders; the author and uploader flags "0" or "1"; the
+// numbers; the gender one of kGenders; the author flag read as an integer, the uploader
+// flag "0" or "1"; the
 // e-mail an e-mail address; the phone number and nickname names; the reader id a plain id that keys
 // the reader. Each field's JSON key is its name after `keyPrefix` ("reader_info.").
 template <class R>
@@ -80,7 +81,7 @@ void declareReaderFields(QMFieldListBuilder<R>& f, const std::string& keyPrefix 
         .text("gender", &R::gender, key("gender"))
         .kind({QMValueKind::Flag, QMReaderFields::kGenders})
         .text("is_author", &R::is_author, key("is_author"))
-        .kind({QMValueKind::Flag, kQMYesNoValues})
+        .kind({QMValueKind::IntegerFlag})
         .text("is_uploader", &R::is_uploader, key("is_uploader"))
         .kind({QMValueKind::Flag, kQMYesNoValues})
         .text("phone_num", &R::phone_num, key("phone_num"))

@@ -33,9 +33,9 @@ const QMModelClass& QMTsukkomi::modelClass()
                 .text("ctime", &QMTsukkomi::ctime)
                 .kind({QMValueKind::FreeText})
                 .boolean("is_like", &QMTsukkomi::is_like)
-                .kind({QMValueKind::Flag, kQMYesNoValues})
+                .kind({QMValueKind::BoolFlag})
                 .boolean("is_unlike", &QMTsukkomi::is_unlike)
-                .kind({QMValueKind::Flag, kQMYesNoValues});
+                .kind({QMValueKind::BoolFlag});
         });
     return cls;
 }

@@ -44,9 +44,9 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // The kind of value the field `name` takes, as its field list declares it (every
     // text field has one): the reader fields' (see declareReaderFields); login_token and
     // user_code a token (the kind a server issues); category_prefer a list of plain
-    // ids; is_bind, is_bind_qq, is_bind_weixin and one_more_task "0" or "1"; the
-    // balances and the *_amount counters whole numbers; book_age free text. Nothing
-    // for a name that is no field.
+    // ids; is_bind and one_more_task "0" or "1", is_bind_qq and is_bind_weixin flags read
+    // as bools; the balances and the *_amount counters whole numbers; book_age free text.
+    // Nothing for a name that is no field.
     static std::optional<QMValueRule> valueRule(std::string_view name);
     // Sets the field `name` from a server value when the value is of its kind (see
     // valueRule) and says whether it did; a value of another kind leaves the field.

@@ -2,15 +2,20 @@
 
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/RunLoop.h"
 
-bool QMLoginTokenTrial::sendAgain(std::string_view sentToken, QMResultKind kind)
+bool QMLoginTokenTrial::sendAgain(std::string_view path, std::string_view sentToken, QMResultKind kind)
 {
     kMainQueue.check();
     const auto reader = QMUserBase::shareInstance();
     if (kind == QMResultKind::Success) {
-        if (reader->loginTokenAccepted(sentToken)) QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        // NOTE: most servers answer their public reads whatever token a request carries:
+        // a damaged one ("-1", "undefined") succeeds there, and taken for good it would
+        // cost the held one, and the reader his login at the next read of his own.
+        if (QMServerPaths::answeredOnlyToTheReader(path) && reader->loginTokenAccepted(sentToken))
+            QMUserBaseDAL::updateUserBaseWithModel(*reader);
         return false;
     }
     if (kind != QMResultKind::LoginTokenOutTime) return false;

@@ -7,16 +7,62 @@
 namespace QMServerPaths {
 
 // Every path that only reads.
-constexpr const char* kReads[] = {
-    kMyInfo, kChapterInfo, kBookPrice, kTaskList, kShelfList, kBookInfo, kHomepageInfo, kLogin, kAutoLogin,
-    kSendVerifyCode, kMetaData, kVersion, kMonthlyTicketPage, kAboutPage, kGuidePage, kRechargeCouponList,
-    kRechargeRecordList, kConsumeMost,
-    kDynamicList, kFollowingList, kFollowedList, kMessageList, kUpBookList, kReaderTsukkomiList, kReaderReviewList,
-    kReaderBBSList, kReviewList, kReviewCommentList, kReviewCommentReplyList, kBBSList, kBBSCommentList,
-    kBBSCommentReplyList, kShareInfo, kBookFansList, kBookOperateList, kDivisionList, kUpdatedChapters, kChapterList,
-    kTsukkomiList, kTsukkomiNum, kShortTsukkomiList, kParagraphTsukkomiList, kShelfBookList, kShelfRecommendList,
-    kCarousel, kIndexList, kRankBookList, kSearchKeys, kSearchBookList, kBookList, kModuleMoreList, kTagBookList,
-    kCategoryBookList, kFilterBookList, kFilterSearchBookList,
+constexpr Read kReads[] = {
+    {kMyInfo, Answered::OnlyToTheReader},
+    {kChapterInfo, Answered::ToAnyVisitor},
+    {kBookPrice, Answered::ToAnyVisitor},
+    {kTaskList, Answered::OnlyToTheReader},
+    {kShelfList, Answered::OnlyToTheReader},
+    {kBookInfo, Answered::ToAnyVisitor},
+    {kHomepageInfo, Answered::ToAnyVisitor},
+    {kLogin, Answered::ToAnyVisitor},
+    {kAutoLogin, Answered::ToAnyVisitor},
+    {kSendVerifyCode, Answered::ToAnyVisitor},
+    {kMetaData, Answered::ToAnyVisitor},
+    {kVersion, Answered::ToAnyVisitor},
+    {kMonthlyTicketPage, Answered::ToAnyVisitor},
+    {kAboutPage, Answered::ToAnyVisitor},
+    {kGuidePage, Answered::ToAnyVisitor},
+    {kRechargeCouponList, Answered::ToAnyVisitor},
+    {kRechargeRecordList, Answered::OnlyToTheReader},
+    {kConsumeMost, Answered::ToAnyVisitor},
+    {kDynamicList, Answered::ToAnyVisitor},
+    {kFollowingList, Answered::ToAnyVisitor},
+    {kFollowedList, Answered::ToAnyVisitor},
+    {kMessageList, Answered::OnlyToTheReader},
+    {kUpBookList, Answered::ToAnyVisitor},
+    {kReaderTsukkomiList, Answered::ToAnyVisitor},
+    {kReaderReviewList, Answered::ToAnyVisitor},
+    {kReaderBBSList, Answered::ToAnyVisitor},
+    {kReviewList, Answered::ToAnyVisitor},
+    {kReviewCommentList, Answered::ToAnyVisitor},
+    {kReviewCommentReplyList, Answered::ToAnyVisitor},
+    {kBBSList, Answered::ToAnyVisitor},
+    {kBBSCommentList, Answered::ToAnyVisitor},
+    {kBBSCommentReplyList, Answered::ToAnyVisitor},
+    {kShareInfo, Answered::ToAnyVisitor},
+    {kBookFansList, Answered::ToAnyVisitor},
+    {kBookOperateList, Answered::ToAnyVisitor},
+    {kDivisionList, Answered::ToAnyVisitor},
+    {kUpdatedChapters, Answered::ToAnyVisitor},
+    {kChapterList, Answered::ToAnyVisitor},
+    {kTsukkomiList, Answered::ToAnyVisitor},
+    {kTsukkomiNum, Answered::ToAnyVisitor},
+    {kShortTsukkomiList, Answered::ToAnyVisitor},
+    {kParagraphTsukkomiList, Answered::ToAnyVisitor},
+    {kShelfBookList, Answered::OnlyToTheReader},
+    {kShelfRecommendList, Answered::ToAnyVisitor},
+    {kCarousel, Answered::ToAnyVisitor},
+    {kIndexList, Answered::ToAnyVisitor},
+    {kRankBookList, Answered::ToAnyVisitor},
+    {kSearchKeys, Answered::ToAnyVisitor},
+    {kSearchBookList, Answered::ToAnyVisitor},
+    {kBookList, Answered::ToAnyVisitor},
+    {kModuleMoreList, Answered::ToAnyVisitor},
+    {kTagBookList, Answered::ToAnyVisitor},
+    {kCategoryBookList, Answered::ToAnyVisitor},
+    {kFilterBookList, Answered::ToAnyVisitor},
+    {kFilterSearchBookList, Answered::ToAnyVisitor},
 };
 
 constexpr StateChange kStateChanges[] = {
@@ -87,7 +133,7 @@ std::span<const StateChange> stateChanges()
     return kStateChanges;
 }
 
-std::span<const char* const> reads()
+std::span<const Read> reads()
 {
     return kReads;
 }
@@ -97,6 +143,20 @@ const StateChange* stateChange(std::string_view path)
     for (const auto& change : kStateChanges)
         if (path == change.path) return &change;
     return nullptr;
+}
+
+// The changes any visitor may make, whatever token the request carries. Every other
+// change is made for the reader the request's token names.
+constexpr const char* kChangesOfAnyVisitor[] = {kAutoRegister, kModifyPassword, kFeedback};
+
+bool answeredOnlyToTheReader(std::string_view path)
+{
+    for (const auto& read : kReads)
+        if (path == read.path) return read.to == Answered::OnlyToTheReader;
+    if (!stateChange(path)) return false;
+    for (const char* change : kChangesOfAnyVisitor)
+        if (path == change) return false;
+    return true;
 }
 
 } // namespace QMServerPaths

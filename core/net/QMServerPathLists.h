@@ -18,6 +18,22 @@
 
 namespace QMServerPaths {
 
+// Whom the server gives a path's answer. Most reads (the store's lists, rankings, search,
+// a book, a chapter that is free, another reader's page, the logins) it answers whatever
+// token the request carries, or none; a reader's own (his record, shelves, tasks,
+// messages) only to the token it takes. Only a success of the latter shows that the
+// server takes the token the request carried (a new one on trial, QMLoginTokenTrial).
+enum class Answered {
+    Unsaid, // no read of the list: the path walk's test fails on one
+    ToAnyVisitor,
+    OnlyToTheReader,
+};
+
+struct Read {
+    const char* path;
+    Answered to;
+};
+
 // How the read-back of a change finds the change itself in the server's state. A count
 // that anything else may move (a holding a grant, another device or another change of
 // the app's own moves too) shows no change: such a change finds nothing.
@@ -105,8 +121,13 @@ constexpr bool namesAnObject(std::string_view member)
 // Every change of the server's state, in the list's order.
 std::span<const StateChange> stateChanges();
 // Every path that only reads.
-std::span<const char* const> reads();
+std::span<const Read> reads();
 // The list's entry of `path`; null for a path that only reads.
 const StateChange* stateChange(std::string_view path);
+// Whether the server gives a success of `path` only to the reader whose token it takes:
+// a read listed so, or a change made for the reader (not one any visitor may make: a
+// registration, a password reset by a code, a feedback). False for a path of neither
+// list.
+bool answeredOnlyToTheReader(std::string_view path);
 
 } // namespace QMServerPaths

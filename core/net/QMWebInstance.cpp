@@ -203,7 +203,7 @@ void QMWebInstance::answerEnvelope(const std::shared_ptr<const Sending>& sending
     // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing of
     // the reader's login: the request goes once more with the token held now, and only
     // its answer is told.
-    if (QMLoginTokenTrial::sendAgain(sending->sentToken, envelope.kind()) && sending->again) {
+    if (QMLoginTokenTrial::sendAgain(sending->path, sending->sentToken, envelope.kind()) && sending->again) {
         json form = *sending->again;
         const auto field = std::string(QMRequestFormat::kLoginTokenKey);
         // A caller's own token was the reader's as it stood: the one held stands now.

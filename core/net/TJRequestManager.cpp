@@ -187,7 +187,7 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
         const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
         // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing
         // of the reader's login: the request goes once more with the token held now.
-        if (QMLoginTokenTrial::sendAgain(sentToken, envelope.kind()) && again) {
+        if (QMLoginTokenTrial::sendAgain(sending.path, sentToken, envelope.kind()) && again) {
             const std::string held = QMSafeString(QMUserBase::shareInstance()->login_token);
             for (auto& [name, value] : again->fields)
                 if (name == QMRequestFormat::kLoginTokenKey) value = held;

@@ -143,6 +143,30 @@ std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const s
     return text;
 }
 
+std::optional<std::string> QMIntegerFlag(const nlohmann::json& value)
+{
+    if (value.is_boolean()) return std::string(value.get<bool>() ? "1" : "0");
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return std::string(value.get<std::int64_t>() == 0 ? "0" : "1");
+    // A text with a minus sign is read by its digits: its sign does not set it.
+    nlohmann::json magnitude = value;
+    if (value.is_string() && value.get_ref<const std::string&>().starts_with('-'))
+        magnitude = value.get_ref<const std::string&>().substr(1);
+    const std::optional<std::int64_t> number = valuekinds::wholeNumber(magnitude, kQMLargestAmount);
+    if (!number) return std::nullopt;
+    return std::string(*number == 0 ? "0" : "1");
+}
+
+std::optional<std::string> QMBoolFlag(const nlohmann::json& value)
+{
+    if (!value.is_boolean() && !value.is_number() && !value.is_string()) return std::nullopt;
+    // No text at all says nothing of the flag: the held one stays.
+    if (value.is_string() && (value.get_ref<const std::string&>().empty() ||
+                              valuekinds::isNullText(value.get_ref<const std::string&>())))
+        return std::nullopt;
+    return std::string(ns::boolValue(value) ? "1" : "0");
+}
+
 std::optional<std::string> QMToken(const nlohmann::json& value)
 {
     if (value.is_number()) return QMSafeString(value);
@@ -291,6 +315,8 @@ std::optional<std::string> QMValueText(const QMValueRule& rule, const nlohmann::
     case QMValueKind::PlainId: return QMPlainId(value);
     case QMValueKind::Count: return asText(QMWholeAmount(value));
     case QMValueKind::Flag: return QMFlag(value, rule.flagValues);
+    case QMValueKind::IntegerFlag: return QMIntegerFlag(value);
+    case QMValueKind::BoolFlag: return QMBoolFlag(value);
     case QMValueKind::Money: return asText(QMMoney(value));
     case QMValueKind::Token: return QMToken(value);
     case QMValueKind::Account: return QMAccount(value);

@@ -5,7 +5,16 @@
 //   plain id     decimal digits without a leading 0, 1 .. 2^63 - 1, as text or number
 //                (a sound server's ids of every kind may have 19 digits)
 //   count/price  a whole number, 0 .. 2^63 - 1, as text or number
-//   flag         one of the values its field knows ("0", "1", ...), as text or number
+//   flag         read as its Part reads it, each flag by one of three kinds, every one
+//                held as the text it reads to:
+//     named      one of the values its field knows ("0", "1", a gender's "1" and "2"),
+//                as text or number (a flag its readers compare with "1" or with 1)
+//     integer    a whole number of 64 bits and either sign, as text or number (or a
+//                JSON bool): 0 unset, any other set; held as "0" or "1" (a flag read as
+//                an integer, 0 or not)
+//     bool       as the platform reads a bool: a JSON bool, a number (set when not 0), a
+//                text (set when, after blanks, a sign and zeros, it goes on with a digit
+//                1 to 9 or "Y", "y", "T", "t"); held as "0" or "1" (a flag read as a bool)
 //   money        a whole number >= 0 (a balance), in the server's range of counts
 //   token        the server's own text (login tokens and user codes): printable
 //                characters without spaces or controls, 1 .. kQMLongestToken bytes; a
@@ -63,6 +72,8 @@ enum class QMValueKind {
     PlainId,
     Count,
     Flag,
+    IntegerFlag,
+    BoolFlag,
     Money,
     Token,
     Account,
@@ -99,6 +110,13 @@ std::optional<std::int64_t> QMMoney(const nlohmann::json& value);
 
 // The flag's text when `value` (a text, or a whole number) is one of `values`.
 std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const std::string_view> values);
+// A flag read as an integer: "0" for a whole number 0, "1" for any other (of 64 bits,
+// either sign, as text or number; a JSON bool as 1 or 0); nothing for anything else
+// ("yes", 1.5, "NaN", 2^63).
+std::optional<std::string> QMIntegerFlag(const nlohmann::json& value);
+// A flag read as the platform reads a bool (see QMTextFlag): "1" or "0" for a bool, a
+// number or a text; nothing for a null, "", "null", "(null)", a list or an object.
+std::optional<std::string> QMBoolFlag(const nlohmann::json& value);
 
 // A login token or user code the server issued, or nothing: a text of printable
 // characters (valid UTF-8) without spaces or control characters, of 1 ..

@@ -157,8 +157,7 @@ const QMModelClass& QMShelfPlaceAnswer::modelClass()
     static const QMModelClass& cls = QMModelClass::define<QMShelfPlaceAnswer>(
         "QMShelfPlaceAnswer", CoreModel::modelClass(), [](QMFieldListBuilder<QMShelfPlaceAnswer>& f) {
             f.text("is_inshelf", &QMShelfPlaceAnswer::is_inshelf)
-                .kind({QMValueKind::Flag, kQMYesNoValues})
-                .readJSON(QMYesNoReader(&QMShelfPlaceAnswer::is_inshelf))
+                .kind({QMValueKind::IntegerFlag})
                 .text("is_inshelf_id", &QMShelfPlaceAnswer::is_inshelf_id)
                 .keyKind({QMValueKind::PlainId});
         });

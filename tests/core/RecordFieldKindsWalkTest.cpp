@@ -189,9 +189,123 @@ constexpr RecordRows kRecordRows[] = {
     {"QMSupportRecord", "spend", "tests/core/net/QMStateChangeTest.cpp", ""},
 };
 
+// A flag of two states and how it is read: "named" its values "0" and "1" (a flag its
+// readers compare with "1" or 1), "integer" any whole number, 0 unset and any other set
+// (a flag read as an integer, 0 or not), "bool" as the platform reads a bool.
+struct FlagReading {
+    const char* record;
+    const char* field;
+    const char* reading;
+    const char* why; // how its readers read it
+};
+
+constexpr FlagReading kFlagReadings[] = {
+    {"QMBook", "is_paid", "integer", "a book whose is_paid as an integer is 0 is free; \"integer text, 0 for a free book\""},
+    {"QMBook", "is_inshelf", "integer", "a book not on a shelf is one whose is_inshelf as an integer is 0"},
+    {"QMBook", "is_buy", "integer", "the subscribed mark shows when is_buy read as an integer is not 0"},
+    {"QMBook", "up_status", "named", "\"0\" serialising, \"1\" finished; no reader takes another value"},
+    {"QMBook", "is_notify", "named", "the app's own column, never read from an answer"},
+    {"QMEveryChapter", "is_paid", "integer",
+     "the catalogue's VIP mark and the subscription read it as an integer, not 0; held \"1\" as the whole-book "
+     "purchase finds its paid chapters"},
+    {"QMEveryChapter", "auth_access", "named", "\"1\" readable: it unlocks, and only \"1\" does"},
+    {"QMEveryChapter", "isCached", "named", "the app's own \"1\" or \"0\""},
+    {"QMEveryChapter", "isLastest", "named", "the app's own \"1\" or \"0\""},
+    {"QMEveryChapter", "is_valid", "named", "the app's own, forced on for a fetched chapter"},
+    {"QMShelfPlaceAnswer", "is_inshelf", "integer", "the book's is_inshelf, read as the book's is"},
+    {"QMReaderFields", "is_author", "integer", "the author mark shows when is_author read as a whole number is not 0"},
+    {"QMReaderFields", "is_uploader", "named", "\"1\" when the reader uploads books, compared with \"1\""},
+    {"QMBaseModel", "is_following", "integer", "a row's follow button is selected when it reads as a non-zero integer"},
+    {"QMBaseModel", "is_bind", "named", "\"0\" or \"1\" as the server sends it; nothing reads it"},
+    {"QMUserBase", "one_more_task", "named", "the task dot shows when it, read as an integer, is 1"},
+    {"QMUserBase", "is_bind", "named", "as the server sends it; nothing reads it"},
+    {"QMUserBase", "is_bind_qq", "bool", "the binding rows show \"已绑定\" when is_bind_qq is true"},
+    {"QMUserBase", "is_bind_weixin", "bool", "the binding rows show \"已绑定\" when is_bind_weixin is true"},
+    {"QMTaskItem", "is_finished", "integer", "a signed 64-bit number, not 0 once the task is done"},
+    {"QMTaskItem", "is_received_bonus", "integer", "a signed 64-bit number, not 0 once the bonus is claimed"},
+    {"QMTsukkomi", "is_like", "bool", "a Boolean: a number not 0, a text as the platform reads a bool"},
+    {"QMTsukkomi", "is_unlike", "bool", "a Boolean: a number not 0, a text as the platform reads a bool"},
+    {"QMReView", "is_like", "bool", "the homepage's review rows read it as a bool"},
+    {"QMReView", "is_unlike", "bool", "the homepage's review rows read it as a bool"},
+    {"QMBBSModel", "is_like", "bool", "the homepage's post rows read it as a bool"},
+    {"QMBBSModel", "is_unlike", "bool", "the homepage's post rows read it as a bool"},
+    {"QMBookMark", "barrage_open", "named", "the app's own \"0\" or \"1\" of the bullet-comment switch"},
+    {"QMCatalogueAnswer", "is_success", "named", "an answer's success, compared with \"1\""},
+    {"QMCommunityAnswer", "is_success", "named", "an answer's success, compared with \"1\""},
+    {"QMChapterListAnswer", "need_restore", "named",
+     "it drops every stored chapter of the book: only a sound \"1\" (or true) does"},
+};
+
+struct FlagField {
+    std::string file, record, field, reading;
+};
+
+// Every flag of two states in the field lists (and the reader fields every reader record
+// lists), with the reading it is declared with.
+std::vector<FlagField> twoStateFlags()
+{
+    static const std::regex record("QMModelClass::define<(\\w+)>|void (declareReaderFields)\\(");
+    static const std::regex field("\\.(text|integer|boolean)\\(\\s*\"(\\w+)\"");
+    static const std::regex reading("QMValueKind::(IntegerFlag|BoolFlag)\\b|(kQMYesNoValues|QMYesNo\\w*Reader)");
+    std::vector<FlagField> found;
+    for (const char* folder : kRecordFolders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            const std::string text = sourceWithoutComments(entry.path());
+            const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
+            for (auto r = std::sregex_iterator(text.begin(), text.end(), record); r != std::sregex_iterator(); ++r) {
+                const std::string name = (*r)[1].matched ? (*r)[1].str() : "QMReaderFields";
+                const std::size_t start = r->position() + r->length();
+                const std::size_t end = text.find((*r)[1].matched ? "return cls;" : "\n}\n", start);
+                const std::string body = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                std::vector<std::smatch> fields;
+                for (auto f = std::sregex_iterator(body.begin(), body.end(), field); f != std::sregex_iterator(); ++f)
+                    fields.push_back(*f);
+                for (std::size_t i = 0; i < fields.size(); ++i) {
+                    const std::size_t from = fields[i].position() + fields[i].length();
+                    const std::size_t to = i + 1 < fields.size() ? fields[i + 1].position() : body.size();
+                    const std::string declaration = body.substr(from, to - from);
+                    std::smatch kind;
+                    if (!std::regex_search(declaration, kind, reading)) continue;
+                    const std::string declared = !kind[1].matched ? "named" : kind[1] == "IntegerFlag" ? "integer" : "bool";
+                    found.push_back({file, name, fields[i][2], declared});
+                }
+            }
+        }
+    return found;
+}
+
 } // namespace fieldkindswalk
 
 namespace {
+
+// Each flag of two states is read as the readers its answers feed read it: one compared
+// with "1" takes "0" and "1", one read as an integer any whole number, one read as a bool
+// what the platform reads as one. A stricter reading refuses a value its readers take
+// (a book's is_paid of 2 read as free), a looser one takes a value they refuse. The table
+// names each flag's reading and why; the walk fails on a flag without a row and on a row
+// whose reading is not the declared one.
+TEST(RecordFieldKindsWalk, EveryFlagIsReadAsItsReadersReadIt)
+{
+    using fieldkindswalk::kFlagReadings;
+    const auto flags = fieldkindswalk::twoStateFlags();
+    EXPECT_GT(flags.size(), 20u) << "the walk found the flags";
+    for (const auto& flag : flags) {
+        const auto row = std::find_if(std::begin(kFlagReadings), std::end(kFlagReadings), [&](const auto& r) {
+            return flag.record == r.record && flag.field == r.field;
+        });
+        if (row == std::end(kFlagReadings)) {
+            ADD_FAILURE() << flag.file << ": " << flag.record << "." << flag.field << " (read " << flag.reading
+                          << ") has no row: say how its readers read it";
+            continue;
+        }
+        EXPECT_EQ(flag.reading, row->reading) << flag.file << ": " << flag.record << "." << flag.field << ": " << row->why;
+    }
+    for (const auto& row : kFlagReadings)
+        EXPECT_TRUE(std::any_of(flags.begin(), flags.end(),
+                                [&](const auto& f) { return f.record == row.record && f.field == row.field; }))
+            << row.record << "." << row.field << " is no flag of two states any longer: drop its row";
+}
 
 // A record with a field list is read from somewhere: the walk asks each for its fuzz
 // target and its screen's bad-answer table, so that a new record cannot land without

@@ -268,7 +268,8 @@ std::optional<DamageMode> damageModeNamed(std::string_view name)
 
 std::string Damage::describe() const
 {
-    return path + " " + (key.empty() ? "*" : key) + " " + std::string(damageModeName(mode)) + (later ? " later" : "");
+    return path + " " + (key.empty() ? "*" : key) + " " + std::string(damageModeName(mode)) + (later ? " later" : "") +
+           (bound ? " bound" : "");
 }
 
 std::optional<Damage> Damage::parse(std::string_view text)
@@ -277,12 +278,14 @@ std::optional<Damage> Damage::parse(std::string_view text)
     const size_t second = first == std::string_view::npos ? first : text.find(' ', first + 1);
     if (second == std::string_view::npos) return std::nullopt;
     std::string_view modeName = text.substr(second + 1);
+    const bool bound = modeName.ends_with(" bound");
+    if (bound) modeName.remove_suffix(6);
     const bool later = modeName.ends_with(" later");
     if (later) modeName.remove_suffix(6);
     auto mode = damageModeNamed(modeName);
     if (!mode) return std::nullopt;
     const std::string key(text.substr(first + 1, second - first - 1));
-    return Damage{std::string(text.substr(0, first)), key == "*" ? "" : key, *mode, later};
+    return Damage{std::string(text.substr(0, first)), key == "*" ? "" : key, *mode, later, bound};
 }
 
 void damageAnswer(server::Envelope& answer, const Damage& damage)

@@ -65,13 +65,19 @@ struct Damage {
     DamageMode mode;
     // The path's first answer goes through sound: what it stores is there to lose.
     bool later = false;
+    // The reader has a phone bound (every reader record the server answers names one):
+    // an expired login is then no silent login but one by hand, which no damage may cost.
+    bool bound = false;
 
     // "chapter/get_chapter_info auth_access minusOne", the key "*" when empty, " later"
-    // after it when the first answer is spared.
+    // after it when the first answer is spared, then " bound" for a bound reader.
     std::string describe() const;
     // The same text read back; nothing when it is not one.
     static std::optional<Damage> parse(std::string_view text);
 };
+
+// The phone a bound row's reader records name.
+inline constexpr const char* kBoundPhone = "13800138001";
 
 // The answer's data damaged. Every value: each text, number, flag and null of the data
 // (lists and objects are walked into), or for emptyLists each list. One key: the value of that key wherever it

@@ -295,6 +295,7 @@ class RequestLog {
 public:
     RequestLog(std::optional<Damage> damage, const SoundRewrite* rewrite, const server::DemoLibrary& library)
         : m_damage(std::move(damage))
+        , m_bound(m_damage && m_damage->bound)
         , m_rewrite(rewrite)
         , m_library(library)
     {
@@ -304,6 +305,9 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_answered.emplace_back(path);
+        if (const auto info = envelope.data.find("reader_info");
+            m_bound && info != envelope.data.end() && info->is_object())
+            (*info)["phone_num"] = kBoundPhone;
         // The reader's account and token are left out: a silent login changes them, and
         // the request it repeats is still the same request.
         std::string key(path);
@@ -391,6 +395,7 @@ public:
 private:
     std::mutex m_mutex;
     std::optional<Damage> m_damage;
+    bool m_bound;
     const SoundRewrite* m_rewrite;
     const server::DemoLibrary& m_library;
     std::string m_lastInput = "the launch";
@@ -951,11 +956,15 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         auto reader = serverReader();
         return reader ? server::readerWallet(demo.service(), reader->readerId) : server::DemoWallet();
     };
-    // None before the registration; Known while the server takes the account and token.
+    // None before the registration; Known while the server takes the account and token,
+    // or the token held beside one on trial (the app goes back to it at the server's first
+    // refusal of the new one).
     const auto readerState = [&](const QMUserBase& record) {
         const std::string account = record.account.value_or(""), token = record.login_token.value_or("");
         if (account.empty() && token.empty()) return ReaderState::None;
-        return demo.service().readers().authenticate(account, token) ? ReaderState::Known : ReaderState::Unknown;
+        for (const std::string& tried : {token, record.held_login_token.value_or("")})
+            if (!tried.empty() && demo.service().readers().authenticate(account, tried)) return ReaderState::Known;
+        return ReaderState::Unknown;
     };
     std::string steps =
         script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
@@ -1197,6 +1206,13 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
     EXPECT_TRUE(outcome.storedBalance.empty() || (isCount && outcome.balancesSeen.count(stored)))
         << row << ": the app holds the balance " << outcome.storedBalance.substr(0, 40)
         << ", which the server never had";
+    // A bound reader was logged in (his registration is not damaged) and logs in only by
+    // hand: no damage may leave him logged out.
+    if (damage.bound) {
+        EXPECT_TRUE(outcome.everLoggedIn) << row << ": the bound reader was never logged in";
+        for (const auto& asked : outcome.paths)
+            EXPECT_NE(asked.path, QMServerPaths::kAutoLogin) << row << ": a bound reader's login was spent";
+    }
     // A damaged registration may leave the app without a reader; a reader it had stays.
     for (const auto& [state, where] : {std::pair{outcome.reader, "in memory"}, {outcome.storedReader, "stored"}}) {
         EXPECT_NE(state, ReaderState::Unknown)

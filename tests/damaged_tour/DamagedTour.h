@@ -110,7 +110,7 @@ struct LostAnswer {
 
 enum class ReaderState {
     None,    // no account and no token: not registered yet
-    Known,   // an account and token the server takes
+    Known,   // an account and token the server takes (or a token on trial beside one)
     Unknown, // anything else: logged out for good
 };
 

@@ -5,6 +5,7 @@
 // asks, in every mode) runs one row per process through `./run damage`.
 #include "tests/damaged_tour/DamagedTour.h"
 
+#include "core/net/QMServerPaths.h"
 #include "server/LargeIds.h"
 
 #include <cstdlib>
@@ -100,6 +101,11 @@ const std::vector<Damage>& subset()
         // The metadata.
         {"meta/get_meta_data", "", M::Code200100},
         {"meta/get_meta_data", "", M::MinusOne},
+        // A damaged token handed out to a bound reader by an answer about him: the profile,
+        // and the purchase, after which the reader's chapters (which any visitor gets) come
+        // before the reading place and the shelf (which the server checks the login for).
+        {"reader/get_my_info", "login_token", M::MinusOne, false, true},
+        {"chapter/buy", "login_token", M::MinusOne, false, true},
     };
     return rows;
 }
@@ -431,17 +437,21 @@ INSTANTIATE_TEST_SUITE_P(Sound, SoundAnswerTest, ::testing::Range<size_t>(0, sou
                          });
 
 // The whole walk, one row per process: FOLVANE_DAMAGE_ROW="PATH KEY MODE" (KEY "*" for
-// every value, " later" after the mode to spare the path's first answer) runs that row.
-// FOLVANE_DAMAGE_LIST=FILE writes every row of the walk there instead: every path of
-// the recording in every mode, on every value at once and, with FOLVANE_DAMAGE_KEYS=1,
-// on each key of its answers alone; a path the clean run asks more than once also with
-// its first answer spared.
+// every value, " later" after the mode to spare the path's first answer, " bound" last
+// for a reader with a phone bound) runs that row. FOLVANE_DAMAGE_LIST=FILE writes every
+// row of the walk there instead: every path of the recording in every mode, on every
+// value at once and, with FOLVANE_DAMAGE_KEYS=1, on each key of its answers alone; a path
+// the clean run asks more than once also with its first answer spared; and the token that
+// an answer the server gives the reader alone hands out, in every mode, to a bound reader.
 TEST_F(DamagedTourTest, OneRowOfTheWholeWalk)
 {
     const json clean = readRecording(recordingPath());
     ASSERT_TRUE(clean.is_object()) << "no recording at " << recordingPath();
     if (const char* file = environment("FOLVANE_DAMAGE_LIST")) {
         std::ofstream out(file);
+        const auto isCode = [](DamageMode mode) {
+            return mode == DamageMode::Code200100 || mode == DamageMode::Code310001 || mode == DamageMode::Code330003;
+        };
         for (const auto& entry : clean.at("paths")) {
             std::vector<std::string> keys = {""};
             if (environment("FOLVANE_DAMAGE_KEYS"))
@@ -450,11 +460,17 @@ TEST_F(DamagedTourTest, OneRowOfTheWholeWalk)
             for (const bool later : {false, true})
                 for (const auto& key : keys)
                     for (DamageMode mode : damageModes()) {
-                        const bool codes = mode == DamageMode::Code200100 || mode == DamageMode::Code310001 ||
-                                           mode == DamageMode::Code330003;
-                        if ((codes && !key.empty()) || (later && !askedAgain)) continue; // a code is the envelope's
+                        if ((isCode(mode) && !key.empty()) || (later && !askedAgain)) continue; // a code is the envelope's
                         out << Damage{entry.at("path").get<std::string>(), key, mode, later}.describe() << "\n";
                     }
+            // A token handed out in any form to a bound reader by an answer of his own: the
+            // server refuses a damaged one, and nothing may cost his login.
+            const std::string path = entry.at("path").get<std::string>();
+            const auto& asked = entry.at("keys");
+            if (QMServerPaths::answeredOnlyToTheReader(path) &&
+                std::find(asked.begin(), asked.end(), "login_token") != asked.end())
+                for (DamageMode mode : damageModes())
+                    if (!isCode(mode)) out << Damage{path, "login_token", mode, false, true}.describe() << "\n";
         }
         return;
     }
@@ -515,6 +531,9 @@ TEST(DamagedAnswersTest, EachModeChangesTheValuesItNamesInsideASoundEnvelope)
     damageAnswer(answer, {"p", "auth_access", M::LongText});
     EXPECT_EQ(answer.data["chapter_info"]["auth_access"].get<std::string>().size(), 100'000u);
     EXPECT_FALSE(Damage::parse("p auth_access sideways"));
+    for (const char* row : {"reader/get_my_info login_token minusOne bound", "p * zero later bound"})
+        EXPECT_EQ(Damage::parse(row)->describe(), row);
+    EXPECT_TRUE(Damage::parse("reader/get_my_info login_token minusOne bound")->bound);
 }
 
 // The judge of a changed answer: sound only when every value is of its key's kind, each

@@ -30,6 +30,8 @@ SoundValues soundValuesOfKind(const QMValueRule& rule)
     case QMValueKind::PlainId: return {"3000000007", "3000000008"};
     case QMValueKind::Count: return {"5", "6"};
     case QMValueKind::Flag: return {std::string(rule.flagValues.back()), std::string(rule.flagValues.front())};
+    case QMValueKind::IntegerFlag:
+    case QMValueKind::BoolFlag: return {"1", "0"};
     case QMValueKind::Money: return {"9", "10"};
     case QMValueKind::Token: return {"tok123456", "tok654321"};
     case QMValueKind::Account: return {"acc1", "acc2"};

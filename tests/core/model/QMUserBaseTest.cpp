@@ -361,6 +361,10 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
                             true, 1.5, json::object()};
     const json notAGender = {"NaN", "3", "", -1, 7, true, 1e308};
     const json notAYesNo = {"NaN", "2", "", -1, true, 1e308};
+    // The author flag is read as an integer, the bindings as bools: "2" is an author, "NaN"
+    // no binding; only what is no such value keeps the field.
+    const json notAnIntegerFlag = {"NaN", "", "yes", 1.5, 1e308, json::array()};
+    const json notABoolFlag = {"", "(null)", json::array(), json::object()};
     const json notAnIdList = {json{"NaN", "NaN"}, json{0}, json{-1}, json{9223372036854775808ULL}, json{"1e308"}, json{json{1}},
                               json{true}, "NaN", "1,,2", 5, true};
     struct Row {
@@ -375,7 +379,7 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
         {"exp_value", "reader_info", notACount},       {"vip_lv", "reader_info", notACount},
         {"rest_qmb", "prop_info", notACount},          {"rest_yp", "prop_info", notACount},
         {"rest_recommend", "prop_info", notACount},    {"following_amount", "", notACount},
-        {"is_author", "reader_info", notAYesNo},       {"is_bind_qq", "reader_info", notAYesNo},
+        {"is_author", "reader_info", notAnIntegerFlag}, {"is_bind_qq", "reader_info", notABoolFlag},
         {"one_more_task", "", notAYesNo},
     };
     // Every field has its kind, so that a field added later cannot go unchecked.

@@ -127,6 +127,15 @@ const std::vector<std::pair<json, std::string>> kChapterIds = {{"10010100001", "
                                                                {10010100001LL, "10010100001"},
                                                                {"9223372036854775807", "9223372036854775807"}};
 const std::vector<std::pair<json, std::string>> kFlags = {{"1", "1"}, {"0", "0"}, {1, "1"}, {0, "0"}};
+// A flag read as an integer: any whole number, held as "1" or "0".
+const std::vector<json> kNotIntegerFlags = {"1.0", "true", "yes", "0x1", "Infinity", "1e-300", " 1", "--1",
+                                            "9223372036854775808", 1.5, json::array()};
+const std::vector<std::pair<json, std::string>> kIntegerFlags = {
+    {"1", "1"}, {"0", "0"}, {1, "1"}, {0, "0"}, {2, "1"}, {"2", "1"}, {"-1", "1"}, {-3, "1"}, {"-0", "0"}, {true, "1"}};
+// A flag read as a bool: as the platform reads one, held as "1" or "0".
+const std::vector<json> kNotBoolFlags = {"(null)", json::array(), json::object()};
+const std::vector<std::pair<json, std::string>> kBoolFlags = {{"1", "1"}, {"0", "0"}, {2, "1"},       {"true", "1"},
+                                                              {"yes", "1"}, {"no", "0"}, {true, "1"}, {false, "0"}};
 const std::vector<std::pair<json, std::string>> kCounts = {{"12", "12"}, {12, "12"}, {0, "0"}, {"0", "0"}};
 // Tabs and line ends are a name's own.
 std::string repeated(std::string_view text, std::size_t times)
@@ -160,17 +169,17 @@ const std::vector<json> kNotTexts = {"甲\x1b[2J乙", std::string("a\0b", 3), "�
 std::vector<FieldCase> cases()
 {
     return {
-        {&kBook, "is_paid", "is_paid", false, kNotFlags, kFlags},
-        {&kBook, "is_buy", "is_buy", false, kNotFlags, kFlags},
+        {&kBook, "is_paid", "is_paid", false, kNotIntegerFlags, kIntegerFlags},
+        {&kBook, "is_buy", "is_buy", false, kNotIntegerFlags, kIntegerFlags},
         {&kBook, "chapter_amount", "chapter_amount", false, kNotCounts, kCounts},
         {&kShelfItem, "last_read_chapter_id", "last_read_chapter_id", true, kNotChapterIds, kChapterIds},
         {&kShelfItem, "is_inshelf_id", "is_inshelf_id", true, kNotIds, kIds},
-        {&kShelfItem, "is_buy", "is_buy", false, kNotFlags, kFlags},
+        {&kShelfItem, "is_buy", "is_buy", false, kNotIntegerFlags, kIntegerFlags},
         {&kChapter, "auth_access", "auth_access", false, kNotFlags, kFlags},
-        {&kChapter, "is_paid", "is_paid", false, kNotFlags, kFlags},
+        {&kChapter, "is_paid", "is_paid", false, kNotIntegerFlags, kIntegerFlags},
         {&kChapter, "unit_qmb", "unit_qmb", false, kNotCounts, kCounts},
         {&kChapterDict, "auth_access", "auth_access", false, kNotFlags, kFlags},
-        {&kChapterDict, "is_paid", "is_paid", false, kNotFlags, kFlags},
+        {&kChapterDict, "is_paid", "is_paid", false, kNotIntegerFlags, kIntegerFlags},
         {&kShelf, "shelf_id", "shelf_id", true, kNotIds, kIds},
         {&kShelf, "book_limit", "book_limit", false, kNotCounts, kCounts},
         {&kCategory, "category_id", "category_id", true, kNotIds, kIds},
@@ -189,7 +198,7 @@ std::vector<FieldCase> cases()
         {&kMessage, "from_reader_info.base_status", "readerModel.base_status", false, kNotCounts, kCounts},
         {&kReader, "is_bind", "is_bind", false, kNotFlags, kFlags},
         {&kReader, "vip_value", "vip_value", false, kNotCounts, kCounts},
-        {&kReader, "is_following", "is_following", false, kNotFlags, kFlags},
+        {&kReader, "is_following", "is_following", false, kNotIntegerFlags, kIntegerFlags},
         {&kReader, "reader_id", "reader_id", true, kNotIds, kIds},
         {&kMessage, "from_reader_info.reader_id", "readerModel.reader_id", true, kNotIds, kIds},
         {&kBook, "book_id", "book_id", true, kNotIds, kIds},
@@ -207,7 +216,7 @@ std::vector<FieldCase> cases()
         {&kReview, "book_id", "book_id", true, kNotIds, kIds},
         {&kReview, "reader_info.reader_id", "reader.reader_id", true, kNotIds, kIds},
         {&kReview, "like_amount", "like_amount", false, kNotCounts, kCounts},
-        {&kReview, "is_like", "is_like", false, kNotFlags, kFlags},
+        {&kReview, "is_like", "is_like", false, kNotBoolFlags, kBoolFlags},
         {&kLevel, "lv_index", "lv_index", true, kNotIds, kIds},
         {&kLevel, "reach_value", "reach_value", false, kNotCounts, kCounts},
         {&kBook, "book_name", "book_name", false, kNotNames, kNames},
@@ -329,7 +338,7 @@ TEST(RecordValueKinds, AccessorsReadTheNumbersAndFlagsTheRecordHolds)
         {{{"auth_access", "0"}, {"is_paid", 0}, {"unit_qmb", 0}, {"is_inshelf", "0"}, {"chapter_amount", "0"}},
          false, false, false, 0, 0},
         {json::object(), false, false, false, 0, 0},
-        {{{"auth_access", "2"}, {"is_paid", "true"}, {"unit_qmb", -1}, {"is_inshelf", 2}, {"chapter_amount", "1e308"}},
+        {{{"auth_access", "2"}, {"is_paid", "true"}, {"unit_qmb", -1}, {"is_inshelf", "yes"}, {"chapter_amount", "1e308"}},
          false, false, false, 0, 0},
         {{{"unit_qmb", "9223372036854775807"}, {"chapter_amount", 9223372036854775807LL}}, false, false, false,
          9223372036854775807LL, 9223372036854775807LL},

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -360,3 +362,43 @@ TEST(RecordFieldLists, OrderIsOwnFieldsThenBaseThenModelId)
 }
 
 } // namespace
+
+// Each flag is read as its readers read it. A book's and a chapter's is_paid, a book's
+// is_inshelf and is_buy, a reader's is_author and is_following are read as integers: any
+// whole number, 0 unset and any other set, held as "1" or "0" (so the stored rows and the
+// whole-book purchase's "is_paid = '1'" read them as before). A comment's is_like is read
+// as a bool. A value of no such kind keeps what the record held.
+TEST(RecordFlags, EachFlagIsReadAsItsReadersReadIt)
+{
+    struct Case {
+        json value;
+        std::optional<bool> set; // nothing: not of the kind, the field keeps its value
+    };
+    const Case integers[] = {{"2", true},  {2, true},          {"-1", true},          {-7, true},
+                             {"0", false}, {0, false},         {"1", true},           {"05", true},
+                             {"yes", {}},  {1.5, {}},          {"NaN", {}},           {"9223372036854775808", {}},
+                             {true, true},  {false, false},    {json::array(), {}}};
+    for (const auto& c : integers) {
+        SCOPED_TRACE(c.value.dump());
+        json info = kBookInfo;
+        for (const char* key : {"is_paid", "is_inshelf", "is_buy"}) info[key] = c.value;
+        const QMBook book(info);
+        const QMEveryChapter chapter(json{{"chapter_id", "5"}, {"is_paid", c.value}});
+        const QMBaseModel reader(json{{"reader_id", "7"}, {"is_author", c.value}, {"is_following", c.value}});
+        if (!c.set) {
+            EXPECT_NE(book.is_paid, "1");
+            EXPECT_NE(chapter.is_paid, "1");
+            continue;
+        }
+        const std::string held = *c.set ? "1" : "0";
+        EXPECT_EQ(book.is_paid, held);
+        EXPECT_EQ(book.isPaidBook(), *c.set);
+        EXPECT_EQ(book.isFreeBook(), !*c.set) << "a paid book of any number is no free book";
+        EXPECT_EQ(book.inShelf(), *c.set);
+        EXPECT_EQ(book.boughtWhole(), *c.set);
+        EXPECT_EQ(chapter.is_paid, held);
+        EXPECT_EQ(chapter.paid(), *c.set);
+        EXPECT_EQ(reader.isAuthor(), *c.set);
+        EXPECT_EQ(reader.isFollowing(), *c.set);
+    }
+}

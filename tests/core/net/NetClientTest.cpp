@@ -3,6 +3,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPathLists.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -52,6 +53,18 @@ void NetClientTest::logIn(const std::string& account, const std::string& loginTo
     reader->held_login_token = "";
     reader->phone_num = phone;
     reader->email = email;
+}
+
+void NetClientTest::serveReadsAsAPublicServer(const std::string& live)
+{
+    for (const auto& read : QMServerPaths::reads()) {
+        const std::string path = read.path;
+        const bool own = read.to == QMServerPaths::Answered::OnlyToTheReader;
+        server.route(path, [path, own, live](const test::FakeRequest& request) {
+            if (own && request.field("login_token") != live) return test::FakeAnswer::failure("200100", "登录已失效");
+            return test::FakeAnswer::success({{"ok", path}});
+        });
+    }
 }
 
 std::string NetClientTest::fieldOf(const test::FakeRequest& request, const std::string& name)

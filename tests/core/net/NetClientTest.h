@@ -27,6 +27,10 @@ protected:
     // Loads the settings with the fake's address and an answer limit of `bytes`; the
     // fixture's end puts the built-in limit back.
     void limitAnswersTo(std::size_t bytes);
+    // Serves every read of the list as most servers do: one any visitor gets succeeds
+    // whatever token the request carries, or none; a reader's own only to `live` (any
+    // other token "200100"). Each success's data is {"ok": PATH}.
+    void serveReadsAsAPublicServer(const std::string& live);
     // A request's text field from the fake's record, or "(not sent)".
     static std::string fieldOf(const test::FakeRequest& request, const std::string& name);
 

@@ -35,8 +35,8 @@ std::map<std::string, std::string> listedNames()
 
 bool isRead(std::string_view path)
 {
-    return std::find(QMServerPaths::reads().begin(), QMServerPaths::reads().end(), path) !=
-           QMServerPaths::reads().end();
+    const auto reads = QMServerPaths::reads();
+    return std::any_of(reads.begin(), reads.end(), [&](const QMServerPaths::Read& read) { return path == read.path; });
 }
 
 // What the product sources say of the server's paths: the paths written out in their
@@ -142,7 +142,7 @@ TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange
     // path written anywhere else, below).
     std::map<std::string, int> entries;
     for (const auto& change : QMServerPaths::stateChanges()) ++entries[change.path];
-    for (const char* read : QMServerPaths::reads()) ++entries[read];
+    for (const auto& read : QMServerPaths::reads()) ++entries[read.path];
     for (const auto& [path, count] : entries)
         EXPECT_EQ(count, 1) << "\"" << path << "\" is listed " << count << " times in " << lists;
     const auto entryOf = [&](const std::string& path) {
@@ -166,10 +166,31 @@ TEST(QMServerPathsTest, EveryPathIsWrittenOnceInTheListAndIsAReadOrAListedChange
                                                             << " (" << entryOf(change.path) << "), is never asked";
         }
     }
+    // Each read says whom the server gives it: a success of one any visitor gets shows
+    // nothing of the token its request carried.
+    for (const auto& read : QMServerPaths::reads())
+        EXPECT_NE(read.to, QMServerPaths::Answered::Unsaid)
+            << read.path << " (" << entryOf(read.path) << ") does not say whom the server answers";
     // Among them, the two shelf book changes, told by the book's place.
     EXPECT_STREQ(QMServerPaths::stateChange("bookshelf/delete_shelf_book")->readBack, "book/get_info_by_id");
     EXPECT_STREQ(QMServerPaths::stateChange("bookshelf/move_to_shelf")->readBack, "book/get_info_by_id");
     EXPECT_EQ(QMServerPaths::stateChange("reader/get_my_info"), nullptr);
+}
+
+// Whose answer proves a token: the reader's own reads and the changes made for him; a
+// read any visitor gets, a change any visitor makes and a path of neither list do not.
+TEST(QMServerPathsTest, OnlyTheReadersOwnAnswersAreGivenOnlyToTheReader)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"reader/get_my_info", true},           {"bookshelf/get_shelf_list", true},
+        {"bookshelf/get_shelf_book_list", true}, {"reader/get_task_list", true},
+        {"chapter/buy", true},                   {"bookshelf/favor", true},
+        {"bookcity/get_rank_book_list", false},  {"bookshelf/get_bookself_reommend_list", false},
+        {"bookcity/get_search_book_list", false}, {"setting/get_version", false},
+        {"signup/login", false},                 {"signup/auto_reg", false},
+        {"setting/app_feedback", false},         {"book/x", false},
+    };
+    for (const auto& [path, only] : cases) EXPECT_EQ(QMServerPaths::answeredOnlyToTheReader(path), only) << path;
 }
 
 } // namespace

@@ -512,14 +512,15 @@ TEST_F(QMWebInstanceTest, AnExpiredAnswerToARequestSentBeforeALoginStartsNoOther
     runUntil([&] { return server.requestCount("signup/auto_login") == 1; });
 }
 
-// A server that takes only the token it holds as live: any other is answered "200100".
+// A server that takes only the token it holds as live at `path`: any other is answered
+// "200100".
 class WebInstanceTokenServer {
 public:
-    WebInstanceTokenServer(test::FakeBookServer& server, std::string live)
+    WebInstanceTokenServer(test::FakeBookServer& server, std::string live, const std::string& path = "book/x")
         : m_state(std::make_shared<State>())
     {
         m_state->live = std::move(live);
-        server.route("book/x", [state = m_state](const test::FakeRequest& request) {
+        server.route(path, [state = m_state](const test::FakeRequest& request) {
             std::lock_guard lock(state->mutex);
             if (request.field("login_token") != state->live) return FakeAnswer::failure("200100", "登录已过期");
             return FakeAnswer::success({{"ok", 1}});
@@ -574,6 +575,66 @@ TEST_F(QMWebInstanceTest, ARefusedNewTokenGoesBackToTheHeldOneBeforeAnyLogin)
     }
 }
 
+// Most servers answer their public reads (a ranking, the shelf's recommendations, a
+// search) whatever token a request carries: a damaged token on trial ("-1", "undefined")
+// succeeds there and proves nothing. It stays on trial beside the held one, so the next
+// read of the reader's own that the server refuses it brings the held one back: a bound
+// reader is not told to log in again, a device account spends no login.
+TEST_F(QMWebInstanceTest, APublicReadsSuccessLeavesATokenOnTrial)
+{
+    for (const auto& [handedOut, phone] : {std::pair<json, std::string>{"-1", "13800000000"}, {"undefined", ""}}) {
+        SCOPED_TRACE(handedOut.dump());
+        app->clear();
+        server.clearRequests();
+        client = std::make_shared<QMWebInstance>(http, reachability);
+        logIn("reader1", "tok123456", phone);
+        serveReadsAsAPublicServer("tok123456");
+        server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+        const auto reader = QMUserBase::shareInstance();
+        reader->setModelValueWithDict({{"login_token", handedOut}});
+
+        for (const char* open : {"bookcity/get_rank_book_list", "bookshelf/get_bookself_reommend_list"})
+            EXPECT_EQ(post(open).successes, 1) << open;
+        EXPECT_EQ(server.lastRequestTo("bookcity/get_rank_book_list")->field("login_token"), handedOut.get<std::string>());
+        EXPECT_EQ(QMSafeString(reader->held_login_token), "tok123456") << "a read any visitor gets takes nothing";
+
+        const Outcome own = post("reader/get_my_info");
+        EXPECT_EQ(own.successes, 1);
+        ASSERT_TRUE(settleRequests());
+        const auto sent = server.requestsTo("reader/get_my_info");
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].field("login_token"), "tok123456");
+        EXPECT_EQ(reader->login_token, "tok123456");
+        EXPECT_EQ(QMSafeString(reader->held_login_token), "");
+        EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+        EXPECT_TRUE(app->toastMessages().empty()) << app->toastMessages().front();
+        const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->login_token, "tok123456");
+    }
+}
+
+// The other side: a new token that a read of the reader's own succeeds with is his for
+// good, stored; the public reads before it changed nothing.
+TEST_F(QMWebInstanceTest, ANewTokenIsTakenByASuccessOfTheReadersOwn)
+{
+    logIn("reader1", "tok123456", "13800000000");
+    const std::string rotated = "eyJhbGciOiJIUzI1NiJ9.e30.c2ln";
+    serveReadsAsAPublicServer(rotated);
+    const auto reader = QMUserBase::shareInstance();
+    reader->setModelValueWithDict({{"login_token", rotated}});
+    EXPECT_EQ(post("bookcity/get_search_book_list").successes, 1);
+    EXPECT_EQ(QMSafeString(reader->held_login_token), "tok123456");
+    EXPECT_EQ(post("bookshelf/get_shelf_list").successes, 1);
+    EXPECT_EQ(server.requestCount("bookshelf/get_shelf_list"), 1u);
+    EXPECT_EQ(reader->login_token, rotated);
+    EXPECT_EQ(QMSafeString(reader->held_login_token), "");
+    const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+    ASSERT_TRUE(stored) << "the trial's outcome is stored";
+    EXPECT_EQ(stored->login_token, rotated);
+    EXPECT_TRUE(app->toastMessages().empty());
+}
+
 // A server that retires a token the moment it hands out another: a request already on
 // its way with the old one is answered "200100". It goes once more with the token now
 // held and is answered; no login follows.
@@ -607,7 +668,7 @@ TEST_F(QMWebInstanceTest, ARequestCarryingARetiredTokenGoesOnceMoreWithTheHeldOn
 TEST_F(QMWebInstanceTest, AnExpiryBeforeTheAnswerThatHandsOutANewTokenWaitsForIt)
 {
     logIn("dev_old", "20261215093012");
-    WebInstanceTokenServer tokens(server, "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    WebInstanceTokenServer tokens(server, "3f2504e0-4f89-41d3-9a0c-0305e82c3301", "bookshelf/get_shelf_book_list");
     server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
     server.route("reader/get_my_info",
                  FakeAnswer::success({{"login_token", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"}})
@@ -620,15 +681,15 @@ TEST_F(QMWebInstanceTest, AnExpiryBeforeTheAnswerThatHandsOutANewTokenWaitsForIt
                                  ++profile->successes;
                              },
                              failureBlock(profile));
-    client->asynPostWithDict({}, "book/x", successBlock(shelf), failureBlock(shelf));
+    client->asynPostWithDict({}, "bookshelf/get_shelf_book_list", successBlock(shelf), failureBlock(shelf));
     // The shelf's "expired" is in; the profile's answer is held back by the clock.
     ASSERT_TRUE(settleRequests());
-    EXPECT_EQ(server.requestCount("book/x"), 1u);
+    EXPECT_EQ(server.requestCount("bookshelf/get_shelf_book_list"), 1u);
     EXPECT_FALSE(shelf->done()) << "told before the profile's answer";
     passTimeUntil([&] { return profile->done() && shelf->done(); });
     ASSERT_TRUE(settleRequests());
     EXPECT_EQ(shelf->successes, 1);
-    const auto sent = server.requestsTo("book/x");
+    const auto sent = server.requestsTo("bookshelf/get_shelf_book_list");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].field("login_token"), "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
     EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);

@@ -92,12 +92,38 @@ TEST_F(TJRequestManagerTest, ARefusedTokenOnTrialGoesBackToTheHeldOneAndTheReque
     EXPECT_EQ(reader->login_token, "tok123456");
     EXPECT_TRUE(app->toastMessages().empty());
 
-    // A new token the server takes is the reader's for good.
-    server.route("book/get_info_by_id", FakeAnswer::success({{"ok", 2}}));
+    // A new token is the reader's for good once a read of his own succeeds with it; a
+    // read any visitor gets succeeds whatever the token, and proves nothing.
+    serveReadsAsAPublicServer("eyJhbGciOiJIUzI1NiJ9.e30.c2ln");
     reader->tryLoginToken("eyJhbGciOiJIUzI1NiJ9.e30.c2ln");
     EXPECT_EQ(post("book/get_info_by_id").values.size(), 1u);
+    EXPECT_EQ(QMSafeString(reader->held_login_token), "tok123456");
+    EXPECT_EQ(post("bookshelf/get_shelf_list").values.size(), 1u);
     EXPECT_EQ(reader->login_token, "eyJhbGciOiJIUzI1NiJ9.e30.c2ln");
     EXPECT_EQ(QMSafeString(reader->held_login_token), "");
+}
+
+// A damaged token on trial that a public read succeeds with stays on trial: the next
+// read of the reader's own that the server refuses it goes once more with the held one.
+TEST_F(TJRequestManagerTest, APublicReadsSuccessLeavesATokenOnTrial)
+{
+    logIn("reader1", "tok123456", "13800000000");
+    serveReadsAsAPublicServer("tok123456");
+    const auto reader = QMUserBase::shareInstance();
+    reader->setModelValueWithDict({{"login_token", "-1"}});
+    EXPECT_EQ(post("bookshelf/get_bookself_reommend_list").values.size(), 1u);
+    EXPECT_EQ(server.lastRequestTo("bookshelf/get_bookself_reommend_list")->field("login_token"), "-1");
+    EXPECT_EQ(QMSafeString(reader->held_login_token), "tok123456");
+
+    const Events<json> own = post("bookshelf/get_shelf_book_list");
+    EXPECT_EQ(own.values.size(), 1u);
+    EXPECT_FALSE(own.error);
+    const auto sent = server.requestsTo("bookshelf/get_shelf_book_list");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].field("login_token"), "tok123456");
+    EXPECT_EQ(reader->login_token, "tok123456");
+    EXPECT_EQ(QMSafeString(reader->held_login_token), "");
+    EXPECT_TRUE(app->toastMessages().empty());
 }
 
 TEST_F(TJRequestManagerTest, CommonParametersComeFromTheReaderAndTheCallerWins)

@@ -80,16 +80,17 @@ TEST_F(BookDetailManagerTest, BookInfoReadsTheBookItsChapterUploaderAndRelatedWo
     EXPECT_EQ(request->field("login_token"), "token1");
 }
 
-// The answer's purchase and shelf flags are "0" or "1": a flag of another kind reads as
-// none, so a page never shows a book as bought or shelved on a damaged value.
+// The answer's purchase and shelf flags are read as integers, as their readers read them:
+// any whole number, 0 unset and any other set, held as "1" or "0"; a value of no such kind
+// reads as none, so a page never shows a book as bought or shelved on a word or a fraction.
 TEST_F(BookDetailManagerTest, BookInfoFlagsAreTakenOnlyOfTheirKind)
 {
     struct Case {
         json value;  // null: the key is left out
         std::string expected;
     };
-    const Case cases[] = {{"1", "1"},  {"0", "0"},  {1, "1"},      {nullptr, ""}, {"2", ""},  {"yes", ""},
-                          {true, ""},  {5.5, ""},   {std::string("1\0", 2), ""}, {-1, ""},     {json::array({1}), ""}};
+    const Case cases[] = {{"1", "1"},  {"0", "0"},  {1, "1"},      {nullptr, ""}, {"2", "1"},  {"yes", ""},
+                          {true, "1"}, {5.5, ""},   {std::string("1\0", 2), ""}, {-1, "1"},     {json::array({1}), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.dump());
         json answer = {{"book_info", bookInfo("11")}};
