@@ -108,12 +108,15 @@ struct FlagCase {
     bool expected;
 };
 
-TEST(QMTsukkomiTest, FlagsTakeOnlyZeroAndOne)
+TEST(QMTsukkomiTest, FlagsAreReadAsBools)
 {
+    // A number is set when it is not zero; a text when, past spaces, a sign and zeros, it
+    // goes on with a digit 1 to 9 or with Y or T; nothing (a null, an empty text, a list)
+    // is unset.
     const std::vector<FlagCase> cases = {
-        {1, true},          {"1", true},     {0, false},      {"0", false},   {true, false},  {"01", false},
-        {"true", false},    {"Yes", false},  {" 2", false},   {2, false},     {"-1", false},  {"1.0", false},
-        {1.0, false},       {0.5, false},    {"", false},     {false, false}, {nullptr, false}, {json::object(), false},
+        {1, true},          {"1", true},     {0, false},      {"0", false},   {true, true},   {"01", true},
+        {"true", true},     {"Yes", true},   {" 2", true},    {2, true},      {"-1", true},   {"1.0", true},
+        {"no", false},      {"00", false},   {"", false},     {false, false}, {nullptr, false}, {json::object(), false},
     };
     for (const auto& c : cases) {
         const json dict{{"is_like", c.value}, {"is_unlike", c.value}};
@@ -177,7 +180,7 @@ TEST(QMTsukkomiTest, AValueNotOfItsKindKeepsTheHeldValueOrIsLeftOut)
     const std::vector<json> notTexts = {json::array({"a"}), json::object({{"a", 1}})};
     const std::vector<json> notCounts = {"1e3", "+5", "-4", -4, 7.9, "5.0", "abc", "１２", true, json::object(),
                                          json::array({1}), "99999999999999999999999", 1e300};
-    const std::vector<json> notFlags = {"true", "01", 2, " 1", "1.0", 1.0, true, json::array()};
+    const std::vector<json> notFlags = {"", "(null)", json::object(), json::array()};
     const std::vector<json> notIds = {"+701", "0701", "0x1", "a/b", "9223372036854775808", 0, -1, 1.5, json::array()};
     const struct {
         const char* key;
