@@ -9,8 +9,9 @@ using nlohmann::json;
 
 namespace {
 
-// The app's own field of a token on trial: no answer sets it.
+// The app's own fields of a token on trial and of one not yet taken: no answer sets them.
 constexpr std::string_view kHeldLoginTokenField = "held_login_token";
+constexpr std::string_view kUntakenLoginTokenField = "untaken_login_token";
 
 // The text the field `name` takes from a server value, or nothing when the value is
 // not of the field's kind (the field then keeps what it holds).
@@ -67,6 +68,11 @@ const QMModelClass& QMUserBase::modelClass()
                 .kind({QMValueKind::Token})
                 .readJSON([](CoreModel&, const json*) {
                     // NOTE: the app's own record of a trial: no answer sets it.
+                })
+                .text(std::string(kUntakenLoginTokenField), &QMUserBase::untaken_login_token)
+                .kind({QMValueKind::Token})
+                .readJSON([](CoreModel&, const json*) {
+                    // NOTE: the app's own, as the held token is.
                 });
         });
     return cls;
@@ -99,6 +105,9 @@ std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
     // NOTE: a damaged registration (every value "-1", "0", "NaN") still carries an
     // account and a token of their kinds; its reader id says it names no reader.
     if (const json& id = readerInfoMember(dict, "reader_id"); !id.is_null() && !QMPlainId(id)) return std::nullopt;
+    // NOTE: a damaged answer whose values all fit their kinds (every one 2147483648) is
+    // still taken: only the server's first answer of the reader's own to its token tells.
+    record->untaken_login_token = record->login_token;
     return record;
 }
 
@@ -168,7 +177,9 @@ bool QMUserBase::takeValue(std::string_view name, const json& value)
     // Only the reader's text fields: a member named like the record's own number
     // (modelId) is none of them.
     const QMField* field = objectClass().field(name);
-    if (!field || field->kind() != QMFieldKind::Text || name == kHeldLoginTokenField) return false;
+    if (!field || field->kind() != QMFieldKind::Text || name == kHeldLoginTokenField ||
+        name == kUntakenLoginTokenField)
+        return false;
     std::optional<std::string> text = fieldText(name, value);
     if (!text) return false;
     field->text(*this) = std::move(*text);
@@ -216,6 +227,22 @@ bool QMUserBase::loginTokenRefused(std::string_view sent)
     login_token = held;
     held_login_token = std::string();
     return true;
+}
+
+bool QMUserBase::loginTokenTaken(std::string_view sent)
+{
+    kMainQueue.check();
+    const std::string untaken = QMSafeString(untaken_login_token);
+    if (untaken.empty() || sent.empty() || (sent != untaken && sent != QMSafeString(login_token))) return false;
+    untaken_login_token = std::string();
+    return true;
+}
+
+bool QMUserBase::loginTokenNeverTaken() const
+{
+    kMainQueue.check();
+    const std::string untaken = QMSafeString(untaken_login_token);
+    return !untaken.empty() && untaken == QMSafeString(login_token);
 }
 
 void QMUserBase::setuserBaseWith(const QMUserBase& other)

@@ -33,6 +33,8 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // the record has no account or no login token, or names a reader id that is no
     // plain id. Such an answer is a failed login: taking it would replace the stored
     // reader with empty texts, or with one the server does not know, and log him out.
+    // The record's token is not yet taken (untaken_login_token): a damaged answer of
+    // every kind-fitting value names an account the server never made.
     static std::optional<QMUserBase> loginRecordWithJSON(const nlohmann::json& dict);
     // True when a profile answer names the reader: "reader_info" holds an "account"
     // that is one (see valueRule). Only such an answer is taken; any other is a failed
@@ -81,6 +83,15 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // back). False when `sent` is the held token with nothing on trial: the reader's
     // login did expire.
     bool loginTokenRefused(std::string_view sent);
+    // The server answered a request that carried `sent` with a success of the reader's
+    // own: a record a login answer made, whose token that is (or the one on trial beside
+    // it), is the server's own reader from now on. True when that changed the record.
+    bool loginTokenTaken(std::string_view sent);
+    // True while the token requests carry is the one a login or registration answer gave
+    // and no success of the reader's own has shown the server takes it: the record's
+    // phone and e-mail are that answer's claims, not the server's word that the reader
+    // is a bound one.
+    bool loginTokenNeverTaken() const;
 
     // Copies every field of `other`, modelId and absent fields included.
     void setuserBaseWith(const QMUserBase& other);
@@ -104,6 +115,10 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // kept while login_token is a new one on trial (empty: nothing on trial). Stored
     // with the record, so that a trial outlives a restart.
     std::optional<std::string> held_login_token = std::string();
+    // The app's own too: the token of a record a login or registration answer made, until
+    // the server has taken it (empty: taken, as is every record stored before the field
+    // was). Stored, so that a restart between a login and its first read changes nothing.
+    std::optional<std::string> untaken_login_token = std::string();
     static constexpr ns::MainQueueChecker kMainQueue{"QMUserBase"};
 
     // The holdings and counts above as numbers, read here once for every screen: one

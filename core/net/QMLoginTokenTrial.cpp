@@ -14,8 +14,9 @@ bool QMLoginTokenTrial::sendAgain(std::string_view path, std::string_view sentTo
         // NOTE: most servers answer their public reads whatever token a request carries:
         // a damaged one ("-1", "undefined") succeeds there, and taken for good it would
         // cost the held one, and the reader his login at the next read of his own.
-        if (QMServerPaths::answeredOnlyToTheReader(path) && reader->loginTokenAccepted(sentToken))
-            QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        if (!QMServerPaths::answeredOnlyToTheReader(path)) return false;
+        const bool accepted = reader->loginTokenAccepted(sentToken);
+        if (reader->loginTokenTaken(sentToken) || accepted) QMUserBaseDAL::updateUserBaseWithModel(*reader);
         return false;
     }
     if (kind != QMResultKind::LoginTokenOutTime) return false;

@@ -388,7 +388,11 @@ void QMWebInstance::loginTokenOutTime()
 {
     kMainQueue.check();
     const auto reader = QMUserBase::shareInstance();
-    if (!QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty()) {
+    // NOTE: a reader the server has never taken is not shown to be a bound one: the phone
+    // or e-mail of a damaged login answer would leave him with a token that was never
+    // valid, and no way to a working one but a login by hand.
+    const bool bound = !QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty();
+    if (bound && !reader->loginTokenNeverTaken()) {
         QMAppServices::shared()->showAlertViewWith(kLoginAgainText);
         return;
     }

@@ -61,13 +61,14 @@ protected:
 TEST_F(QMUserBaseTest, FieldsAreTheReadersTextsInOrderWithModelIdLast)
 {
     const auto& fields = QMUserBase::modelClass().fields();
-    ASSERT_EQ(fields.size(), 31u);
+    ASSERT_EQ(fields.size(), 32u);
     EXPECT_EQ(fields.front().name(), "account");
     EXPECT_EQ(fields[28].name(), "user_code");
     EXPECT_EQ(fields[29].name(), "held_login_token") << "the app's own, after the reader's";
+    EXPECT_EQ(fields[30].name(), "untaken_login_token") << "the app's own, after the reader's";
     EXPECT_EQ(fields.back().name(), "modelId");
     size_t renamed = 0;
-    for (size_t i = 0; i < 30; ++i) {
+    for (size_t i = 0; i < 31; ++i) {
         EXPECT_EQ(fields[i].kind(), QMFieldKind::Text) << fields[i].name();
         if (fields[i].jsonKey() != fields[i].name()) ++renamed;
     }
@@ -479,10 +480,10 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
         "rest_recommend", "track_amount", "following_amount", "followed_amount", "one_more_task",  "book_age",
         "is_bind",     "is_bind_qq",     "is_bind_weixin",   "category_prefer", "login_token",     "user_code",
         "modelId"};
-    // The table grew by the app's own field of a token on trial; a row without it is one
-    // with nothing on trial.
+    // The table grew by the app's own fields of a token on trial and of one not yet
+    // taken; a row without them is one with nothing on trial, whose token was taken.
     std::vector<std::string> grown = columns;
-    grown.insert(grown.end() - 1, "held_login_token");
+    grown.insert(grown.end() - 1, {"held_login_token", "untaken_login_token"});
     ASSERT_EQ(QMDataBase::shareInstance()->executeQueryColumnsInTable("userbase_table"), grown);
 
     std::string names;
@@ -502,6 +503,41 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
         EXPECT_EQ(field->text(*stored), columns[i] + "-v");
     }
     EXPECT_EQ(QMSafeString(stored->held_login_token), "");
+    EXPECT_FALSE(stored->loginTokenNeverTaken()) << "a reader an earlier build stored is the server's";
+}
+
+// A login answer's record is the server's reader only once a success of the reader's own
+// carried its token (or the one on trial beside it); a profile answer's record, and no
+// answer's member, says anything of it. The mark is stored with the record.
+TEST_F(QMUserBaseTest, ALoginsTokenIsTakenByTheFirstSuccessThatCarriedIt)
+{
+    json login = serverDictionary();
+    login["untaken_login_token"] = "x";
+    EXPECT_FALSE(QMUserBase::modelWithJSON(login)->loginTokenNeverTaken()) << "a profile answer is no login";
+    QMUserBase reader = *QMUserBase::loginRecordWithJSON(login);
+    EXPECT_TRUE(reader.loginTokenNeverTaken());
+    EXPECT_EQ(reader.untaken_login_token, kToken) << "no answer sets the field";
+    reader.setModelValueWithDict({{"untaken_login_token", ""}, {"reader_info", {{"untaken_login_token", ""}}}});
+    EXPECT_TRUE(reader.loginTokenNeverTaken());
+    QMUserBaseDAL::updateUserBaseWithModel(reader);
+    ASSERT_TRUE(QMUserBaseDAL::getUserInfomationFromDB());
+    EXPECT_TRUE(QMUserBaseDAL::getUserInfomationFromDB()->loginTokenNeverTaken()) << "a restart changes nothing";
+
+    EXPECT_FALSE(reader.loginTokenTaken("")) << "a request without a token proves nothing";
+    EXPECT_FALSE(reader.loginTokenTaken("other"));
+    // A new token handed out and refused brings the login's token back, still not taken.
+    reader.tryLoginToken("second");
+    EXPECT_FALSE(reader.loginTokenNeverTaken()) << "a 200100 to a token on trial goes back to the held one";
+    EXPECT_TRUE(reader.loginTokenRefused("second"));
+    EXPECT_TRUE(reader.loginTokenNeverTaken());
+    for (const char* carried : {kToken, "second"}) {
+        QMUserBase tried = reader;
+        tried.tryLoginToken("second");
+        EXPECT_TRUE(tried.loginTokenTaken(carried)) << carried;
+        EXPECT_FALSE(tried.loginTokenTaken(carried)) << carried << ": taken once";
+        EXPECT_TRUE(tried.loginTokenRefused("second")) << carried;
+        EXPECT_FALSE(tried.loginTokenNeverTaken()) << carried;
+    }
 }
 
 TEST_F(QMUserBaseTest, AFailedWriteKeepsTheStoredReader)

@@ -374,6 +374,62 @@ TEST_F(QMWebInstanceTest, ExpiredTokenOfABoundAccountAsksForALoginByHand)
     }
 }
 
+// A registration or login answer whose values all fit their kinds (every one
+// 2147483648, a phone among them) makes a record the server may never have made. Until a
+// success of the reader's own has carried its token, its phone is the answer's claim,
+// not a bound account: an expiry logs the device in silently, as for a device account,
+// across a restart too. Once the server has taken the token, or for a reader an earlier
+// build stored, the phone means a bound reader, who logs in again only by hand.
+TEST_F(QMWebInstanceTest, AnExpiryBeforeTheServerTookALoginsTokenLogsTheDeviceIn)
+{
+    const json registration = {
+        {"reader_info", {{"account", "2147483648"}, {"reader_id", 2147483648LL}, {"phone_num", "2147483648"}}},
+        {"login_token", "2147483648"},
+    };
+    struct Case {
+        const char* name;
+        bool fromTheAnswer;     // else a reader stored by a build before this one
+        const char* succeeded;  // a path answered with a success before the expiry, or null
+        bool silentLogin;
+    };
+    for (const Case& c : {Case{"a registration's reader after a restart", true, nullptr, true},
+                          Case{"after a read any visitor gets", true, "bookcity/get_rank_book_list", true},
+                          Case{"after a read of his own", true, "bookshelf/get_shelf_list", false},
+                          Case{"a reader stored by an earlier build", false, nullptr, false}}) {
+        SCOPED_TRACE(c.name);
+        app->clear();
+        server.clearRequests();
+        client = std::make_shared<QMWebInstance>(http, reachability);
+        const auto reader = QMUserBase::shareInstance();
+        if (c.fromTheAnswer) {
+            const auto record = QMUserBase::loginRecordWithJSON(registration);
+            ASSERT_TRUE(record) << "2147483648 is a sound reader id";
+            reader->setuserBaseWith(*record);
+        } else {
+            reader->setuserBaseWith(QMUserBase());
+            logIn("2147483648", "2147483648", "2147483648");
+        }
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        // The app starts again: the stored row is the reader.
+        const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+        ASSERT_TRUE(stored);
+        reader->setuserBaseWith(*stored);
+        server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+        if (c.succeeded) {
+            server.route(c.succeeded, FakeAnswer::success());
+            ASSERT_EQ(post(c.succeeded).successes, 1);
+        }
+        server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
+
+        EXPECT_EQ(post("reader/get_my_info").failure.code(), "200100");
+        ASSERT_TRUE(settleRequests());
+        const std::vector<std::string> toasts = app->toastMessages();
+        EXPECT_EQ(server.requestCount("signup/auto_login"), c.silentLogin ? 1u : 0u);
+        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "请个人中心重新登陆"), c.silentLogin ? 0 : 1);
+        EXPECT_EQ(reader->account, std::string(c.silentLogin ? "dev_42" : "2147483648"));
+    }
+}
+
 TEST_F(QMWebInstanceTest, ExpiredAnswersShareOneSilentLogin)
 {
     logIn("dev_old", "stale");
