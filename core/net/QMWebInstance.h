@@ -127,7 +127,8 @@ public:
     // True when the monitor reports the server reachable by Wi-Fi or cellular.
     bool isConnected() const;
     // The reaction to an expired login token: a reader with a bound phone or e-mail is
-    // told to log in again in the personal centre; a device account logs in silently.
+    // told to log in again in the personal centre; a device account, and a reader whose
+    // login token the server never took, logs in silently.
     void loginTokenOutTime();
     // The silent re-login with the device identifier; on success the reader record
     // is replaced and stored, "user_code" is posted and the metadata fetched again.

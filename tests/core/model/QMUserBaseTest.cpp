@@ -5,8 +5,13 @@
 #include "core/util/QMSafeString.h"
 #include "server/TokenForm.h"
 #include "tests/support/FolvaneTest.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SourceText.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
 
 using nlohmann::json;
 
@@ -538,6 +543,44 @@ TEST_F(QMUserBaseTest, ALoginsTokenIsTakenByTheFirstSuccessThatCarriedIt)
         EXPECT_TRUE(tried.loginTokenRefused("second")) << carried;
         EXPECT_FALSE(tried.loginTokenNeverTaken()) << carried;
     }
+}
+
+// Every replacement of the shared reader in the app's sources takes a record a login
+// answer made (loginRecordWithJSON, which marks its token not yet taken) or the stored
+// row read back: a record built any other way from an answer would count as one the
+// server had taken, and its phone would make an expiry ask for a login by hand.
+TEST(QMUserBaseWalkTest, TheSharedReaderIsReplacedOnlyByALoginsRecordOrTheStoredRow)
+{
+    const std::filesystem::path root = test::sourceDir();
+    size_t walked = 0;
+    for (const char* folder : {"core", "frame", "library", "purchase", "store", "reader", "account", "community",
+                               "legacy_reader", "app"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            const test::SourceText source = test::SourceText::ofFile(entry.path());
+            const std::string& code = source.code();
+            for (const test::Call& call : source.callsOf("setuserBaseWith")) {
+                if (call.declaration) continue;
+                const std::string where = entry.path().lexically_relative(root).string() + ":" +
+                                          std::to_string(source.lineAt(call.at));
+                ASSERT_EQ(call.arguments.size(), 1u) << where;
+                ++walked;
+                std::smatch name;
+                const std::string argument =
+                    code.substr(call.arguments[0].begin, call.arguments[0].end - call.arguments[0].begin);
+                ASSERT_TRUE(std::regex_match(argument, name, std::regex(R"(\s*\*?\s*(\w+)\s*)"))) << where;
+                // The last assignment of that name before the call says where the record came from.
+                const std::regex made("\\b" + name[1].str() + R"(\s*=\s*([\w:]+)\s*\()");
+                const std::string before = code.substr(0, call.at);
+                std::string maker;
+                for (auto m = std::sregex_iterator(before.begin(), before.end(), made); m != std::sregex_iterator(); ++m)
+                    maker = (*m)[1];
+                EXPECT_TRUE(maker == "QMUserBase::loginRecordWithJSON" || maker == "QMUserBaseDAL::getUserInfomationFromDB")
+                    << where << ": the reader is replaced by a record made by \"" << maker << "\"";
+            }
+        }
+    }
+    EXPECT_GE(walked, 5u) << "the registration, the two logins, the silent login and the start-up";
 }
 
 TEST_F(QMUserBaseTest, AFailedWriteKeepsTheStoredReader)
