@@ -105,8 +105,9 @@ std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
     // NOTE: a damaged registration (every value "-1", "0", "NaN") still carries an
     // account and a token of their kinds; its reader id says it names no reader.
     if (const json& id = readerInfoMember(dict, "reader_id"); !id.is_null() && !QMPlainId(id)) return std::nullopt;
-    // NOTE: a damaged answer whose values all fit their kinds (every one 2147483648) is
-    // still taken: only the server's first answer of the reader's own to its token tells.
+    // NOTE: a damaged answer whose values all fit their kinds (every one 2147483648)
+    // passes every check above: only the server's first success of the reader's own to
+    // its token tells that it made this reader.
     record->untaken_login_token = record->login_token;
     return record;
 }

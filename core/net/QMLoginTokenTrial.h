@@ -2,10 +2,10 @@
 // What an answer says of the login token its request carried, for both request
 // clients: a success of a path the server gives only to the reader its token names keeps
 // a token on trial for good, and takes a login's record as the server's own reader (a
-// read any visitor gets is answered whatever the token, and proves nothing); an "expired" sends the request once more where the reader's login did
-// not expire (a token on trial refused, the held one back; a token no longer held). The
-// shared reader record is changed and stored here (see QMUserBase::tryLoginToken). Main
-// queue only.
+// read any visitor gets is answered whatever the token, and proves nothing); an
+// "expired" sends the request once more where the reader's login did not expire (a
+// token on trial refused, the held one back; a token no longer held). The shared reader
+// record is changed and stored here (see QMUserBase::tryLoginToken). Main queue only.
 #include "core/QMEnvelope.h"
 #include "platform/foundation/MainQueueChecker.h"
 

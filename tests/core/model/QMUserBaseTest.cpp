@@ -573,9 +573,11 @@ TEST(QMUserBaseWalkTest, TheSharedReaderIsReplacedOnlyByALoginsRecordOrTheStored
                 const std::regex made("\\b" + name[1].str() + R"(\s*=\s*([\w:]+)\s*\()");
                 const std::string before = code.substr(0, call.at);
                 std::string maker;
-                for (auto m = std::sregex_iterator(before.begin(), before.end(), made); m != std::sregex_iterator(); ++m)
+                for (auto m = std::sregex_iterator(before.begin(), before.end(), made); m != std::sregex_iterator();
+                     ++m)
                     maker = (*m)[1];
-                EXPECT_TRUE(maker == "QMUserBase::loginRecordWithJSON" || maker == "QMUserBaseDAL::getUserInfomationFromDB")
+                EXPECT_TRUE(maker == "QMUserBase::loginRecordWithJSON" ||
+                            maker == "QMUserBaseDAL::getUserInfomationFromDB")
                     << where << ": the reader is replaced by a record made by \"" << maker << "\"";
             }
         }
