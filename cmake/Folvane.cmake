@@ -150,10 +150,15 @@ endfunction()
 # compile and little of the run: they keep -O0, and under AddressSanitizer each of their
 # memory accesses calls the runtime's check instead of carrying the check inline (the
 # same checks, about 6% less compile time; the app's code keeps them inline, where the
-# tests' time goes).
+# tests' time goes). Their own locals are not poisoned at the end of each scope: a test
+# body's assertions make a temporary or two each, and marking every one cost a fifth of
+# their compile. The app's code keeps that check (and every other); what a test source
+# loses is a use after scope of its own locals, and of the locals of a header's inline
+# function whose copy the linker takes from a test source.
 set(FOLVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 if(FOLVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  list(APPEND FOLVANE_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
+  list(APPEND FOLVANE_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0
+    -fno-sanitize-address-use-after-scope)
 endif()
 
 # The most wall-clock time ctest gives one test (a binary, a shard of one, an app tour, a
