@@ -7,6 +7,7 @@
 #include "server/DemoRoutes.h"
 #include "server/LargeIds.h"
 #include "server/RequestForm.h"
+#include "server/ThreadsOnDemand.h"
 
 #include <httplib.h>
 
@@ -37,6 +38,7 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
     });
     // An idle kept-alive connection holds up stop() until it times out.
     http_->set_keep_alive_timeout(1);
+    http_->new_task_queue = [] { return new ThreadsOnDemand; };
     // The books' pictures (covers and carousel banners), drawn on first request.
     http_->Get(R"(/picture/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         if (auto picture = BookPictures::pngForPath(service_.library(), request.path))

@@ -5,6 +5,7 @@
 #include "core/QMEnvelope.h"
 #include "core/net/QMServerClock.h"
 #include "platform/foundation/Clock.h"
+#include "server/ThreadsOnDemand.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -120,6 +121,7 @@ FakeBookServer::FakeBookServer(std::string passPhrase)
     // One request per connection: a client's idle kept-alive connection would hold up
     // the destructor until it timed out.
     m_http->set_keep_alive_max_count(1);
+    m_http->new_task_queue = [] { return new server::ThreadsOnDemand; };
     // httplib's default also sets SO_REUSEPORT, under which two fakes of parallel test
     // runs could be given the same port.
     m_http->set_socket_options([](socket_t socket) {

@@ -3,6 +3,7 @@
 // for the length of a test, and a gate its handlers can hold an answer at until the
 // test opens it.
 #include "platform/foundation/RunLoop.h"
+#include "server/ThreadsOnDemand.h"
 
 #include <httplib.h>
 
@@ -79,6 +80,7 @@ public:
         // Answers go out at once; with Nagle's rule a reused connection waits for the
         // client's delayed acknowledgement (~40 ms) between header and body.
         m_server->set_tcp_nodelay(true);
+        m_server->new_task_queue = [] { return new server::ThreadsOnDemand; };
         routes(*m_server);
         m_port = m_server->bind_to_any_port("127.0.0.1");
         if (m_port <= 0) throw std::runtime_error("LoopbackServer: no port on 127.0.0.1");
