@@ -732,6 +732,16 @@ std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Move
     return {};
 }
 
+// The steps that open the reader's more menu again after a sheet and tap its row `row`:
+// the first tap closes the tap menu the sheet left open, the second opens it, and the
+// menu's lower rows (`lowerRow`) come up with a drag over it.
+std::string moreMenuRowAgain(std::string_view row, bool lowerRow)
+{
+    std::string steps = "tap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_More\nwait 1\n";
+    if (lowerRow) steps += "drag 187 640 187 480\nwait 1\n";
+    return steps + "tap-name " + std::string(row) + "\nwait 1\n";
+}
+
 // The reader's road back to a change whose lost answer left its outcome unknown, one the
 // server makes at most once and whose screen keeps it to be sent again: the same control
 // tapped again, walked as a section of its own after the tour's section that sent it
@@ -742,7 +752,7 @@ std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Move
 struct RoadBack {
     const char* path;
     const char* afterStep;
-    const char* steps;
+    std::string steps;
     size_t taps; // the change's sends the road adds
     // The rows that take it: those whose answer was lost (Lost), or the rows of a mode of
     // their own, whose road is the mode's.
@@ -768,18 +778,8 @@ wait 2
     // server's clock runs ahead after it: its request is lost on the way, and the first's
     // support record, listed after this send by the device's clock but before it by the
     // server's, is not its own.
-    {QMServerPaths::kGiveMonthlyTicket, "tap-name Read_Ticket", R"(# The same monthly ticket cast again.
-tap-at 187 330
-wait 1
-tap-at 187 330
-wait 1
-tap-name Read_More
-wait 1
-drag 187 640 187 480
-wait 1
-tap-name Read_Ticket
-wait 1
-tap 投出月票
+    {QMServerPaths::kGiveMonthlyTicket, "tap-name Read_Ticket",
+     "# The same monthly ticket cast again.\n" + moreMenuRowAgain("Read_Ticket", true) + R"(tap 投出月票
 expect 正在处理中
 wait 2
 )",
@@ -787,27 +787,11 @@ wait 2
     // The recommendation ticket tapped again while its first request may still arrive:
     // told that its outcome is not known yet, and nothing sent; once the first can no
     // longer arrive (its late arrival passed), a tap sends.
-    {QMServerPaths::kGiveRecommendTicket, "tap-name Read_Recommend", R"(# The recommendation ticket tapped again.
-tap-at 187 330
-wait 1
-tap-at 187 330
-wait 1
-tap-name Read_More
-wait 1
-tap-name Read_Recommend
-wait 1
-tap 投推荐票
+    {QMServerPaths::kGiveRecommendTicket, "tap-name Read_Recommend",
+     "# The recommendation ticket tapped again.\n" + moreMenuRowAgain("Read_Recommend", false) + R"(tap 投推荐票
 expect 正在处理中
 wait 30
-tap-at 187 330
-wait 1
-tap-at 187 330
-wait 1
-tap-name Read_More
-wait 1
-tap-name Read_Recommend
-wait 1
-tap 投推荐票
+)" + moreMenuRowAgain("Read_Recommend", false) + R"(tap 投推荐票
 expect 投推荐票成功
 wait 2
 )",
