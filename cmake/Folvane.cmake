@@ -151,7 +151,7 @@ endfunction()
 # memory accesses calls the runtime's check instead of carrying the check inline (the
 # same checks, about 6% less compile time; the app's code keeps them inline, where the
 # tests' time goes). Their own locals are not poisoned at the end of each scope: a test
-# body's assertions make a temporary or two each, and marking every one cost a fifth of
+# body's assertions make a temporary or two each, and marking every one cost a tenth of
 # their compile. The app's code keeps that check (and every other); what a test source
 # loses is a use after scope of its own locals, and of the locals of a header's inline
 # function whose copy the linker takes from a test source.

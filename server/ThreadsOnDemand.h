@@ -13,13 +13,17 @@ namespace server {
 
 // A task queue for an HTTP server on loopback that starts a thread only when a
 // connection finds every thread it has busy, and keeps the threads that finish for the
-// next ones, so no connection ever waits for a thread. httplib's own pool starts eight
-// threads (or one per core) for every server at once, where the demo server and the
-// tests' servers mostly see a connection or two at a time: under the sanitizers each
-// thread costs over a millisecond of the processor to start and end, and the tests start
-// a server for each test.
+// next ones: no connection waits for a thread while fewer than `kMostThreads` are busy
+// (past that, as in any pool, a connection waits its turn, so that a flood of
+// connections from another program starts no more threads). httplib's own pool starts
+// eight threads (or one per core) for every server at once, where the demo server and
+// the tests' servers mostly see a connection or two at a time: under the sanitizers
+// each thread costs over a millisecond of the processor to start and end, and the
+// tests start a server for each test.
 class ThreadsOnDemand : public httplib::TaskQueue {
 public:
+    static constexpr size_t kMostThreads = 64;
+
     ~ThreadsOnDemand() override { shutdown(); }
 
     void enqueue(std::function<void()> task) override
@@ -27,10 +31,16 @@ public:
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
         // Each waiting thread takes one task; a task more than them gets a thread of its own.
-        if (m_tasks.size() > m_waiting)
+        if (m_tasks.size() > m_waiting && m_threads.size() < kMostThreads)
             m_threads.emplace_back([this] { work(); });
         else
             m_ready.notify_one();
+    }
+
+    size_t threadsStarted()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads.size();
     }
 
     // Runs every task already queued, then ends the threads.

@@ -61,6 +61,19 @@ TEST(ThreadsOnDemandTest, EveryTaskRunsAtOnceHoweverManyAreHeld)
     EXPECT_EQ(bursts[1].finished, 12);
 }
 
+TEST(ThreadsOnDemandTest, PastItsBoundATaskWaitsForAThreadThatFinishes)
+{
+    constexpr int bound = static_cast<int>(server::ThreadsOnDemand::kMostThreads);
+    TasksHeldOnThreads held;
+    server::ThreadsOnDemand queue;
+    for (int i = 0; i < bound + 5; ++i) queue.enqueue(held.task());
+    EXPECT_EQ(queue.threadsStarted(), server::ThreadsOnDemand::kMostThreads);
+    ASSERT_TRUE(held.waitUntil(held.started, bound));
+    held.release();
+    EXPECT_TRUE(held.waitUntil(held.finished, bound + 5)) << "only " << held.finished << " tasks ran";
+    queue.shutdown();
+}
+
 TEST(ThreadsOnDemandTest, AThreadThatFinishedTakesTheNextTaskAndShutdownRunsWhatIsQueued)
 {
     // Declared before the queue: a task may still be leaving its hold when the queue ends.
