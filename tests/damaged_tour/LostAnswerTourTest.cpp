@@ -100,6 +100,14 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
             if (atReadBack) row.readBackLoss = Loss::Closed;
             rows.push_back(row);
         }
+        // Its read-back's flag in the other forms a sound server sends, the change's
+        // answer closed: the record's reading tells it made.
+        if (readBackFlagOf(path))
+            for (const json& form : {json(2), json(true)}) {
+                LostAnswer row{path, Loss::Closed};
+                row.readBackFlag = form;
+                rows.push_back(row);
+            }
         // Killed while the change is on its way, which lands after the start.
         LostAnswer heldOver{path, Loss::HeldOver};
         heldOver.killed = true;
@@ -230,6 +238,12 @@ const LostAnswer kTable[] = {
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed},
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, Loss::Cut},
     {QMServerPaths::kFavor, Loss::Closed, {}, {}, 0, Loss::Held},
+    // The read-back's flag as 2, the change's answer closed.
+    [] {
+        LostAnswer row{QMServerPaths::kFavor, Loss::Closed};
+        row.readBackFlag = 2;
+        return row;
+    }(),
     // The app killed at the change's answer and at its read-back's.
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, std::nullopt, true},
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed, true},
