@@ -1051,6 +1051,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
                          lost->readBackLoss))
                 app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+            for (const auto& change : QMPendingChanges::all())
+                outcome.pendingAtEnd.push_back(change.path + " " + change.form.dump());
             ui::AlertController::dismissAll();
         }
 

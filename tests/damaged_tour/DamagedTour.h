@@ -184,6 +184,9 @@ struct TourOutcome {
     // pending after the start that followed.
     std::vector<std::string> storedDataDamage;
     std::vector<std::string> pendingAfterStart;
+    // A row run in the test's process: the changes still noted as pending at its end, whose
+    // outcome no read told.
+    std::vector<std::string> pendingAtEnd;
     // A row whose holdings something else moves: each time the mover failed to move them
     // (a fault of the row, not of the app).
     std::vector<std::string> moverFailures;

@@ -171,6 +171,18 @@ protected:
             for (const auto& change : outcome.pendingAfterStart)
                 ADD_FAILURE() << row << ": still pending after the start's read-back: " << change;
         }
+        // A read-back whose flag came in another sound form told the change made: it was
+        // asked, the tour went on as after the change's own answer, and nothing is left
+        // pending.
+        if (!lost.readBackFlag.is_null()) {
+            EXPECT_EQ(outcome.failedStep, "") << row << ": the tour did not go on as the change was made";
+            const char* readBack = QMServerPaths::stateChange(lost.path)->readBack;
+            EXPECT_TRUE(std::any_of(outcome.paths.begin(), outcome.paths.end(),
+                                    [&](const auto& p) { return p.path == readBack; }))
+                << row << ": the read-back " << readBack << " was never asked";
+            for (const auto& change : outcome.pendingAtEnd)
+                ADD_FAILURE() << row << ": told as not known, still pending at the end: " << change;
+        }
         // A registration whose answer was lost leaves the app without a reader: the next
         // tap registers again, and there is no reader's state to compare.
         if (outcome.reader == ReaderState::None) {
