@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,8 +55,7 @@ void checkOtherShelfAnswers(const nlohmann::json& data)
     if (const auto latest = QMShelfBookItem(data).latestChapter())
         if (!QMEveryChapter().valuesOfTheirKinds(latest->dictionaryObject())) fuzz::fail("a newest chapter keyed by no id");
     if (TJShelfModelManager::placeVerdict(data, "101", "102") == Verdict::Done) {
-        const bool named = data.is_object() && QMYesNoFlag(data.value("is_inshelf", nlohmann::json())) == "1" &&
-                           QMPlainId(data.value("is_inshelf_id", nlohmann::json())) == "102";
+        const bool named = data.is_object() && QMShelfPlaceAnswer(data).place() == std::optional<std::string>("102");
         if (!named) fuzz::fail("a move told made without the answer naming the shelf");
     }
 }

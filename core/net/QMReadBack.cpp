@@ -1,7 +1,10 @@
 #include "core/net/QMReadBack.h"
 
 #include "core/model/BookShelf.h"
-#include "core/model/QMAnswerFields.h"
+#include "core/model/QMBaseModel.h"
+#include "core/model/QMBook.h"
+#include "core/model/QMEveryChapter.h"
+#include "core/model/QMTaskItem.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMChangeRecords.h"
 #include "core/net/QMServerPaths.h"
@@ -25,10 +28,30 @@ const json& memberOf(const json& object, std::string_view key)
     return it == object.end() ? none : *it;
 }
 
-std::optional<bool> stateFlag(const json& value)
+// The flag `name` of `data` as `record` reads its field of that name: the text the field
+// takes from the member under its key (by its kind, or by its own JSON reader), "1" set
+// and "0" unset; nothing for a value it does not take or a field of no flag.
+std::optional<bool> recordFlag(const QMModelClass& record, std::string_view name, const json& data)
 {
-    if (!value.is_string() && !value.is_number_integer()) return std::nullopt;
-    const std::string text = QMSafeString(value);
+    const QMField* field = record.field(name);
+    if (!field || field->kind() != QMFieldKind::Text) return std::nullopt;
+    // The member under the field's key ("a.b": b of the object under a); none when absent.
+    const json* value = &data;
+    for (std::string_view key = field->jsonKey(); value;) {
+        const std::size_t dot = key.find('.');
+        const auto found = value->is_object() ? value->find(key.substr(0, dot)) : value->end();
+        value = value->is_object() && found != value->end() ? &*found : nullptr;
+        if (dot == std::string_view::npos) break;
+        key.remove_prefix(dot + 1);
+    }
+    std::optional<std::string> text;
+    if (field->valueRule()) {
+        if (value) text = QMValueText(*field->valueRule(), *value);
+    } else if (field->jsonReader()) {
+        const auto fresh = record.makeRecord();
+        field->jsonReader()(*fresh, value);
+        text = field->text(*fresh);
+    }
     if (text == "1") return true;
     if (text == "0") return false;
     return std::nullopt;
@@ -37,26 +60,24 @@ std::optional<bool> stateFlag(const json& value)
 // The shelf a book's answer places it on: "" when on none, nothing when it cannot tell.
 std::optional<std::string> placeOf(const json& data)
 {
-    // The place flag as the book's record reads it (the server sends it in all three
-    // forms, true and false among them).
-    const auto shelved = QMYesNoFlag(memberOf(data, "is_inshelf"));
+    const auto shelved = recordFlag(QMBook::modelClass(), "is_inshelf", data);
     if (!shelved) return std::nullopt;
-    if (*shelved == "0") return std::string();
+    if (!*shelved) return std::string();
     return QMPlainId(memberOf(data, "is_inshelf_id"));
 }
 
 } // namespace
 
-Verdict flag(const json& value, bool wanted)
+Verdict flag(const QMModelClass& record, std::string_view field, const json& data, bool wanted)
 {
-    const auto state = stateFlag(value);
+    const auto state = recordFlag(record, field, data);
     if (!state) return Verdict::Unknown;
     return *state == wanted ? Verdict::Done : Verdict::NotDone;
 }
 
 Verdict chapterAccess(const json& data)
 {
-    return flag(memberOf(memberOf(data, "chapter_info"), "auth_access"), true);
+    return flag(QMEveryChapter::modelClass(), "auth_access", memberOf(data, "chapter_info"), true);
 }
 
 Verdict chaptersLeft(std::optional<std::int64_t> left)
@@ -67,7 +88,7 @@ Verdict chaptersLeft(std::optional<std::int64_t> left)
 
 Verdict shelved(const json& data)
 {
-    return flag(memberOf(data, "is_inshelf"), true);
+    return flag(QMBook::modelClass(), "is_inshelf", data, true);
 }
 
 Verdict bookPlace(const json& data, const std::string& before, const std::string& after)
@@ -169,7 +190,8 @@ Verdict claimed(const json& data, std::string_view listKey, std::string_view tas
     const json& list = memberOf(data, listKey);
     if (!list.is_array() || !QMIsPlainId(taskType)) return Verdict::Unknown;
     for (const auto& item : list)
-        if (QMPlainId(memberOf(item, "task_type")) == taskType) return flag(memberOf(item, "is_received_bonus"), true);
+        if (QMPlainId(memberOf(item, "task_type")) == taskType)
+            return flag(QMTaskItem::modelClass(), "is_received_bonus", item, true);
     return Verdict::Unknown;
 }
 
@@ -222,7 +244,7 @@ std::pair<Verdict, json> shelfAdded(const json& data, const std::vector<std::str
 
 Verdict following(const json& data, bool follow)
 {
-    return flag(memberOf(memberOf(data, "reader_info"), "is_following"), follow);
+    return flag(QMBaseModel::modelClass(), "is_following", memberOf(data, "reader_info"), follow);
 }
 
 Verdict boundAddress(const json& data, std::string_view key, const std::string& before, const std::string& asked)

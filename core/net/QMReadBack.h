@@ -3,6 +3,7 @@
 // judgment written once: the senders' own checks and the list's read-backs
 // (QMStateChange::listCheck) both judge by these. A value not of its kind tells nothing
 // (Unknown), never that the change failed.
+#include "core/db/QMModelClass.h"
 #include "core/net/QMStateChange.h"
 
 #include <array>
@@ -17,9 +18,11 @@ namespace QMReadBack {
 
 using Verdict = QMStateChange::Verdict;
 
-// A flag of the state ("1" or "0", as text or whole number): `wanted`, Done; the other,
-// NotDone; anything else, Unknown.
-Verdict flag(const nlohmann::json& value, bool wanted);
+// A flag of the state in `data` (the object that holds it), read as the record `record`
+// that stores it reads its field `field`, from the member under that field's key: one
+// reading per flag, stated once in the record's field list. The flag as `wanted`, Done;
+// the other, NotDone; a value the record does not take, Unknown.
+Verdict flag(const QMModelClass& record, std::string_view field, const nlohmann::json& data, bool wanted);
 
 // A chapter's answer ("chapter_info" "auth_access") after a purchase: readable, bought.
 Verdict chapterAccess(const nlohmann::json& data);

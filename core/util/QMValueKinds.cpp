@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "core/util/QMSafeString.h"
@@ -98,6 +99,43 @@ bool hasSpace(std::string_view text)
     return false;
 }
 
+// A whole number of 64 bits and either sign as the platform's integer reading takes it
+// from an answer's value (see QMIntegerFlag).
+std::optional<std::int64_t> integerOfFlag(const nlohmann::json& value)
+{
+    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+    if (value.is_number_unsigned()) return wholeNumber(value, kQMLargestAmount);
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        // A real that is a whole number of 64 bits: 1.0 is 1; 1.5, 1e19, NaN are none.
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
+        if (number < -9223372036854775808.0 || number >= 9223372036854775808.0) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (!value.is_string()) return std::nullopt;
+    // As the platform reads a number out of a text: leading blanks and one sign, then
+    // the digits; and a fraction of zeros alone, with which the number is still whole.
+    std::string_view text = value.get_ref<const std::string&>();
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t digits = std::find_if_not(text.begin(), text.end(), isDigit) - text.begin();
+    const std::string_view fraction = text.substr(digits);
+    if (digits == 0) return std::nullopt;
+    if (!fraction.empty() && (fraction.size() < 2 || fraction.front() != '.' ||
+                              fraction.find_first_not_of('0', 1) != std::string_view::npos))
+        return std::nullopt;
+    // The magnitude as a whole number of 64 bits (past it: none, never a clamped end).
+    std::int64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + digits, magnitude);
+    if (error != std::errc() || end != text.data() + digits) return std::nullopt;
+    return negative ? -magnitude : magnitude;
+}
+
 } // namespace valuekinds
 
 bool QMIsPlainId(std::string_view text)
@@ -145,14 +183,7 @@ std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const s
 
 std::optional<std::string> QMIntegerFlag(const nlohmann::json& value)
 {
-    if (value.is_boolean()) return std::string(value.get<bool>() ? "1" : "0");
-    if (value.is_number_integer() && !value.is_number_unsigned())
-        return std::string(value.get<std::int64_t>() == 0 ? "0" : "1");
-    // A text with a minus sign is read by its digits: its sign does not set it.
-    nlohmann::json magnitude = value;
-    if (value.is_string() && value.get_ref<const std::string&>().starts_with('-'))
-        magnitude = value.get_ref<const std::string&>().substr(1);
-    const std::optional<std::int64_t> number = valuekinds::wholeNumber(magnitude, kQMLargestAmount);
+    const std::optional<std::int64_t> number = valuekinds::integerOfFlag(value);
     if (!number) return std::nullopt;
     return std::string(*number == 0 ? "0" : "1");
 }

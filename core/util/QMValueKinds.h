@@ -10,8 +10,9 @@
 //     named      one of the values its field knows ("0", "1", a gender's "1" and "2"),
 //                as text or number (a flag its readers compare with "1" or with 1)
 //     integer    a whole number of 64 bits and either sign, as text or number (or a
-//                JSON bool): 0 unset, any other set; held as "0" or "1" (a flag read as
-//                an integer, 0 or not)
+//                JSON bool), in the forms the platform's integer reading takes whole
+//                (" 2", "+3", "1.0", 1.0): 0 unset, any other set; held as "0" or "1"
+//                (a flag read as an integer, 0 or not)
 //     bool       as the platform reads a bool: a JSON bool, a number (set when not 0), a
 //                text (set when, after blanks, a sign and zeros, it goes on with a digit
 //                1 to 9 or "Y", "y", "T", "t"); held as "0" or "1" (a flag read as a bool)
@@ -110,9 +111,12 @@ std::optional<std::int64_t> QMMoney(const nlohmann::json& value);
 
 // The flag's text when `value` (a text, or a whole number) is one of `values`.
 std::optional<std::string> QMFlag(const nlohmann::json& value, std::span<const std::string_view> values);
-// A flag read as an integer: "0" for a whole number 0, "1" for any other (of 64 bits,
-// either sign, as text or number; a JSON bool as 1 or 0); nothing for anything else
-// ("yes", 1.5, "NaN", 2^63).
+// A flag read as an integer: "0" for a whole number 0, "1" for any other; nothing for
+// anything else. A whole number of 64 bits and either sign is taken in the forms the
+// platform's integer reading takes as that number: a JSON integer, a real that is whole
+// (1.0), a bool as 1 or 0, or a text of leading blanks (space, tab, line ends), one sign,
+// decimal digits and optionally a fraction of zeros alone (" 2", "+3", "1.0"). A word is
+// no number ("yes", "1.5", 1.5, "0x1", "1e0", "2 ", 2^63, NaN).
 std::optional<std::string> QMIntegerFlag(const nlohmann::json& value);
 // A flag read as the platform reads a bool (see QMTextFlag): "1" or "0" for a bool, a
 // number or a text; nothing for a null, "", "null", "(null)", a list or an object.

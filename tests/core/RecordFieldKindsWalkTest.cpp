@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,9 +276,178 @@ std::vector<FlagField> twoStateFlags()
     return found;
 }
 
+// A read of a flag by its key outside its record's field list: the file, the line, the
+// key and the call that reads it.
+struct FlagRead {
+    std::string file;
+    int line;
+    std::string key, how;
+};
+
+// Where a flag's key may stand outside a field list without being read there: the file,
+// the key and why.
+struct FlagKeyPlace {
+    const char* file;
+    const char* key;
+    const char* why;
+};
+
+constexpr FlagKeyPlace kFlagKeysNotRead[] = {
+    {"core/model/QMBook.cpp", "is_inshelf", "the book's own list of the fields a shelf item holds at its top"},
+    {"core/model/QMBook.cpp", "is_buy", "the book's own lists of the fields a shelf item or a flat book sets"},
+    {"core/model/QMBook.cpp", "is_notify", "the book's own list of the fields a shelf item holds at its top"},
+    {"core/model/QMBook.cpp", "is_paid", "the book's own list of the fields a flat book sets"},
+    {"core/model/QMBook.cpp", "up_status", "the book's own list of the fields a flat book sets"},
+    {"core/model/QMEveryChapter.cpp", "is_paid", "the chapter's own list of the fields its dictionary sets"},
+    {"core/model/QMEveryChapter.cpp", "auth_access", "the chapter's own list of the fields its dictionary sets"},
+    {"core/model/QMReaderFields.h", "is_author", "the reader fields' own list of their names"},
+    {"core/model/QMReaderFields.h", "is_uploader", "the reader fields' own list of their names"},
+    {"core/model/QMUserBase.cpp", "one_more_task", "handed from the answer's top level to the record's own field"},
+    {"core/dal/QMChapterDAL.cpp", "is_valid", "a column of the chapter table a statement writes"},
+    {"core/dal/QMChapterDAL.cpp", "is_paid", "a column of the chapter table a statement writes"},
+    {"core/store/QMCommonManager.h", "barrage_open", "the key of the app's own setting in its user defaults"},
+    {"core/net/QMServerPathLists.cpp", "is_success", "the member a change's answer carries, named for its sender"},
+    {"core/net/QMServerPathLists.h", "is_success", "the member a change's answer carries, named for its sender"},
+    {"store/lists/TJFilterMenuView.cpp", "is_paid", "a request's filter key, sent, never read"},
+    {"store/lists/TJFilterMenuView.cpp", "up_status", "a request's filter key, sent, never read"},
+    {"store/detail/TJBookDetailManager.cpp", "is_buy", "written into the shelf item the app keeps, from the record"},
+    {"library/shelf/TJShelfModelManager.cpp", "is_inshelf", "written into the shelf item the app keeps"},
+    {"library/TJCatalogueManager.cpp", "is_valid", "written into the chapter the app fetched itself"},
+    {"account/QMBindViewController.cpp", "is_success", "written into the answer a found change stands for"},
+    {"fuzz/catalogue.cpp", "auth_access", "the fuzz target's own input"},
+    {"fuzz/chapter.cpp", "auth_access", "the fuzz target's own input"},
+    {"fuzz/chapter.cpp", "is_valid", "the fuzz target's own input"},
+    {"fuzz/spend.cpp", "auth_access",
+     "the fuzz target's check that a chapter told bought was sent \"1\", the only value its record reads as access"},
+};
+
+// The record a read names as its first argument (`QMBook::modelClass()`), or "".
+std::string recordNamedBy(const std::string& code, const test::CallArgument& argument)
+{
+    static const std::regex record("^\\s*(\\w+)::modelClass\\(\\)\\s*$");
+    const std::string text = code.substr(argument.begin, argument.end - argument.begin);
+    std::smatch named;
+    return std::regex_search(text, named, record) ? named[1].str() : std::string();
+}
+
+// The reads of a flag in one source (`file`, its text) outside the readings of its
+// record: every literal that is a flag's key (`flags`) and is not a field list's own
+// declaration, a record's field set by that name (setTextWithDict, setFieldWithDict,
+// setValueForKey), or a read naming a record whose field of that name is a flag
+// (`flag(QMBook::modelClass(), "is_inshelf", ...)`): each other one reads the flag by
+// hand, by a reading its record may not have.
+std::vector<FlagRead> flagReadsByHand(const std::string& file, const test::SourceText& source,
+                                      const std::vector<FlagField>& flags)
+{
+    static const std::vector<std::string> recordSetters = {"setTextWithDict", "setFieldWithDict", "setValueForKey"};
+    static const std::vector<std::string> declarations = {"text", "integer", "boolean"};
+    std::vector<FlagRead> found;
+    const std::string& code = source.code();
+    for (const auto& literal : source.literals()) {
+        if (literal.directive) continue;
+        if (std::none_of(flags.begin(), flags.end(), [&](const FlagField& f) { return f.field == literal.value; }))
+            continue;
+        // The innermost call that holds the literal, and the argument it is.
+        const test::Call* call = nullptr;
+        std::size_t index = 0, width = std::string::npos;
+        for (const auto& c : source.calls())
+            for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+                const auto& a = c.arguments[i];
+                if (literal.at >= a.begin && literal.at < a.end && a.end - a.begin < width) {
+                    call = &c;
+                    index = i;
+                    width = a.end - a.begin;
+                }
+            }
+        const bool whole = call && call->arguments[index].literal == literal.value;
+        if (whole && index == 0 && call->member &&
+            std::find(declarations.begin(), declarations.end(), call->name) != declarations.end())
+            continue;
+        if (whole && index == 0 && std::find(recordSetters.begin(), recordSetters.end(), call->name) != recordSetters.end())
+            continue;
+        if (whole && index == 1) {
+            const std::string record = recordNamedBy(code, call->arguments[0]);
+            if (std::any_of(flags.begin(), flags.end(),
+                            [&](const FlagField& f) { return f.record == record && f.field == literal.value; }))
+                continue;
+        }
+        found.push_back({file, source.lineAt(literal.at), literal.value, call ? call->name : std::string("no call")});
+    }
+    return found;
+}
+
 } // namespace fieldkindswalk
 
 namespace {
+
+// A flag is read by one reading wherever it is read: its record's. A read-back that
+// judges a lost change by a flag, a check or a screen reads it through the record that
+// stores it (its field list, or a read naming the record and the field), so that a value
+// the record takes as set is never read as unknown elsewhere, or the other way round. The
+// walk fails on a flag's key read any other way, naming the file, the line and the call.
+TEST(RecordFieldKindsWalk, EveryFlagIsReadWhereverItIsReadAsItsRecordReadsIt)
+{
+    using fieldkindswalk::kFlagKeysNotRead;
+    const auto flags = fieldkindswalk::twoStateFlags();
+    std::set<std::pair<std::string, std::string>> listedSeen;
+    std::size_t walked = 0;
+    std::vector<const char*> folders(std::begin(fieldkindswalk::kRecordFolders), std::end(fieldkindswalk::kRecordFolders));
+    folders.push_back("fuzz");
+    for (const char* folder : folders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
+            ++walked;
+            for (const auto& read :
+                 fieldkindswalk::flagReadsByHand(file, test::SourceText::ofFile(entry.path()), flags)) {
+                const auto listed = std::find_if(std::begin(kFlagKeysNotRead), std::end(kFlagKeysNotRead),
+                                                 [&](const auto& p) { return read.file == p.file && read.key == p.key; });
+                if (listed != std::end(kFlagKeysNotRead)) {
+                    listedSeen.insert({read.file, read.key});
+                    continue;
+                }
+                ADD_FAILURE() << read.file << ":" << read.line << " reads the flag \"" << read.key << "\" by hand ("
+                              << read.how << "): read it through the record that stores it";
+            }
+        }
+    EXPECT_GT(walked, 500u) << "the walk read the sources";
+    for (const auto& place : kFlagKeysNotRead)
+        EXPECT_TRUE(listedSeen.count({place.file, place.key}))
+            << place.file << " no longer names \"" << place.key << "\": drop it from the list";
+}
+
+// The walk's reading of a flag's reads: through the record's field, by its name, or
+// naming the record, is its record's reading; any other read of the key is by hand.
+TEST(RecordFieldKindsWalk, TellsAFlagReadByHandFromOneThroughItsRecord)
+{
+    const std::vector<fieldkindswalk::FlagField> flags = {{"x.cpp", "QMBook", "is_inshelf", "integer"},
+                                                          {"x.cpp", "QMBaseModel", "is_following", "integer"}};
+    struct Case {
+        const char* code;
+        std::vector<int> linesByHand;
+    };
+    const Case cases[] = {
+        {R"c(f.text("is_inshelf", &QMBook::is_inshelf).kind({QMValueKind::IntegerFlag});
+book->setTextWithDict("is_inshelf", data);
+return flag(QMBook::modelClass(), "is_inshelf", data, true);
+// flag(memberOf(data, "is_inshelf"), true)
+)c",
+         {}},
+        {R"c(return flag(memberOf(data, "is_inshelf"), true);
+const auto shelved = QMYesNoFlag(memberOf(data, "is_inshelf"));
+return flag(QMBaseModel::modelClass(), "is_inshelf", data, true);
+return QMSafeString(dict, "is_following") == "1";
+const char* key = "is_following";
+)c",
+         {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> lines;
+        for (const auto& read : fieldkindswalk::flagReadsByHand("x.cpp", test::SourceText(c.code), flags))
+            lines.push_back(read.line);
+        EXPECT_EQ(lines, c.linesByHand) << c.code;
+    }
+}
 
 // Each flag of two states is read as the readers its answers feed read it: one compared
 // with "1" takes "0" and "1", one read as an integer any whole number, one read as a bool

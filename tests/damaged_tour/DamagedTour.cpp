@@ -675,10 +675,39 @@ std::string LostAnswer::describe() const
                        : loss == DroppingProxy::Loss::HeldOver ? " kill-held"
                                                                : " kill");
     if (readBackLoss) return path + " readback-" + names.at(*readBackLoss);
+    if (!readBackFlag.is_null()) return path + " readback-flag-" + readBackFlag.dump();
     return path + " " + names.at(loss);
 }
 
+std::optional<std::string> readBackFlagOf(const std::string& path)
+{
+    static const std::map<std::string, std::string> flags = {
+        {QMServerPaths::kFavor, "is_inshelf"},          {QMServerPaths::kDeleteShelfBook, "is_inshelf"},
+        {QMServerPaths::kMoveToShelf, "is_inshelf"},    {QMServerPaths::kFollow, "is_following"},
+        {QMServerPaths::kUnfollow, "is_following"},     {QMServerPaths::kDailyTaskBonus, "is_received_bonus"},
+        {QMServerPaths::kPersonalTaskBonus, "is_received_bonus"}};
+    const auto found = flags.find(path);
+    return found == flags.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
 namespace {
+
+// Every member `key` of `data`, at any depth, in the form `set` gives: "1" or 1 as `set`,
+// "0" or 0 as false or 0 (as `set` is a bool or a number).
+void rewriteFlag(nlohmann::json& data, const std::string& key, const nlohmann::json& set)
+{
+    if (data.is_array())
+        for (auto& item : data) rewriteFlag(item, key, set);
+    if (!data.is_object()) return;
+    for (auto& [name, value] : data.items()) {
+        if (name != key) {
+            rewriteFlag(value, key, set);
+            continue;
+        }
+        if (value == "1" || value == 1) value = set;
+        else if (value == "0" || value == 0) value = set.is_boolean() ? nlohmann::json(false) : nlohmann::json(0);
+    }
+}
 
 // Something else moves the holdings of the reader who sent `fields` as the server makes
 // the change answered by `answer`: a grant, or another client on the same login that
@@ -891,6 +920,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             const std::lock_guard lock(heldMutex);
             heldBalances.insert(balance);
         }
+        if (lost && !lost->readBackFlag.is_null())
+            if (const auto* change = QMServerPaths::stateChange(lost->path); change && change->readBack &&
+                                                                             path == change->readBack)
+                rewriteFlag(answer.data, readBackFlagOf(lost->path).value_or(""), lost->readBackFlag);
         log.answer(path, fields, answer);
         const auto holds = [&fields](const std::string& field) {
             const auto is = field.find('=');
@@ -1018,6 +1051,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
                          lost->readBackLoss))
                 app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+            for (const auto& change : QMPendingChanges::all())
+                outcome.pendingAtEnd.push_back(change.path + " " + change.form.dump());
             ui::AlertController::dismissAll();
         }
 

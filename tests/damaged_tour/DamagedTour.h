@@ -101,12 +101,21 @@ struct LostAnswer {
     // The change's first send is held (the loss Held), and the reader taps it again while
     // it may still arrive, and once more after it can no longer.
     bool tapAgain = false;
+    // The change's own answer closed, and the flag its read-back judges it by (the book's
+    // place, a follow, a claimed bonus) sent in another form a sound server may use, in
+    // every answer of that read: a set flag as this value (2, true), an unset one as 0 or
+    // false. Null: as the server sends it ("1" or "0").
+    nlohmann::json readBackFlag = nullptr;
     // "chapter/buy closed", "chapter/buy readback-cut", "chapter/buy kill",
     // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
     // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound",
-    // "book/give_yp clock-ahead", "book/give_recommend held-again"
+    // "book/give_yp clock-ahead", "book/give_recommend held-again", "bookshelf/favor readback-flag-2"
     std::string describe() const;
 };
+
+// The flag the read-back of the change `path` judges it by, where it judges by one read
+// as an integer (a row may send it as 2 or true): the book's place, a follow, a bonus.
+std::optional<std::string> readBackFlagOf(const std::string& path);
 
 enum class ReaderState {
     None,    // no account and no token: not registered yet
@@ -175,6 +184,9 @@ struct TourOutcome {
     // pending after the start that followed.
     std::vector<std::string> storedDataDamage;
     std::vector<std::string> pendingAfterStart;
+    // A row run in the test's process: the changes still noted as pending at its end, whose
+    // outcome no read told.
+    std::vector<std::string> pendingAtEnd;
     // A row whose holdings something else moves: each time the mover failed to move them
     // (a fault of the row, not of the app).
     std::vector<std::string> moverFailures;

@@ -100,6 +100,14 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
             if (atReadBack) row.readBackLoss = Loss::Closed;
             rows.push_back(row);
         }
+        // Its read-back's flag in the other forms a sound server sends, the change's
+        // answer closed: the record's reading tells it made.
+        if (readBackFlagOf(path))
+            for (const json& form : {json(2), json(true)}) {
+                LostAnswer row{path, Loss::Closed};
+                row.readBackFlag = form;
+                rows.push_back(row);
+            }
         // Killed while the change is on its way, which lands after the start.
         LostAnswer heldOver{path, Loss::HeldOver};
         heldOver.killed = true;
@@ -162,6 +170,18 @@ protected:
             for (const auto& damage : outcome.storedDataDamage) ADD_FAILURE() << row << ": " << damage;
             for (const auto& change : outcome.pendingAfterStart)
                 ADD_FAILURE() << row << ": still pending after the start's read-back: " << change;
+        }
+        // A read-back whose flag came in another sound form told the change made: it was
+        // asked, the tour went on as after the change's own answer, and nothing is left
+        // pending.
+        if (!lost.readBackFlag.is_null()) {
+            EXPECT_EQ(outcome.failedStep, "") << row << ": the tour did not go on as the change was made";
+            const char* readBack = QMServerPaths::stateChange(lost.path)->readBack;
+            EXPECT_TRUE(std::any_of(outcome.paths.begin(), outcome.paths.end(),
+                                    [&](const auto& p) { return p.path == readBack; }))
+                << row << ": the read-back " << readBack << " was never asked";
+            for (const auto& change : outcome.pendingAtEnd)
+                ADD_FAILURE() << row << ": told as not known, still pending at the end: " << change;
         }
         // A registration whose answer was lost leaves the app without a reader: the next
         // tap registers again, and there is no reader's state to compare.
@@ -230,6 +250,12 @@ const LostAnswer kTable[] = {
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed},
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, Loss::Cut},
     {QMServerPaths::kFavor, Loss::Closed, {}, {}, 0, Loss::Held},
+    // The read-back's flag as 2, the change's answer closed.
+    [] {
+        LostAnswer row{QMServerPaths::kFavor, Loss::Closed};
+        row.readBackFlag = 2;
+        return row;
+    }(),
     // The app killed at the change's answer and at its read-back's.
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, std::nullopt, true},
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed, true},

@@ -810,7 +810,10 @@ TEST_F(ShelfModelManagerTest, ABooksPlaceTellsAShelfChangeOnlyWhenItIsOfItsKind)
         {{{"is_inshelf", true}, {"is_inshelf_id", "102"}}, Verdict::Done, Verdict::Unknown},
         {{{"is_inshelf", false}, {"is_inshelf_id", nullptr}}, Verdict::Unknown, Verdict::Done},
         {{{"is_inshelf", "1"}, {"is_inshelf_id", 102.5}}, Verdict::Unknown, Verdict::Unknown},
-        {{{"is_inshelf", 2}, {"is_inshelf_id", "102"}}, Verdict::Unknown, Verdict::Unknown},
+        // Read as the book's record reads it, an integer: 2 and " 1" are on a shelf, a word is none.
+        {{{"is_inshelf", 2}, {"is_inshelf_id", "102"}}, Verdict::Done, Verdict::Unknown},
+        {{{"is_inshelf", " 1"}, {"is_inshelf_id", "101"}}, Verdict::NotDone, Verdict::NotDone},
+        {{{"is_inshelf", "0.0"}}, Verdict::Unknown, Verdict::Done},
         {{{"is_inshelf", "1"}, {"is_inshelf_id", "-1"}}, Verdict::Unknown, Verdict::Unknown},
         {{{"is_inshelf", "1"}, {"is_inshelf_id", "../../x"}}, Verdict::Unknown, Verdict::Unknown},
         {{{"is_inshelf", "1"}}, Verdict::Unknown, Verdict::Unknown},

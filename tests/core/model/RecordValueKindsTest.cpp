@@ -128,10 +128,11 @@ const std::vector<std::pair<json, std::string>> kChapterIds = {{"10010100001", "
                                                                {"9223372036854775807", "9223372036854775807"}};
 const std::vector<std::pair<json, std::string>> kFlags = {{"1", "1"}, {"0", "0"}, {1, "1"}, {0, "0"}};
 // A flag read as an integer: any whole number, held as "1" or "0".
-const std::vector<json> kNotIntegerFlags = {"1.0", "true", "yes", "0x1", "Infinity", "1e-300", " 1", "--1",
+const std::vector<json> kNotIntegerFlags = {"1.5", "true", "yes", "0x1", "Infinity", "1e-300", "1e0", "--1",
                                             "9223372036854775808", 1.5, json::array()};
 const std::vector<std::pair<json, std::string>> kIntegerFlags = {
-    {"1", "1"}, {"0", "0"}, {1, "1"}, {0, "0"}, {2, "1"}, {"2", "1"}, {"-1", "1"}, {-3, "1"}, {"-0", "0"}, {true, "1"}};
+    {"1", "1"},   {"0", "0"},   {1, "1"},   {0, "0"},     {2, "1"},     {"2", "1"},     {"-1", "1"},
+    {-3, "1"},    {"-0", "0"},  {true, "1"}, {"1.0", "1"}, {1.0, "1"},   {" 2", "1"},    {"0.0", "0"}};
 // A flag read as a bool: as the platform reads one, held as "1" or "0".
 const std::vector<json> kNotBoolFlags = {"(null)", json::array(), json::object()};
 const std::vector<std::pair<json, std::string>> kBoolFlags = {{"1", "1"}, {"0", "0"}, {2, "1"},       {"true", "1"},

@@ -1,11 +1,12 @@
 // JSON mapping, keyed archiving and copying of the book, shelf, reader-summary,
-// volume and chapter records.
+// volume, chapter and task records.
 #include "core/model/BookShelf.h"
 #include "core/model/QMBaseModel.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMCarousel.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMEveryChapter.h"
+#include "core/model/QMTaskItem.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -374,10 +375,18 @@ TEST(RecordFlags, EachFlagIsReadAsItsReadersReadIt)
         json value;
         std::optional<bool> set; // nothing: not of the kind, the field keeps its value
     };
+    // The forms the platform's integer reading takes as a whole number are that number:
+    // leading blanks, a sign, a fraction of zeros, a JSON real that is whole. A word, a
+    // fraction that is not zero, another base or an exponent is no such number.
     const Case integers[] = {{"2", true},  {2, true},          {"-1", true},          {-7, true},
                              {"0", false}, {0, false},         {"1", true},           {"05", true},
                              {"yes", {}},  {1.5, {}},          {"NaN", {}},           {"9223372036854775808", {}},
-                             {true, true},  {false, false},    {json::array(), {}}};
+                             {true, true},  {false, false},    {json::array(), {}},   {1.0, true},
+                             {"1.0", true}, {" 2", true},      {"\t\n1", true},       {"+3", true},
+                             {"2.00", true}, {-2.0, true},     {"0.0", false},        {0.0, false},
+                             {" 0", false}, {"-0.0", false},   {"1.5", {}},           {"0x1", {}},
+                             {"1e0", {}},   {"1.", {}},        {" ", {}},             {"１", {}},
+                             {1e19, {}},    {"- 1", {}}};
     for (const auto& c : integers) {
         SCOPED_TRACE(c.value.dump());
         json info = kBookInfo;
@@ -385,9 +394,11 @@ TEST(RecordFlags, EachFlagIsReadAsItsReadersReadIt)
         const QMBook book(info);
         const QMEveryChapter chapter(json{{"chapter_id", "5"}, {"is_paid", c.value}});
         const QMBaseModel reader(json{{"reader_id", "7"}, {"is_author", c.value}, {"is_following", c.value}});
+        const QMTaskItem task(json{{"task_type", "3"}, {"is_finished", c.value}, {"is_received_bonus", c.value}});
         if (!c.set) {
             EXPECT_NE(book.is_paid, "1");
             EXPECT_NE(chapter.is_paid, "1");
+            EXPECT_NE(task.is_finished, "1");
             continue;
         }
         const std::string held = *c.set ? "1" : "0";
@@ -400,5 +411,7 @@ TEST(RecordFlags, EachFlagIsReadAsItsReadersReadIt)
         EXPECT_EQ(chapter.paid(), *c.set);
         EXPECT_EQ(reader.isAuthor(), *c.set);
         EXPECT_EQ(reader.isFollowing(), *c.set);
+        EXPECT_EQ(task.is_finished, held) << "a finished task is claimable";
+        EXPECT_EQ(task.is_received_bonus, held);
     }
 }

@@ -41,7 +41,7 @@ TEST(QMReadBackTest, TheStateTellsMadeOrNotAndAValueOfAnotherKindTellsNothing)
         {"no chapter", [&] { return QMReadBack::chapterAccess(json::array()); }, Verdict::Unknown},
         {"an unfollow made", [&] { return QMReadBack::following(following("0"), false); }, Verdict::Done},
         {"an unfollow not made", [&] { return QMReadBack::following(following(1), false); }, Verdict::NotDone},
-        {"a follow told by junk", [&] { return QMReadBack::following(following("2"), true); }, Verdict::Unknown},
+        {"a follow told by junk", [&] { return QMReadBack::following(following("yes"), true); }, Verdict::Unknown},
         // Chapters left of a whole book.
         {"none left", [] { return QMReadBack::chaptersLeft(0); }, Verdict::Done},
         {"some left", [] { return QMReadBack::chaptersLeft(3); }, Verdict::NotDone},
@@ -86,6 +86,51 @@ TEST(QMReadBackTest, TheStateTellsMadeOrNotAndAValueOfAnotherKindTellsNothing)
         {"nothing asked", [&] { return QMReadBack::boundAddress(phone(""), "phone_num", "", ""); }, Verdict::NotDone},
     };
     for (const auto& c : cases) EXPECT_EQ(c.judge(), c.expected) << c.name;
+}
+
+// A read-back reads each flag as the record that stores it reads it: the shelf place, the
+// follow and the claimed bonus as integers (any whole number, 0 unset, in the forms the
+// platform's integer reading takes, a bool too), a chapter's access as "1" or "0" alone.
+// A flag the book's or reader's record takes as set is a change made, never one "still
+// being handled".
+TEST(QMReadBackTest, AFlagIsReadAsTheRecordThatStoresItReadsIt)
+{
+    struct Case {
+        json value;
+        Verdict set; // the verdict of a change that sets the flag
+    };
+    const Case cases[] = {
+        {"1", Verdict::Done},       {2, Verdict::Done},        {"2", Verdict::Done},     {true, Verdict::Done},
+        {-1, Verdict::Done},        {1.0, Verdict::Done},      {"1.0", Verdict::Done},   {" 2", Verdict::Done},
+        {"\t1", Verdict::Done},     {"+3", Verdict::Done},     {"05", Verdict::Done},    {"0", Verdict::NotDone},
+        {0, Verdict::NotDone},      {false, Verdict::NotDone}, {"0.0", Verdict::NotDone}, {0.0, Verdict::NotDone},
+        {" 0", Verdict::NotDone},   {"-0", Verdict::NotDone},  {"yes", Verdict::Unknown}, {"true", Verdict::Unknown},
+        {1.5, Verdict::Unknown},    {"1.5", Verdict::Unknown}, {"0x1", Verdict::Unknown}, {"1e0", Verdict::Unknown},
+        {"NaN", Verdict::Unknown},  {"", Verdict::Unknown},    {1e308, Verdict::Unknown}, {nullptr, Verdict::Unknown},
+        {json::array({1}), Verdict::Unknown},
+    };
+    const auto unset = [](Verdict v) {
+        return v == Verdict::Done ? Verdict::NotDone : v == Verdict::NotDone ? Verdict::Done : v;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        const json book = {{"is_inshelf", c.value}, {"is_inshelf_id", "12"}};
+        const json homepage = {{"reader_info", {{"is_following", c.value}}}};
+        const json tasks = {{"daily_task_list", json::array({{{"task_type", "3"}, {"is_received_bonus", c.value}}})}};
+        EXPECT_EQ(QMReadBack::shelved(book), c.set) << "shelved";
+        EXPECT_EQ(QMReadBack::following(homepage, true), c.set) << "followed";
+        EXPECT_EQ(QMReadBack::following(homepage, false), unset(c.set)) << "unfollowed";
+        EXPECT_EQ(QMReadBack::claimed(tasks, "daily_task_list", "3"), c.set) << "claimed";
+        // On the shelf 12, a move there from 11 made (off every shelf is neither); off
+        // every shelf, a removal made.
+        EXPECT_EQ(QMReadBack::bookPlace(book, "11", "12"), c.set == Verdict::Done ? Verdict::Done : Verdict::Unknown)
+            << "moved";
+        EXPECT_EQ(QMReadBack::bookPlace(book, "12", ""), unset(c.set)) << "removed";
+    }
+    // A chapter's access unlocks: only "1" (or 1) says it was bought.
+    for (const json& value : {json(2), json("2"), json(true), json("1.0"), json(" 1")})
+        EXPECT_EQ(QMReadBack::chapterAccess({{"chapter_info", {{"auth_access", value}}}}), Verdict::Unknown)
+            << value.dump();
 }
 
 // A reward or a monthly ticket is found by its own record in the book's support records:

@@ -930,9 +930,20 @@ json everyValueAs(const json& data, const json& value)
 // readable envelope fails the read itself, whatever the change.)
 TEST_F(ListedReadBackTest, ABadReadBackAnswerNeverTellsTheOtherOutcome)
 {
+    // Each member of another type; a text as a number that is not whole, since a whole one
+    // (7) is a set flag where the flag is read as an integer.
+    const auto wrongTypes = [](const json& data) {
+        json wrong = test::withWrongTypes(data);
+        if (wrong.is_object())
+            for (auto& [key, value] : wrong.items())
+                if (value == 7) value = 7.5;
+        return wrong;
+    };
     std::vector<std::pair<std::string, std::function<test::FakeAnswer(const json&)>>> kinds = {
-        {"wrong types", [](const json& data) { return test::FakeAnswer::success(test::withWrongTypes(data)); }}};
-    for (const json& value : {json(-1), json("1e308"), json::array()})
+        {"wrong types", [wrongTypes](const json& data) { return test::FakeAnswer::success(wrongTypes(data)); }}};
+    // A negative number no kind takes (-1 is a flag set where its record reads the flag
+    // as an integer), a number past every kind, a list.
+    for (const json& value : {json(-1.5), json("1e308"), json::array()})
         kinds.emplace_back("every value " + value.dump(),
                            [value](const json& data) { return test::FakeAnswer::success(everyValueAs(data, value)); });
     for (const auto& row : listedReadBacks()) {
