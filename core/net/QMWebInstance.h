@@ -88,7 +88,8 @@ public:
 
     // POSTs `dict` to `urlString` ("module/action") and answers through one of the
     // blocks; the failure block gets the envelope, the transport error or nothing.
-    // Returns the started request, which callers may ignore.
+    // Returns the started request, which callers may ignore; null for a read that waits
+    // for a token on trial (QMLoginTokenTrial::waitForATakenToken), sent later.
     std::shared_ptr<net::HTTPTask> asynPostWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                     Success success, Failure failure);
     // asynPostWithDict of a request that changes the server's state: a transport failure
