@@ -9,11 +9,11 @@ namespace QMServerPaths {
 // Every path that only reads.
 constexpr Read kReads[] = {
     {kMyInfo, Answered::OnlyToTheReader},
-    {kChapterInfo, Answered::ToAnyVisitor},
-    {kBookPrice, Answered::ToAnyVisitor},
+    {kChapterInfo, Answered::EachReaderHisOwn},
+    {kBookPrice, Answered::EachReaderHisOwn},
     {kTaskList, Answered::OnlyToTheReader},
     {kShelfList, Answered::OnlyToTheReader},
-    {kBookInfo, Answered::ToAnyVisitor},
+    {kBookInfo, Answered::EachReaderHisOwn},
     {kHomepageInfo, Answered::ToAnyVisitor},
     {kLogin, Answered::ToAnyVisitor},
     {kAutoLogin, Answered::ToAnyVisitor},
@@ -44,8 +44,8 @@ constexpr Read kReads[] = {
     {kBookFansList, Answered::ToAnyVisitor},
     {kBookOperateList, Answered::ToAnyVisitor},
     {kDivisionList, Answered::ToAnyVisitor},
-    {kUpdatedChapters, Answered::ToAnyVisitor},
-    {kChapterList, Answered::ToAnyVisitor},
+    {kUpdatedChapters, Answered::EachReaderHisOwn},
+    {kChapterList, Answered::EachReaderHisOwn},
     {kTsukkomiList, Answered::ToAnyVisitor},
     {kTsukkomiNum, Answered::ToAnyVisitor},
     {kShortTsukkomiList, Answered::ToAnyVisitor},
@@ -157,6 +157,18 @@ bool answeredOnlyToTheReader(std::string_view path)
     for (const char* change : kChangesOfAnyVisitor)
         if (path == change) return false;
     return true;
+}
+
+const char* tokenTrialRead()
+{
+    return kShelfList;
+}
+
+bool answeredToEachReaderHisOwn(std::string_view path)
+{
+    for (const auto& read : kReads)
+        if (path == read.path) return read.to == Answered::EachReaderHisOwn;
+    return false;
 }
 
 } // namespace QMServerPaths

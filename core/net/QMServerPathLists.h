@@ -19,13 +19,17 @@
 namespace QMServerPaths {
 
 // Whom the server gives a path's answer. Most reads (the store's lists, rankings, search,
-// a book, a chapter that is free, another reader's page, the logins) it answers whatever
-// token the request carries, or none; a reader's own (his record, shelves, tasks,
-// messages) only to the token it takes. Only a success of the latter shows that the
-// server takes the token the request carried (a new one on trial, QMLoginTokenTrial).
+// another reader's page, the logins) it answers whatever token the request carries, or
+// none; a reader's own (his record, shelves, tasks, messages) only to the token it takes.
+// Only a success of the latter shows that the server takes the token the request carried
+// (a new one on trial, QMLoginTokenTrial). Between them, the reads any visitor gets that
+// tell each reader what he bought or holds (a chapter's text and access, what is left to
+// buy of a book, whether it is on his shelf): a token the server does not take is
+// answered as a visitor's, so such a read goes only with a token the server has taken.
 enum class Answered {
     Unsaid, // no read of the list: the path walk's test fails on one
     ToAnyVisitor,
+    EachReaderHisOwn,
     OnlyToTheReader,
 };
 
@@ -129,5 +133,12 @@ const StateChange* stateChange(std::string_view path);
 // registration, a password reset by a code, a feedback). False for a path of neither
 // list.
 bool answeredOnlyToTheReader(std::string_view path);
+// Whether `path` is a read any visitor gets that answers each reader what he holds
+// (Answered::EachReaderHisOwn).
+bool answeredToEachReaderHisOwn(std::string_view path);
+// The read only the reader gets that a client asks to learn whether the server takes a
+// token on trial before it sends a read that answers each reader his own: the list of
+// his shelves, which changes nothing and hands out no token.
+const char* tokenTrialRead();
 
 } // namespace QMServerPaths

@@ -10,6 +10,7 @@
 #include "core/net/QMActionHold.h"
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMServerClock.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
@@ -66,6 +67,29 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict,
                                                                Success success, Failure failure)
 {
     kMainQueue.check();
+    // A read that tells the reader what he holds goes with a token the server has taken:
+    // one on trial waits for the server's word (QMLoginTokenTrial), and the task started
+    // then is the caller's no more.
+    const auto ask = [weak = weak_from_this()](std::function<void()> answered) {
+        const auto self = weak.lock();
+        if (!self) return answered();
+        self->post(json::object(), QMServerPaths::tokenTrialRead(), std::nullopt, ToastRule::Post,
+                   [answered](const json&) { answered(); }, [answered](const QMRequestFailure&) { answered(); });
+    };
+    const auto later = [weak = weak_from_this(), dict, path = std::string(urlString), success, failure] {
+        const auto self = weak.lock();
+        if (!self) {
+            if (failure) failure(QMRequestFailure::nothing());
+            return;
+        }
+        json form = dict;
+        const auto field = std::string(QMRequestFormat::kLoginTokenKey);
+        // A caller's own token was the reader's as it stood: the one held stands now.
+        if (form.is_object() && form.contains(field))
+            form[field] = QMSafeString(QMUserBase::shareInstance()->login_token);
+        self->post(form, path, std::nullopt, ToastRule::Post, success, failure);
+    };
+    if (QMLoginTokenTrial::waitForATakenToken(urlString, ask, later)) return nullptr;
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure));
 }
 
@@ -129,7 +153,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     sending->origin = Origin{m_reactions, m_identifierRepairs};
     sending->success = std::move(success);
     sending->failure = std::move(failure);
-    if (!sending->sentToken.empty()) ++m_underWay[sending->sentToken];
+    QMLoginTokenTrial::underWay(sending->sentToken);
     const std::string url = request.url;
     // A listed change sent plainly is read back as the list says, with what its read needs
     // of the app's state as it is sent.
@@ -144,14 +168,14 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         QMServerClock::heard(result.response);
         const Failure& failure = sending->failure;
+        // Expiries that wait for this answer are told once it has been handled.
+        const UnderWay underWay(sending->sentToken);
         const auto self = weak.lock();
         if (!self) {
             // The client went away, and its requests were cancelled with it.
             if (failure) failure(result.error ? QMRequestFailure::withError(*result.error) : QMRequestFailure::nothing());
             return;
         }
-        // Expiries that wait for this answer are told once it has been handled.
-        const UnderWay underWay(*self, sending->sentToken);
         // What the answer's blocks send belongs to the reaction that sent the request.
         const ReactionScope scope(*self, sending->origin.reactions);
         // A change answered by nothing the client can read may have been made: a caller
@@ -187,11 +211,16 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         // "expired" to the requests that follow, and such an answer may come before the
         // one that hands out the new token: an expiry of the token held waits until the
         // other requests that carried it are answered.
-        const auto others = self->m_underWay.find(sending->sentToken);
-        if (envelope.kind() == QMResultKind::LoginTokenOutTime && sending->again && others != self->m_underWay.end()) {
-            self->m_expiriesWaiting[sending->sentToken].push_back({sending, std::move(envelope)});
+        // NOTE: the requests of both clients count, since either may carry the answer.
+        if (envelope.kind() == QMResultKind::LoginTokenOutTime && sending->again &&
+            QMLoginTokenTrial::waitsForOthers(sending->sentToken, [weak, sending, envelope] {
+                if (const auto client = weak.lock())
+                    client->answerEnvelope(sending, envelope);
+                else if (sending->failure)
+                    // As for a request cancelled with its client: the caller hears that nothing came.
+                    sending->failure(QMRequestFailure::nothing());
+            }))
             return;
-        }
         self->answerEnvelope(sending, std::move(envelope));
     };
     return m_manager->start(std::move(request), QMActionHold::held(url, std::move(completion)));
@@ -219,32 +248,18 @@ void QMWebInstance::answerEnvelope(const std::shared_ptr<const Sending>& sending
                  sending->origin, sending->success, sending->failure);
 }
 
-QMWebInstance::UnderWay::UnderWay(QMWebInstance& client, std::string token)
-    : m_client(client)
-    , m_token(std::move(token))
+QMWebInstance::UnderWay::UnderWay(std::string token)
+    : m_token(std::move(token))
 {
-    if (m_token.empty()) return;
-    const auto found = m_client.m_underWay.find(m_token);
-    if (found != m_client.m_underWay.end() && --found->second == 0) m_client.m_underWay.erase(found);
+    QMLoginTokenTrial::answered(m_token);
 }
 
 QMWebInstance::UnderWay::~UnderWay()
 {
-    if (m_token.empty() || m_client.m_underWay.count(m_token)) return;
-    const auto waiting = m_client.m_expiriesWaiting.find(m_token);
-    if (waiting == m_client.m_expiriesWaiting.end()) return;
-    std::vector<WaitingExpiry> expiries = std::move(waiting->second);
-    m_client.m_expiriesWaiting.erase(waiting);
-    for (auto& [sending, envelope] : expiries) m_client.answerEnvelope(sending, std::move(envelope));
+    QMLoginTokenTrial::tellWaiting(m_token);
 }
 
-QMWebInstance::~QMWebInstance()
-{
-    // As for a request cancelled with its client: the caller hears that nothing came.
-    for (auto& [token, expiries] : m_expiriesWaiting)
-        for (const auto& expiry : expiries)
-            if (expiry.sending->failure) expiry.sending->failure(QMRequestFailure::nothing());
-}
+QMWebInstance::~QMWebInstance() = default;
 
 void QMWebInstance::handleAnswer(QMEnvelope envelope, ToastRule rule, bool loginRequest, bool expiryTold,
                                  Origin origin, const Success& success, const Failure& failure)

@@ -88,7 +88,8 @@ public:
 
     // POSTs `dict` to `urlString` ("module/action") and answers through one of the
     // blocks; the failure block gets the envelope, the transport error or nothing.
-    // Returns the started request, which callers may ignore.
+    // Returns the started request, which callers may ignore; null for a read that waits
+    // for a token on trial (QMLoginTokenTrial::waitForATakenToken), sent later.
     std::shared_ptr<net::HTTPTask> asynPostWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                     Success success, Failure failure);
     // asynPostWithDict of a request that changes the server's state: a transport failure
@@ -202,13 +203,12 @@ private:
     // token is under way any more, tells the expiries that waited for them.
     class UnderWay {
     public:
-        UnderWay(QMWebInstance& client, std::string token);
+        explicit UnderWay(std::string token);
         ~UnderWay();
         UnderWay(const UnderWay&) = delete;
         UnderWay& operator=(const UnderWay&) = delete;
 
     private:
-        QMWebInstance& m_client;
         std::string m_token;
     };
     // The answer's envelope to a request: sent once more where the answer says nothing of
@@ -249,14 +249,6 @@ private:
     unsigned m_identifierRepairs = 0;
     // A repair is waiting for its pace.
     bool m_repairWaiting = false;
-    // The requests under way by the token they carried, and the expiries of each token
-    // that wait for them.
-    std::map<std::string, std::size_t> m_underWay;
-    struct WaitingExpiry {
-        std::shared_ptr<const Sending> sending;
-        QMEnvelope envelope;
-    };
-    std::map<std::string, std::vector<WaitingExpiry>> m_expiriesWaiting;
     QMReactionPace m_pace;
     static constexpr ns::MainQueueChecker kMainQueue{"QMWebInstance"};
 };

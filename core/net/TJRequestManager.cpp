@@ -9,6 +9,7 @@
 #include "core/net/QMFailureShapes.h"
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMServerClock.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -119,7 +120,29 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
                                       lost](const sig::Signal<json>::SubscriberPtr& subscriber) {
         // The request under way: the first, or the one sent once more in its place.
         auto task = std::make_shared<std::shared_ptr<net::HTTPTask>>();
-        sendEnvelopeRequest({client, path, form, filter, wholeEnvelope, lost, subscriber, task}, request, false);
+        const EnvelopeSending sending{client, path, form, filter, wholeEnvelope, lost, subscriber, task};
+        if (!QMServerPaths::answeredToEachReaderHisOwn(path)) {
+            sendEnvelopeRequest(sending, request, false);
+        } else {
+            // A read that tells the reader what he holds goes with a token the server has
+            // taken: one on trial waits for the server's word (QMLoginTokenTrial).
+            onMain([sending, request] {
+                const auto ask = [](std::function<void()> answered) {
+                    QMWebInstance::shareInstance()->asynPostWithDict(
+                        json::object(), QMServerPaths::tokenTrialRead(), [answered](const json&) { answered(); },
+                        [answered](const QMRequestFailure&) { answered(); });
+                };
+                const auto later = [sending, request]() mutable {
+                    if (sending.subscriber->isDisposed()) return;
+                    const std::string held = QMSafeString(QMUserBase::shareInstance()->login_token);
+                    for (auto& [name, value] : request.fields)
+                        if (name == QMRequestFormat::kLoginTokenKey) value = held;
+                    sendEnvelopeRequest(sending, std::move(request), false);
+                };
+                if (!QMLoginTokenTrial::waitForATakenToken(sending.path, ask, later))
+                    sendEnvelopeRequest(sending, request, false);
+            });
+        }
         return sig::Disposable::create([task] {
             if (*task) (*task)->cancel();
         });
@@ -145,10 +168,15 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
     // What a second sending needs, while the reader's login may still be sound.
     std::optional<net::HTTPRequest> again;
     if (!resent && !sentToken.empty()) again = request;
+    onMain([sentToken] { QMLoginTokenTrial::underWay(sentToken); });
     // The completion runs exactly once on the main thread, also after a cancel.
     net::HTTPTask::Completion completion = [sending, sentToken, again = std::move(again),
                                             readBack = std::move(readBack), own = std::move(own),
                                             sent = std::move(sent)](net::HTTPResult result) mutable {
+        // Expiries that wait for this answer are told once it has been handled.
+        QMLoginTokenTrial::answered(sentToken);
+        const std::shared_ptr<void> tellWaiting(nullptr,
+                                                [sentToken](void*) { QMLoginTokenTrial::tellWaiting(sentToken); });
         const auto& subscriber = sending.subscriber;
         const bool wholeEnvelope = sending.wholeEnvelope;
         QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
@@ -184,31 +212,54 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
             subscriber->sendError(transportError(*result.error));
             return;
         }
-        const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-        // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing
-        // of the reader's login: the request goes once more with the token held now.
-        if (QMLoginTokenTrial::sendAgain(sending.path, sentToken, envelope.kind()) && again) {
-            const std::string held = QMSafeString(QMUserBase::shareInstance()->login_token);
-            for (auto& [name, value] : again->fields)
-                if (name == QMRequestFormat::kLoginTokenKey) value = held;
-            sendEnvelopeRequest(sending, std::move(*again), true);
+        QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+        // NOTE: a server that retires a token the moment it hands out another answers
+        // "expired" to the requests that follow, and such an answer may come before the
+        // one that hands out the new token, through either client: an expiry waits until
+        // the other requests that carried its token are answered.
+        if (envelope.kind() == QMResultKind::LoginTokenOutTime && again &&
+            QMLoginTokenTrial::waitsForOthers(sentToken, [sending, sentToken, again, envelope]() mutable {
+                answerEnvelope(sending, sentToken, std::move(again), envelope);
+            }))
             return;
-        }
-        if (!passes(envelope.kind(), sending.filter == Filter::Post)) {
+        answerEnvelope(sending, sentToken, std::move(again), envelope);
+    };
+    const std::string url = request.url;
+    *sending.task = sending.client->start(std::move(request), QMActionHold::held(url, std::move(completion)));
+}
+
+void TJRequestManager::answerEnvelope(const EnvelopeSending& sending, const std::string& sentToken,
+                                      std::optional<net::HTTPRequest> again, const QMEnvelope& envelope)
+{
+    const auto& subscriber = sending.subscriber;
+    if (subscriber->isDisposed()) return;
+    // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing
+    // of the reader's login: the request goes once more with the token held now, and
+    // only its answer is told.
+    if (QMLoginTokenTrial::sendAgain(sending.path, sentToken, envelope.kind()) && again) {
+        const std::string held = QMSafeString(QMUserBase::shareInstance()->login_token);
+        for (auto& [name, value] : again->fields)
+            if (name == QMRequestFormat::kLoginTokenKey) value = held;
+        sendEnvelopeRequest(sending, std::move(*again), true);
+        return;
+    }
+    if (!passes(envelope.kind(), sending.filter == Filter::Post)) {
+        // An "expired" to a token the reader no longer holds (one refused on trial, or
+        // replaced meanwhile) says nothing of his login: it ends the request untold.
+        const bool tokenReplaced = !sentToken.empty() &&
+                                   sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
+        if (!(envelope.kind() == QMResultKind::LoginTokenOutTime && tokenReplaced))
             // A refusal without words (or no envelope at all) is told as the network's.
             QMAppServices::shared()->showAlertViewWithAtIndex(
                 envelope.tip.empty() ? QMWebInstance::kNetworkFailureText : std::string_view(envelope.tip),
                 kToastLocationUpperQuarter);
-            // NOTE: ending with an error rather than a bare completion, so that a
-            // subscriber waiting for a value always learns that none will come.
-            subscriber->sendError(resultError(envelope));
-            return;
-        }
-        subscriber->sendNext(wholeEnvelope ? envelope.object : envelope.data);
-        subscriber->sendCompleted();
-    };
-    const std::string url = request.url;
-    *sending.task = sending.client->start(std::move(request), QMActionHold::held(url, std::move(completion)));
+        // NOTE: ending with an error rather than a bare completion, so that a
+        // subscriber waiting for a value always learns that none will come.
+        subscriber->sendError(resultError(envelope));
+        return;
+    }
+    subscriber->sendNext(sending.wholeEnvelope ? envelope.object : envelope.data);
+    subscriber->sendCompleted();
 }
 
 sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, const json& parameters,

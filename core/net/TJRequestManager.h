@@ -145,6 +145,10 @@ private:
     // token the reader holds now (see QMLoginTokenTrial); its "expired" sends it no
     // third time.
     static void sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent);
+    // The envelope answered to a request that carried `sentToken`: sent once more with
+    // `again` where it says nothing of the reader's login (QMLoginTokenTrial), else told.
+    static void answerEnvelope(const EnvelopeSending& sending, const std::string& sentToken,
+                               std::optional<net::HTTPRequest> again, const QMEnvelope& envelope);
 
     std::shared_ptr<net::HTTPClient> m_sessionManager;
     std::shared_ptr<net::Reachability> m_reachability;

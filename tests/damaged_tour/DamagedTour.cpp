@@ -1213,6 +1213,15 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
                 << row << ": chapter " << chapter << " readable and neither bought nor readable in the clean run";
     } else {
         EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
+        // A token of any form handed out costs the reader nothing: the chapter his
+        // purchase paid for opens, whatever token its answer carried, and the tour goes
+        // on as the clean run does.
+        if (damage.key == "login_token") {
+            EXPECT_EQ(outcome.failedStep, "") << row << ": a damaged token stopped the tour";
+            for (const auto& chapter : outcome.bought)
+                EXPECT_TRUE(outcome.readable.count("book_chapter:" + chapter))
+                    << row << ": chapter " << chapter << " bought and not readable";
+        }
         EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
     }
     EXPECT_GE(outcome.balance - outcome.credited,

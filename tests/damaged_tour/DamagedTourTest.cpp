@@ -106,6 +106,7 @@ const std::vector<Damage>& subset()
         // before the reading place and the shelf (which the server checks the login for).
         {"reader/get_my_info", "login_token", M::MinusOne, false, true},
         {"chapter/buy", "login_token", M::MinusOne, false, true},
+        {"chapter/buy", "login_token", M::FlagWord, false, true},
     };
     return rows;
 }

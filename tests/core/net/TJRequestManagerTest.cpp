@@ -72,20 +72,21 @@ protected:
 
 // The signal client carries the token as the callback client does: an "expired" to a
 // token on trial brings the held one back and the request goes once more with it; a
-// success to a token on trial keeps it.
+// success to a token on trial keeps it. (A read that tells the reader what he holds
+// waits for the trial instead: QMLoginTokenTrialTest.)
 TEST_F(TJRequestManagerTest, ARefusedTokenOnTrialGoesBackToTheHeldOneAndTheRequestOnceMore)
 {
     logIn("reader1", "tok123456");
-    server.route("book/get_info_by_id", [](const test::FakeRequest& request) {
+    server.route("book/get_share_info", [](const test::FakeRequest& request) {
         return request.field("login_token") == "tok123456" ? FakeAnswer::success({{"ok", 1}})
                                                            : FakeAnswer::failure("200100", "登录已过期");
     });
     const auto reader = QMUserBase::shareInstance();
     reader->tryLoginToken("undefined");
-    const Events<json> refused = post("book/get_info_by_id");
+    const Events<json> refused = post("book/get_share_info");
     EXPECT_EQ(refused.values, (std::vector<json>{json{{"ok", 1}}}));
     EXPECT_FALSE(refused.error);
-    const auto sent = server.requestsTo("book/get_info_by_id");
+    const auto sent = server.requestsTo("book/get_share_info");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].field("login_token"), "undefined");
     EXPECT_EQ(sent[1].field("login_token"), "tok123456");
@@ -96,7 +97,7 @@ TEST_F(TJRequestManagerTest, ARefusedTokenOnTrialGoesBackToTheHeldOneAndTheReque
     // read any visitor gets succeeds whatever the token, and proves nothing.
     serveReadsAsAPublicServer("eyJhbGciOiJIUzI1NiJ9.e30.c2ln");
     reader->tryLoginToken("eyJhbGciOiJIUzI1NiJ9.e30.c2ln");
-    EXPECT_EQ(post("book/get_info_by_id").values.size(), 1u);
+    EXPECT_EQ(post("book/get_share_info").values.size(), 1u);
     EXPECT_EQ(QMSafeString(reader->held_login_token), "tok123456");
     EXPECT_EQ(post("bookshelf/get_shelf_list").values.size(), 1u);
     EXPECT_EQ(reader->login_token, "eyJhbGciOiJIUzI1NiJ9.e30.c2ln");

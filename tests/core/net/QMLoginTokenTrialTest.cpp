@@ -1,0 +1,234 @@
+#include "core/net/QMLoginTokenTrial.h"
+
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMServerPathLists.h"
+#include "core/net/QMServerPaths.h"
+#include "core/net/QMWebInstance.h"
+#include "core/net/TJRequestManager.h"
+#include "core/util/QMSafeString.h"
+#include "tests/core/net/NetClientTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <set>
+
+using nlohmann::json;
+using test::FakeAnswer;
+
+namespace {
+
+enum class Client { Callback, Signal };
+
+const char* clientName(Client client)
+{
+    return client == Client::Callback ? "QMWebInstance" : "TJRequestManager";
+}
+
+// What one request brought, through either client.
+struct Answer {
+    bool ended = false;
+    bool succeeded = false;
+    json data;
+};
+
+class QMLoginTokenTrialTest : public nettest::NetClientTest {
+protected:
+    // Sends a read through `client`; the answer lands in the returned record.
+    // `takesReader`: its success is a reader's record, taken as the profile's readers do.
+    std::shared_ptr<Answer> send(Client client, const std::string& path, const json& form = json::object(),
+                                 bool takesReader = false)
+    {
+        auto answer = std::make_shared<Answer>();
+        const auto took = [answer, takesReader](const json& data) {
+            answer->succeeded = true;
+            answer->data = data;
+            if (takesReader) QMUserBase::shareInstance()->setModelValueWithDict(data);
+        };
+        if (client == Client::Callback) {
+            callback->asynPostWithDict(
+                form, path,
+                [answer, took](const json& data) {
+                    took(data);
+                    answer->ended = true;
+                },
+                [answer](const QMRequestFailure&) { answer->ended = true; });
+        } else {
+            subscriptions.push_back(signal->signalPOSTWithMatchString(path, form).subscribeNext(
+                took,
+                [answer](const sig::Error&) { answer->ended = true; }, [answer] { answer->ended = true; }));
+        }
+        return answer;
+    }
+
+    std::shared_ptr<QMWebInstance> callback = std::make_shared<QMWebInstance>(http, reachability);
+    std::shared_ptr<TJRequestManager> signal = std::make_shared<TJRequestManager>(http, reachability);
+    std::vector<sig::Disposable> subscriptions;
+};
+
+// A server that knows a set of live tokens: the reader's own reads succeed only with one
+// of them ("200100" else), and a chapter's text and access go only to a live token; any
+// other is answered as a visitor is (no text, no access).
+class LiveTokens {
+public:
+    LiveTokens(test::FakeBookServer& server, std::set<std::string> live)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->live = std::move(live);
+        for (const auto& read : QMServerPaths::reads()) {
+            const std::string path = read.path;
+            const bool own = read.to == QMServerPaths::Answered::OnlyToTheReader;
+            server.route(path, [state = m_state, path, own](const test::FakeRequest& request) {
+                std::lock_guard lock(state->mutex);
+                const bool live = state->live.count(request.field("login_token")) > 0;
+                if (own && !live) return FakeAnswer::failure("200100", "登录已过期");
+                if (path != QMServerPaths::kChapterInfo) return FakeAnswer::success({{"ok", path}});
+                return FakeAnswer::success({{"chapter_info",
+                                             {{"chapter_id", request.field("chapter_id")},
+                                              {"auth_access", live ? "1" : "0"},
+                                              {"txt_content", live ? "第一段。" : ""}}}});
+            });
+        }
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::set<std::string> live;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// A purchase's answer hands out a token; the bought chapter's text is asked with it at
+// once. A damaged one ("undefined", "-1") the server takes for no reader, and answers the
+// chapter as to a visitor; a sound new one it takes, the old one retired. Either way the
+// chapter the reader paid for comes with its text, and he stays logged in with the token
+// the server takes.
+TEST_F(QMLoginTokenTrialTest, AChapterReadAfterANewTokenComesWithTheReadersAccessWhateverTheToken)
+{
+    struct Row {
+        const char* handedOut;
+        bool sound;
+    };
+    const std::string held = "tok123456";
+    for (const Client client : {Client::Callback, Client::Signal}) {
+        for (const Row& row : {Row{"undefined", false}, Row{"-1", false}, Row{"c2ln.eyJhbGciOiJIUzI1NiJ9.e30", true}}) {
+            SCOPED_TRACE(std::string(clientName(client)) + " " + row.handedOut);
+            app->clear();
+            server.clearRequests();
+            logIn("reader1", held, "13800000000");
+            LiveTokens tokens(server, {row.sound ? row.handedOut : held});
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", row.handedOut}});
+
+            const auto answer = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+            ASSERT_TRUE(runUntil([&] { return answer->ended; }));
+            ASSERT_TRUE(settleRequests());
+            ASSERT_TRUE(answer->succeeded);
+            EXPECT_EQ(answer->data["chapter_info"]["auth_access"], "1") << "answered as to a visitor";
+            EXPECT_EQ(answer->data["chapter_info"]["txt_content"], "第一段。");
+            const std::string kept = row.sound ? row.handedOut : held;
+            EXPECT_EQ(QMUserBase::shareInstance()->login_token, kept);
+            EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->held_login_token), "");
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+            EXPECT_TRUE(app->toastMessages().empty()) << app->toastMessages().front();
+        }
+    }
+}
+
+// Every read of the list, with a token on trial, through both clients: one that tells
+// each reader what he holds goes only once the server has said whether it takes the
+// token, and carries the one it takes; any other goes at once with the token on trial
+// (a public read works with it, and proves nothing). With a token the server has taken,
+// every read goes at once.
+TEST_F(QMLoginTokenTrialTest, OnlyTheReadsThatAnswerEachReaderHisOwnWaitForTheTokensTrial)
+{
+    const std::string trialRead = QMServerPaths::tokenTrialRead();
+    for (const Client client : {Client::Callback, Client::Signal}) {
+        for (const bool onTrial : {true, false}) {
+            for (const auto& read : QMServerPaths::reads()) {
+                const std::string path = read.path;
+                if (path == trialRead || read.to == QMServerPaths::Answered::OnlyToTheReader) continue;
+                SCOPED_TRACE(std::string(clientName(client)) + " " + path + (onTrial ? " on trial" : " taken"));
+                server.clearRequests();
+                logIn("reader1", "tok123456");
+                LiveTokens tokens(server, {"tok123456"});
+                if (onTrial) QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "undefined"}});
+                const bool waits = onTrial && read.to == QMServerPaths::Answered::EachReaderHisOwn;
+
+                const auto answer = send(client, path);
+                ASSERT_TRUE(runUntil([&] { return answer->ended; }));
+                ASSERT_TRUE(settleRequests());
+                EXPECT_TRUE(answer->succeeded);
+                // The trial's read refused "undefined", and went once more with the held one.
+                EXPECT_EQ(server.requestCount(trialRead), waits ? 2u : 0u);
+                const auto sent = server.requestsTo(path);
+                ASSERT_EQ(sent.size(), 1u);
+                // The logins name who logs in themselves, and carry no token.
+                const auto& unlogged = QMWebInstance::kPathsWithoutLogin;
+                if (client == Client::Callback && std::find(std::begin(unlogged), std::end(unlogged), path) !=
+                                                      std::end(unlogged))
+                    continue;
+                EXPECT_EQ(sent[0].field("login_token"), waits || !onTrial ? "tok123456" : "undefined");
+            }
+        }
+    }
+}
+
+// Two chapters asked together while a token is on trial wait for one answer of the
+// server's.
+TEST_F(QMLoginTokenTrialTest, ReadsThatComeWhileTheTrialIsAskedWaitForTheSameAnswer)
+{
+    logIn("reader1", "tok123456");
+    LiveTokens tokens(server, {"tok123456"});
+    QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "-1"}});
+    const auto first = send(Client::Callback, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+    const auto second = send(Client::Signal, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
+    ASSERT_TRUE(runUntil([&] { return first->ended && second->ended; }));
+    ASSERT_TRUE(settleRequests());
+    // Refused "-1", then once more with the held token: one trial for both.
+    EXPECT_EQ(server.requestCount(QMServerPaths::tokenTrialRead()), 2u);
+    for (const auto& answer : {first, second}) EXPECT_EQ(answer->data["chapter_info"]["auth_access"], "1");
+}
+
+// A server that hands out a new token in each profile answer and retires the one it was
+// asked with. The reader holds a token on trial (the last profile answer's, the one
+// before it retired); a profile read carries it and the server hands out the next; a
+// read of his own that carried it too is answered "200100" before that profile answer
+// arrives. It waits for that answer, whichever client sent either, and goes once more
+// with the newest token: no toast, no login, the reader keeps the newest token.
+TEST_F(QMLoginTokenTrialTest, AnExpiryOfATokenOnTrialWaitsForTheAnswerThatHandsOutItsSuccessor)
+{
+    const std::string retired = "20261215093012", onTrial = "3f2504e0-4f89-41d3-9a0c-0305e82c3301",
+                      newest = "0a9d2c7b1e4f5f2b9c0e7a1d4c3b8e6f";
+    for (const Client profileClient : {Client::Callback, Client::Signal}) {
+        for (const Client ownClient : {Client::Callback, Client::Signal}) {
+            SCOPED_TRACE(std::string("profile by ") + clientName(profileClient) + ", shelf by " + clientName(ownClient));
+            app->clear();
+            server.clearRequests();
+            logIn("reader1", retired, "13800000000");
+            QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", onTrial}});
+            LiveTokens tokens(server, {newest});
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            server.route(QMServerPaths::kMyInfo, FakeAnswer::success({{"login_token", newest}})
+                                                     .withDelay(std::chrono::milliseconds(500)));
+            const auto profile = send(profileClient, QMServerPaths::kMyInfo, json::object(), true);
+            const auto own = send(ownClient, QMServerPaths::kShelfBookList);
+            ASSERT_TRUE(settleRequests());
+            EXPECT_FALSE(own->ended) << "told before the profile's answer";
+            ASSERT_TRUE(passTimeUntil([&] { return profile->ended && own->ended; }));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_TRUE(own->succeeded);
+            const auto sent = server.requestsTo(QMServerPaths::kShelfBookList);
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.back().field("login_token"), newest);
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+            EXPECT_TRUE(app->toastMessages().empty()) << app->toastMessages().front();
+        }
+    }
+}
+
+} // namespace
