@@ -96,6 +96,22 @@ protected:
         };
     }
 
+    // A read of the reader's own answered "200100": either the device's silent login took
+    // the reader's place (autoLoginData's account), or the reader `stays` was told to log
+    // in again by hand and is still the one logged in, as stored.
+    void expectAnExpiry(bool silentLogin, const std::string& stays)
+    {
+        server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
+        EXPECT_EQ(post("reader/get_my_info").failure.code(), "200100");
+        ASSERT_TRUE(settleRequests());
+        const std::vector<std::string> toasts = app->toastMessages();
+        const auto reader = QMUserBase::shareInstance();
+        EXPECT_EQ(server.requestCount("signup/auto_login"), silentLogin ? 1u : 0u);
+        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "请个人中心重新登陆"), silentLogin ? 0 : 1);
+        EXPECT_EQ(reader->account, silentLogin ? std::string("dev_42") : stays);
+        EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->account, reader->account) << "as stored";
+    }
+
     std::shared_ptr<QMWebInstance> client = std::make_shared<QMWebInstance>(http, reachability);
 };
 
@@ -421,14 +437,7 @@ TEST_F(QMWebInstanceTest, AnExpiryBeforeTheServerTookALoginsTokenLogsTheDeviceIn
             server.route(c.succeeded, FakeAnswer::success());
             ASSERT_EQ(post(c.succeeded).successes, 1);
         }
-        server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
-
-        EXPECT_EQ(post("reader/get_my_info").failure.code(), "200100");
-        ASSERT_TRUE(settleRequests());
-        const std::vector<std::string> toasts = app->toastMessages();
-        EXPECT_EQ(server.requestCount("signup/auto_login"), c.silentLogin ? 1u : 0u);
-        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "请个人中心重新登陆"), c.silentLogin ? 0 : 1);
-        EXPECT_EQ(reader->account, std::string(c.silentLogin ? "dev_42" : "2147483648"));
+        expectAnExpiry(c.silentLogin, "2147483648");
     }
 }
 
@@ -519,15 +528,7 @@ TEST_F(QMWebInstanceTest, AnExpiryLeavesAReaderWhoLoggedInByHandInHisAccount)
             read(c.signalClient, "bookcity/get_rank_book_list");
         else if (c.before != Before::Nothing)
             read(c.signalClient, "bookshelf/get_shelf_list");
-        server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
-
-        EXPECT_EQ(post("reader/get_my_info").failure.code(), "200100");
-        ASSERT_TRUE(settleRequests());
-        const std::vector<std::string> toasts = app->toastMessages();
-        EXPECT_EQ(server.requestCount("signup/auto_login"), c.silentLogin ? 1u : 0u);
-        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "请个人中心重新登陆"), c.silentLogin ? 0 : 1);
-        EXPECT_EQ(reader->account, std::string(c.silentLogin ? "dev_42" : "hand_7"));
-        EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->account, reader->account) << "as stored";
+        expectAnExpiry(c.silentLogin, "hand_7");
     }
 }
 
