@@ -49,7 +49,8 @@ void QMAccountChange::wipeLocalData()
 
 bool QMAccountChange::changeAccountWithData(const nlohmann::json& data)
 {
-    auto record = QMUserBase::loginRecordWithJSON(data);
+    // A login by phone, e-mail or a platform account, or a reset: the reader's own account.
+    auto record = QMUserBase::loginRecordWithJSON(data, QMLoginOrigin::ByHand);
     if (!record) return false;
     wipeLocalData();
     auto reader = QMUserBase::shareInstance();

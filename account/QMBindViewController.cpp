@@ -501,6 +501,9 @@ void QMBindViewController::submitSucceeded(const nlohmann::json& data)
         QMHandle::showAlertViewWith("绑定成功", 0);
         // A binding may hand out a new token, of any form: it is tried as any other.
         reader->setModelValueWithDict(data);
+        // A reader who bound his phone or e-mail by hand logs in again by hand, never
+        // silently to the device's account.
+        reader->setLoginOrigin(QMLoginOrigin::ByHand);
         QMUserBaseDAL::updateUserBaseWithModel(*reader);
         ns::NotificationCenter::defaultCenter().post(std::string(kUserCodeNotification));
         if (nav) nav->popViewController(ui::Animated::Yes);

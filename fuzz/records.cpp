@@ -138,7 +138,7 @@ const std::vector<std::function<Records(const json&)>>& readers()
             return user ? one(*user) : Records{};
         },
         [](const json& d) {
-            auto user = QMUserBase::loginRecordWithJSON(d);
+            auto user = QMUserBase::loginRecordWithJSON(d, QMLoginOrigin::ByHand);
             if (user) checkReaderKinds(*user);
             return user ? one(*user) : Records{};
         },

@@ -85,7 +85,7 @@ void SelectSexViewController::selectGender(int gender)
             auto self = std::dynamic_pointer_cast<SelectSexViewController>(weak.lock());
             if (!self) return;
             self->registrationEnded();
-            auto record = QMUserBase::loginRecordWithJSON(data);
+            auto record = QMUserBase::loginRecordWithJSON(data, QMLoginOrigin::Device);
             if (!record) return; // no reader record in the answer: nothing is stored, the reader can tap again
             auto reader = QMUserBase::shareInstance();
             reader->setuserBaseWith(*record);

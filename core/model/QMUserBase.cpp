@@ -12,6 +12,18 @@ namespace {
 // The app's own fields of a token on trial and of one not yet taken: no answer sets them.
 constexpr std::string_view kHeldLoginTokenField = "held_login_token";
 constexpr std::string_view kUntakenLoginTokenField = "untaken_login_token";
+constexpr std::string_view kLoginOriginField = "login_origin";
+constexpr std::string_view kLoginOrigins[] = {"device", "hand"};
+
+bool isAppsOwnField(std::string_view name)
+{
+    return name == kHeldLoginTokenField || name == kUntakenLoginTokenField || name == kLoginOriginField;
+}
+
+std::string originText(QMLoginOrigin origin)
+{
+    return std::string(kLoginOrigins[origin == QMLoginOrigin::Device ? 0 : 1]);
+}
 
 // The text the field `name` takes from a server value, or nothing when the value is
 // not of the field's kind (the field then keeps what it holds).
@@ -73,6 +85,11 @@ const QMModelClass& QMUserBase::modelClass()
                 .kind({QMValueKind::Token})
                 .readJSON([](CoreModel&, const json*) {
                     // NOTE: the app's own, as the held token is.
+                })
+                .text(std::string(kLoginOriginField), &QMUserBase::login_origin)
+                .kind({QMValueKind::Flag, kLoginOrigins})
+                .readJSON([](CoreModel&, const json*) {
+                    // NOTE: the app's own: where the app made the record, never an answer's word.
                 });
         });
     return cls;
@@ -96,7 +113,7 @@ std::optional<QMUserBase> QMUserBase::modelWithJSON(const json& dict)
     return record;
 }
 
-std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
+std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict, QMLoginOrigin origin)
 {
     kMainQueue.check();
     auto record = modelWithJSON(dict);
@@ -109,6 +126,7 @@ std::optional<QMUserBase> QMUserBase::loginRecordWithJSON(const json& dict)
     // passes every check above: only the server's first success of the reader's own to
     // its token tells that it made this reader.
     record->untaken_login_token = record->login_token;
+    record->login_origin = originText(origin);
     return record;
 }
 
@@ -178,9 +196,7 @@ bool QMUserBase::takeValue(std::string_view name, const json& value)
     // Only the reader's text fields: a member named like the record's own number
     // (modelId) is none of them.
     const QMField* field = objectClass().field(name);
-    if (!field || field->kind() != QMFieldKind::Text || name == kHeldLoginTokenField ||
-        name == kUntakenLoginTokenField)
-        return false;
+    if (!field || field->kind() != QMFieldKind::Text || isAppsOwnField(name)) return false;
     std::optional<std::string> text = fieldText(name, value);
     if (!text) return false;
     field->text(*this) = std::move(*text);
@@ -244,6 +260,25 @@ bool QMUserBase::loginTokenNeverTaken() const
     kMainQueue.check();
     const std::string untaken = QMSafeString(untaken_login_token);
     return !untaken.empty() && untaken == QMSafeString(login_token);
+}
+
+void QMUserBase::setLoginOrigin(QMLoginOrigin origin)
+{
+    kMainQueue.check();
+    login_origin = originText(origin);
+}
+
+bool QMUserBase::deviceLoginMayReplace() const
+{
+    kMainQueue.check();
+    const std::string origin = QMSafeString(login_origin);
+    if (origin == originText(QMLoginOrigin::ByHand)) return false;
+    const bool bound = !QMSafeString(phone_num).empty() || !QMSafeString(email).empty();
+    // NOTE: the phone or e-mail of a registration the server never took is the answer's
+    // claim (a damaged one of every kind-fitting value), not the server's word that the
+    // reader is bound: the device's own account is his.
+    if (origin == originText(QMLoginOrigin::Device)) return !bound || loginTokenNeverTaken();
+    return !bound;
 }
 
 void QMUserBase::setuserBaseWith(const QMUserBase& other)

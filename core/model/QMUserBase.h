@@ -16,6 +16,12 @@
 #include <string>
 #include <string_view>
 
+// Where a login record was made. The device's own registration and silent login make
+// the device's account, which the device's silent login gives back; every other login
+// (a phone, an e-mail or a platform account, a password reset) and a binding is the
+// reader's own hand, and his account is not the device's.
+enum class QMLoginOrigin { Device, ByHand };
+
 class QMUserBase : public CoreModel, public QMReaderFields {
     QM_MODEL_CLASS
 
@@ -34,8 +40,9 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // plain id. Such an answer is a failed login: taking it would replace the stored
     // reader with empty texts, or with one the server does not know, and log him out.
     // The record's token is not yet taken (untaken_login_token): a damaged answer of
-    // every kind-fitting value names an account the server never made.
-    static std::optional<QMUserBase> loginRecordWithJSON(const nlohmann::json& dict);
+    // every kind-fitting value names an account the server never made. The record keeps
+    // where it was made (`origin`, see QMLoginOrigin).
+    static std::optional<QMUserBase> loginRecordWithJSON(const nlohmann::json& dict, QMLoginOrigin origin);
     // True when a profile answer names the reader: "reader_info" holds an "account"
     // that is one (see valueRule). Only such an answer is taken; any other is a failed
     // fetch.
@@ -92,6 +99,14 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // phone and e-mail are that answer's claims, not the server's word that the reader
     // is a bound one.
     bool loginTokenNeverTaken() const;
+    // The record is the reader's own from now on (a binding): see QMLoginOrigin.
+    void setLoginOrigin(QMLoginOrigin origin);
+    // Whether the device's silent login may replace this record when its token expires.
+    // Never for a record of the reader's own hand: the device's account is another, and
+    // he is told to log in again. A record the device made gives way unless it is a bound
+    // reader's the server has taken (a bound reader logs in again only by hand); one
+    // stored before the origin was kept, unless it has a phone or an e-mail.
+    bool deviceLoginMayReplace() const;
 
     // Copies every field of `other`, modelId and absent fields included.
     void setuserBaseWith(const QMUserBase& other);
@@ -119,6 +134,9 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // the server has taken it (empty: taken, as is every record stored before the field
     // was). Stored, so that a restart between a login and its first read changes nothing.
     std::optional<std::string> untaken_login_token = std::string();
+    // The app's own too: where the record was made, "device" or "hand" (QMLoginOrigin);
+    // empty in a row stored before it was kept. Stored, so that it outlives a restart.
+    std::optional<std::string> login_origin = std::string();
     static constexpr ns::MainQueueChecker kMainQueue{"QMUserBase"};
 
     // The holdings and counts above as numbers, read here once for every screen: one

@@ -402,12 +402,10 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostUploadUserInfoWith(const j
 void QMWebInstance::loginTokenOutTime()
 {
     kMainQueue.check();
-    const auto reader = QMUserBase::shareInstance();
-    // NOTE: a reader the server has never taken is not shown to be a bound one: the phone
-    // or e-mail of a damaged login answer would leave him with a token that was never
-    // valid, and no way to a working one but a login by hand.
-    const bool bound = !QMSafeString(reader->phone_num).empty() || !QMSafeString(reader->email).empty();
-    if (bound && !reader->loginTokenNeverTaken()) {
+    // NOTE: the silent login gives back the device's account: it never takes the place
+    // of a reader who logged in to his own by hand, whether or not a read of his has
+    // succeeded yet (see QMUserBase::deviceLoginMayReplace).
+    if (!QMUserBase::shareInstance()->deviceLoginMayReplace()) {
         QMAppServices::shared()->showAlertViewWith(kLoginAgainText);
         return;
     }
@@ -454,7 +452,7 @@ void QMWebInstance::sendSilentLogin()
     post(parameters, kAutoLoginPath, std::nullopt, ToastRule::Post, [finished](const json& data) {
         // NOTE: an answer without the reader's account and token is a failed login:
         // the stored reader stays, rather than being replaced by empty texts.
-        const std::optional<QMUserBase> answered = QMUserBase::loginRecordWithJSON(data);
+        const std::optional<QMUserBase> answered = QMUserBase::loginRecordWithJSON(data, QMLoginOrigin::Device);
         finished(answered.has_value());
         if (!answered) return;
         const auto reader = QMUserBase::shareInstance();

@@ -92,7 +92,7 @@ void TJGuideControllerViewController::login()
             self->m_loggingIn = false;
             self->view()->setUserInteractionEnabled(true);
             self->loadingView()->stopAnimating();
-            auto record = QMUserBase::loginRecordWithJSON(data);
+            auto record = QMUserBase::loginRecordWithJSON(data, QMLoginOrigin::Device);
             if (!record) return; // not a reader record: the guide stays and can be swiped again
             auto reader = QMUserBase::shareInstance();
             reader->setuserBaseWith(*record);

@@ -4,6 +4,7 @@
 #include "app/DemoStandIns.h"
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
+#include "core/app/QMAppServices.h"
 #include "core/QMEnvelope.h"
 #include "core/TJUserDefaults.h"
 #include "core/dal/QMBookDAL.h"
@@ -545,6 +546,39 @@ struct LaunchedApp {
     render::ScriptRunner runner{driver, ns::Sandbox::dataRoot() / "shots"};
 };
 
+// The launched app's services, each toast's words noted on the way: a toast the next
+// one replaces at once is never on the screen for a step to find.
+class ToastNoting : public QMAppServices {
+public:
+    ToastNoting() : m_app(QMAppServices::shared()) {}
+    void showAlertViewWith(std::string_view message) override
+    {
+        toasts.emplace_back(message);
+        m_app->showAlertViewWith(message);
+    }
+    void showAlertViewWithAtIndex(std::string_view message, unsigned location) override
+    {
+        toasts.emplace_back(message);
+        m_app->showAlertViewWithAtIndex(message, location);
+    }
+    void showSuccess(std::string_view title, std::string_view message) override
+    {
+        toasts.emplace_back(message);
+        m_app->showSuccess(title, message);
+    }
+    void setNetworkActivityIndicatorVisible(bool visible) override { m_app->setNetworkActivityIndicatorVisible(visible); }
+    void getPublicDataFromServer() override { m_app->getPublicDataFromServer(); }
+    void setWindowRootScene(std::string_view storyboard, std::string_view identifier, QMRootContainer container) override
+    {
+        m_app->setWindowRootScene(storyboard, identifier, container);
+    }
+
+    std::vector<std::string> toasts;
+
+private:
+    std::shared_ptr<QMAppServices> m_app;
+};
+
 // Walks the headless script `steps`, `take` taking each step (with its line number) and
 // telling how it went. A failed step leaves the screen elsewhere than the rest of its
 // section expects: the walk goes on at the next section (each failed find costs real
@@ -908,8 +942,13 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     // answer tells it the latest.
     std::mutex heldMutex;
     std::set<int64_t> heldBalances;
-    demo.setAnswerHook([&log, &demo, lost, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
+    // The proxy a rewrite's losses are set on, once it is in front of the server.
+    std::atomic<DroppingProxy*> lossProxy{nullptr};
+    demo.setAnswerHook([&log, &demo, lost, rewrite, &lossProxy, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
                            std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
+        if (rewrite && path == rewrite->losesAfter && answer.code == kResultCodeSuccess)
+            if (DroppingProxy* proxy = lossProxy.load())
+                for (const auto& read : rewrite->lostAnswers) proxy->loseAnswers(read, DroppingProxy::Loss::Closed);
         if (lost && lost->moved && path == lost->path)
             if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer); !failure.empty()) {
                 const std::lock_guard lock(moverMutex);
@@ -943,6 +982,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     // machine slowed by other work never gives up an answer the tour waits for. Only the
     // signal client's longer one is brought down to it, so that a late row ends sooner.
     std::optional<DroppingProxy> proxy;
+    if (rewrite && !rewrite->losesAfter.empty()) {
+        proxy.emplace(demo.port());
+        lossProxy = &*proxy;
+    }
     if (lost) {
         proxy.emplace(demo.port());
         // A row whose server's clock runs ahead loses the change's second send.
@@ -1020,8 +1063,11 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     {
         // After a kill the app ran in processes of its own: only what it left is read.
         std::optional<LaunchedApp> app;
+        std::shared_ptr<ToastNoting> noting;
         if (!lost || !lost->killed) {
             app.emplace();
+            noting = std::make_shared<ToastNoting>();
+            const auto launchedServices = QMAppServices::install(noting);
             // A damaged answer may leave a screen without what the step looks for; the
             // checks below judge what the run did.
             outcome.failedStep = walkSections(steps, [&](const std::string& step, int number) {
@@ -1054,6 +1100,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             for (const auto& change : QMPendingChanges::all())
                 outcome.pendingAtEnd.push_back(change.path + " " + change.form.dump());
             ui::AlertController::dismissAll();
+            outcome.toasts = noting->toasts;
+            QMAppServices::install(launchedServices);
         }
 
         const auto now = storedChapters(false);
@@ -1091,7 +1139,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
         if (proxy) {
-            outcome.lostPathRequests = proxy->requestCount(lost->path);
+            if (lost) outcome.lostPathRequests = proxy->requestCount(lost->path);
             outcome.answerLost = proxy->lossTaken();
             outcome.balanceAnsweredAfterLoss = reportsBalance(proxy->answersSinceLastLoss());
         }

@@ -63,6 +63,14 @@ struct SoundRewrite {
     std::optional<server::TokenForm> rotationForm = {};
     // Whether the server hands out its ids past 2^62 (server::LargeIds).
     bool largeIds = false;
+    // Once the server has answered `losesAfter` with a success, the next answer to each
+    // of `lostAnswers` is lost on the way back, the connection closed (a proxy stands in
+    // front of the server).
+    std::string losesAfter = {};
+    std::vector<std::string> lostAnswers = {};
+    // The reader logs in to another account by hand, which wipes what the app stored of
+    // the one before (his chapters among it).
+    bool changesAccount = false;
 };
 
 // One state change's answer lost on the way back after the server made it.
@@ -175,6 +183,8 @@ struct TourOutcome {
     std::vector<std::string> rewriteFailures;
     // Every stored row at the end.
     StoredRows stored;
+    // The words of every toast the app showed, in order (an in-process walk).
+    std::vector<std::string> toasts;
     // Requests the lost path brought the server, the shelves (name: book ids) the server
     // and the app hold at the end, and the balance the server's wallet holds.
     size_t lostPathRequests = 0;

@@ -5,9 +5,11 @@
 // asks, in every mode) runs one row per process through `./run damage`.
 #include "tests/damaged_tour/DamagedTour.h"
 
+#include "core/QMEnvelope.h"
 #include "core/net/QMServerPaths.h"
 #include "server/LargeIds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -213,6 +215,22 @@ std::string stillLoggedIn(const TourOutcome& outcome)
     return "";
 }
 
+// From the shelf tab to a login by hand with the demo account's phone, through the
+// personal centre's change of account.
+constexpr const char* kLoginByHandSteps = R"(tap 我的
+wait 2
+swipe up
+wait 1
+tap 切换账户
+wait 1
+expect 切换账号
+tap-name login_account
+type 13800138000
+tap-name login_password
+type reader123
+tap-name login_button
+)";
+
 // Built anew for each run: a row's rewrite keeps what it saw of the run.
 std::vector<SoundRow> soundRows()
 {
@@ -401,6 +419,50 @@ std::vector<SoundRow> soundRows()
                        if (!outcome.badIds.empty()) return "a stored id of no kind: " + outcome.badIds.front();
                        return stillLoggedIn(outcome);
                    }});
+    // A reader who logs in to his own account by hand (the demo account, by its phone)
+    // and whose token then expires: he has just logged in on another device, so the
+    // server retired the token at once and his reads of his own (the profile, through the
+    // signal client, and the shelves, through the client that reacts to codes) are
+    // answered "200100"; or his first reads are lost and a later one, the shelves' asked
+    // again from the shelf tab, expires. He is told to log in again and stays in his
+    // account: no silent login puts him in the device's.
+    for (const bool firstReadsLost : {false, true}) {
+        auto token = std::make_shared<std::string>();
+        SoundRewrite row{firstReadsLost ? "loginByHandFirstReadsLost" : "loginByHandFirstReadExpired",
+                         [token, firstReadsLost](const AnswerTurn& turn, server::Envelope& answer) {
+                             if (turn.path == QMServerPaths::kLogin && answer.code == kResultCodeSuccess) {
+                                 const json& issued = answer.data.value("login_token", json());
+                                 *token = issued.is_string() ? issued.get<std::string>() : issued.dump();
+                             }
+                             if ((turn.path != QMServerPaths::kShelfList && turn.path != QMServerPaths::kMyInfo) ||
+                                 token->empty() || field(turn.fields, "login_token") != *token ||
+                                 (firstReadsLost && turn.lastInput != "tap 书架"))
+                                 return false;
+                             answer = server::Envelope::failure("200100", "登录已过期");
+                             return true;
+                         },
+                         std::string(kLoginByHandSteps) + "wait 3\n" + (firstReadsLost ? "tap 书架\nwait 3\n" : "")};
+        if (firstReadsLost) {
+            row.losesAfter = QMServerPaths::kLogin;
+            row.lostAnswers = {QMServerPaths::kShelfList, QMServerPaths::kMyInfo};
+        }
+        row.changesAccount = true;
+        all.push_back({row, [firstReadsLost](const TourOutcome& outcome) -> std::string {
+                           if (!outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
+                           if (answersOf(outcome, QMServerPaths::kLogin) == 0) return "no login by hand answered";
+                           if (firstReadsLost && !outcome.answerLost) return "no first read was lost";
+                           if (answersOf(outcome, QMServerPaths::kAutoLogin) != 0)
+                               return "a silent login put the reader in the device's account";
+                           if (std::count(outcome.toasts.begin(), outcome.toasts.end(), "请个人中心重新登陆") == 0)
+                               return "the reader was not told to log in again";
+                           const auto readers = outcome.stored.find("userbase_table");
+                           if (readers == outcome.stored.end() || readers->second.size() != 1 ||
+                               readers->second.front().count("phone_num") == 0 ||
+                               readers->second.front().at("phone_num") != "13800138000")
+                               return "the stored reader is not the one who logged in";
+                           return stillLoggedIn(outcome);
+                       }});
+    }
     // Two expiries of the token, a tap between: a silent login each time.
     all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
                        if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";
@@ -428,8 +490,12 @@ TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
     for (const auto& repeat : outcome.repeats) ADD_FAILURE() << row.rewrite.name << ": repeated by itself: " << repeat;
     for (const auto& failure : outcome.rewriteFailures)
         ADD_FAILURE() << row.rewrite.name << ": the rewrite failed: " << failure;
-    EXPECT_TRUE(outcome.lostChapters.empty()) << row.rewrite.name << ": chapters lost that no sound answer dropped: "
-                                              << outcome.lostChapters.size();
+    // A change of account wipes the chapters of the reader before by design.
+    if (!row.rewrite.changesAccount) {
+        EXPECT_TRUE(outcome.lostChapters.empty()) << row.rewrite.name
+                                                  << ": chapters lost that no sound answer dropped: "
+                                                  << outcome.lostChapters.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, SoundAnswerTest, ::testing::Range<size_t>(0, soundRows().size()),

@@ -66,14 +66,15 @@ protected:
 TEST_F(QMUserBaseTest, FieldsAreTheReadersTextsInOrderWithModelIdLast)
 {
     const auto& fields = QMUserBase::modelClass().fields();
-    ASSERT_EQ(fields.size(), 32u);
+    ASSERT_EQ(fields.size(), 33u);
     EXPECT_EQ(fields.front().name(), "account");
     EXPECT_EQ(fields[28].name(), "user_code");
     EXPECT_EQ(fields[29].name(), "held_login_token") << "the app's own, after the reader's";
     EXPECT_EQ(fields[30].name(), "untaken_login_token") << "the app's own, after the reader's";
+    EXPECT_EQ(fields[31].name(), "login_origin") << "the app's own, after the reader's";
     EXPECT_EQ(fields.back().name(), "modelId");
     size_t renamed = 0;
-    for (size_t i = 0; i < 31; ++i) {
+    for (size_t i = 0; i < 32; ++i) {
         EXPECT_EQ(fields[i].kind(), QMFieldKind::Text) << fields[i].name();
         if (fields[i].jsonKey() != fields[i].name()) ++renamed;
     }
@@ -164,7 +165,7 @@ TEST_F(QMUserBaseTest, AProfileAnswerTriesANewTokenBesideTheHeldOne)
         json login = serverDictionary();
         login["login_token"] = token;
         login["user_code"] = code;
-        const auto sound = QMUserBase::loginRecordWithJSON(login);
+        const auto sound = QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::Device);
         ASSERT_TRUE(sound) << name << ": a login takes the server's token as given";
         EXPECT_EQ(sound->login_token, token) << name;
         EXPECT_EQ(sound->user_code, code) << name;
@@ -280,8 +281,8 @@ TEST_F(QMUserBaseTest, ARotationToAnotherFormIsTaken)
 TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
 {
     const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", kToken}};
-    ASSERT_TRUE(QMUserBase::loginRecordWithJSON(login));
-    EXPECT_EQ(QMUserBase::loginRecordWithJSON(login)->account, "dev_1");
+    ASSERT_TRUE(QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::Device));
+    EXPECT_EQ(QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::Device)->account, "dev_1");
     for (const json& damaged : {json::object(), json(nullptr), json{{"reader_info", {{"account", "dev_1"}}}},
                                 json{{"reader_info", {{"account", nullptr}}}, {"login_token", kToken}},
                                 json{{"reader_info", {{"account", "(null)"}}}, {"login_token", kToken}},
@@ -291,13 +292,14 @@ TEST_F(QMUserBaseTest, OnlyAnswersNamingTheReaderCountAsALoginOrAProfile)
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", "a b"}},
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", std::string(100000, 'x')}},
                                 json{{"reader_info", {{"account", "dev_1"}}}, {"login_token", "t\x01"}}})
-        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(damaged)) << damaged.dump();
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(damaged, QMLoginOrigin::Device)) << damaged.dump();
 
     // A login's counts that are not counts read as missing ones.
     const auto counted = QMUserBase::loginRecordWithJSON(
         {{"reader_info", {{"account", "dev_1"}, {"exp_lv", -1}, {"reader_name", {1}}}},
          {"prop_info", {{"rest_qmb", "NaN"}, {"rest_yp", 1.5}, {"rest_recommend", "7"}}},
-         {"login_token", kToken}});
+         {"login_token", kToken}},
+        QMLoginOrigin::Device);
     ASSERT_TRUE(counted);
     EXPECT_EQ(counted->exp_lv, "");
     EXPECT_EQ(counted->reader_name, "");
@@ -411,20 +413,20 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
 
     for (const json& account : notAnAccount) {
         const json login = {{"reader_info", {{"account", account}}}, {"login_token", kToken}};
-        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::Device)) << login.dump().substr(0, 80);
         EXPECT_FALSE(QMUserBase::profileNamesReader(login)) << login.dump().substr(0, 80);
     }
     // Logins read the token by the same kind: one that is no token is no login.
     for (const json& token : {json(std::string(100000, 'x')), json(true), json::array({"a"}), json("a b"), json("t\x01"),
                               json("(null)")}) {
         const json login = {{"reader_info", {{"account", "dev_1"}}}, {"login_token", token}};
-        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::Device)) << login.dump().substr(0, 80);
     }
     // A login naming a reader id that is no plain id names no reader of the server's.
-    ASSERT_TRUE(QMUserBase::loginRecordWithJSON({{"reader_info", {{"account", "dev_1"}, {"reader_id", 42}}}, {"login_token", kToken}}));
+    ASSERT_TRUE(QMUserBase::loginRecordWithJSON({{"reader_info", {{"account", "dev_1"}, {"reader_id", 42}}}, {"login_token", kToken}}, QMLoginOrigin::Device));
     for (const json& id : notAnId) {
         const json login = {{"reader_info", {{"account", "dev_1"}, {"reader_id", id}}}, {"login_token", kToken}};
-        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login)) << login.dump().substr(0, 80);
+        EXPECT_FALSE(QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::Device)) << login.dump().substr(0, 80);
     }
 }
 
@@ -485,10 +487,11 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
         "rest_recommend", "track_amount", "following_amount", "followed_amount", "one_more_task",  "book_age",
         "is_bind",     "is_bind_qq",     "is_bind_weixin",   "category_prefer", "login_token",     "user_code",
         "modelId"};
-    // The table grew by the app's own fields of a token on trial and of one not yet
-    // taken; a row without them is one with nothing on trial, whose token was taken.
+    // The table grew by the app's own fields of a token on trial, of one not yet taken
+    // and of where the record was made; a row without them is one with nothing on trial,
+    // whose token was taken, made where no one knows.
     std::vector<std::string> grown = columns;
-    grown.insert(grown.end() - 1, {"held_login_token", "untaken_login_token"});
+    grown.insert(grown.end() - 1, {"held_login_token", "untaken_login_token", "login_origin"});
     ASSERT_EQ(QMDataBase::shareInstance()->executeQueryColumnsInTable("userbase_table"), grown);
 
     std::string names;
@@ -509,6 +512,8 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
     }
     EXPECT_EQ(QMSafeString(stored->held_login_token), "");
     EXPECT_FALSE(stored->loginTokenNeverTaken()) << "a reader an earlier build stored is the server's";
+    EXPECT_EQ(QMSafeString(stored->login_origin), "");
+    EXPECT_FALSE(stored->deviceLoginMayReplace()) << "an earlier build's reader with a phone logs in by hand";
 }
 
 // A login answer's record is the server's reader only once a success of the reader's own
@@ -519,7 +524,7 @@ TEST_F(QMUserBaseTest, ALoginsTokenIsTakenByTheFirstSuccessThatCarriedIt)
     json login = serverDictionary();
     login["untaken_login_token"] = "x";
     EXPECT_FALSE(QMUserBase::modelWithJSON(login)->loginTokenNeverTaken()) << "a profile answer is no login";
-    QMUserBase reader = *QMUserBase::loginRecordWithJSON(login);
+    QMUserBase reader = *QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::Device);
     EXPECT_TRUE(reader.loginTokenNeverTaken());
     EXPECT_EQ(reader.untaken_login_token, kToken) << "no answer sets the field";
     reader.setModelValueWithDict({{"untaken_login_token", ""}, {"reader_info", {{"untaken_login_token", ""}}}});
@@ -527,6 +532,17 @@ TEST_F(QMUserBaseTest, ALoginsTokenIsTakenByTheFirstSuccessThatCarriedIt)
     QMUserBaseDAL::updateUserBaseWithModel(reader);
     ASSERT_TRUE(QMUserBaseDAL::getUserInfomationFromDB());
     EXPECT_TRUE(QMUserBaseDAL::getUserInfomationFromDB()->loginTokenNeverTaken()) << "a restart changes nothing";
+
+    // Where the record was made is the app's own word too, and outlives a restart.
+    login["login_origin"] = "device";
+    login["reader_info"]["login_origin"] = "device";
+    QMUserBase byHand = *QMUserBase::loginRecordWithJSON(login, QMLoginOrigin::ByHand);
+    EXPECT_EQ(byHand.login_origin, "hand") << "no answer sets the field";
+    byHand.setModelValueWithDict(login);
+    EXPECT_EQ(byHand.login_origin, "hand");
+    QMUserBaseDAL::updateUserBaseWithModel(byHand);
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->login_origin, "hand");
+    EXPECT_EQ(QMUserBase::modelWithJSON(login)->login_origin, "") << "a profile answer is no login";
 
     EXPECT_FALSE(reader.loginTokenTaken("")) << "a request without a token proves nothing";
     EXPECT_FALSE(reader.loginTokenTaken("other"));
@@ -548,17 +564,38 @@ TEST_F(QMUserBaseTest, ALoginsTokenIsTakenByTheFirstSuccessThatCarriedIt)
 // Every replacement of the shared reader in the app's sources takes a record a login
 // answer made (loginRecordWithJSON, which marks its token not yet taken) or the stored
 // row read back: a record built any other way from an answer would count as one the
-// server had taken, and its phone would make an expiry ask for a login by hand.
+// server had taken, and its phone would make an expiry ask for a login by hand. Each
+// login record names where it was made, as written: the device's own only where the
+// source asks with the device's identifier (its registration and silent logins), since
+// the device's silent login replaces such a record alone.
 TEST(QMUserBaseWalkTest, TheSharedReaderIsReplacedOnlyByALoginsRecordOrTheStoredRow)
 {
     const std::filesystem::path root = test::sourceDir();
     size_t walked = 0;
+    size_t byTheDevice = 0, byHand = 0;
     for (const char* folder : {"core", "frame", "library", "purchase", "store", "reader", "account", "community",
                                "legacy_reader", "app"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             if (entry.path().extension() != ".cpp") continue;
             const test::SourceText source = test::SourceText::ofFile(entry.path());
             const std::string& code = source.code();
+            for (const test::Call& call : source.callsOf("loginRecordWithJSON")) {
+                if (call.declaration) continue;
+                const std::string where = entry.path().lexically_relative(root).string() + ":" +
+                                          std::to_string(source.lineAt(call.at));
+                ASSERT_EQ(call.arguments.size(), 2u) << where;
+                const std::string origin =
+                    code.substr(call.arguments[1].begin, call.arguments[1].end - call.arguments[1].begin);
+                if (std::regex_match(origin, std::regex(R"(\s*QMLoginOrigin::Device\s*)"))) {
+                    ++byTheDevice;
+                    EXPECT_NE(code.find("QMUUIDCenter::getUUID"), std::string::npos)
+                        << where << ": a record of the device's own from a request without the device's identifier";
+                } else {
+                    ++byHand;
+                    EXPECT_TRUE(std::regex_match(origin, std::regex(R"(\s*QMLoginOrigin::ByHand\s*)")))
+                        << where << ": the origin is \"" << origin << "\", not written as one";
+                }
+            }
             for (const test::Call& call : source.callsOf("setuserBaseWith")) {
                 if (call.declaration) continue;
                 const std::string where = entry.path().lexically_relative(root).string() + ":" +
@@ -583,6 +620,8 @@ TEST(QMUserBaseWalkTest, TheSharedReaderIsReplacedOnlyByALoginsRecordOrTheStored
         }
     }
     EXPECT_GE(walked, 5u) << "the registration, the two logins, the silent login and the start-up";
+    EXPECT_EQ(byTheDevice, 3u) << "the registration, the guide's silent login and the client's";
+    EXPECT_GE(byHand, 1u) << "the change of account";
 }
 
 TEST_F(QMUserBaseTest, AFailedWriteKeepsTheStoredReader)

@@ -52,6 +52,7 @@ void NetClientTest::logIn(const std::string& account, const std::string& loginTo
     reader->login_token = loginToken;
     reader->held_login_token = "";
     reader->untaken_login_token = "";
+    reader->login_origin = "";
     reader->phone_num = phone;
     reader->email = email;
 }

@@ -5,6 +5,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
+#include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/ActionScope.h"
 #include "platform/foundation/Bundle.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/signal/ScopedDisposable.h"
 #include "tests/core/net/NetClientTest.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,22 @@ protected:
             {"login_token", "fresh-token-5f2b9c0e"},
             {"user_code", "uc42-5f2b9c0e7a1d"},
         };
+    }
+
+    // A read of the reader's own answered "200100": either the device's silent login took
+    // the reader's place (autoLoginData's account), or the reader `stays` was told to log
+    // in again by hand and is still the one logged in, as stored.
+    void expectAnExpiry(bool silentLogin, const std::string& stays)
+    {
+        server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
+        EXPECT_EQ(post("reader/get_my_info").failure.code(), "200100");
+        ASSERT_TRUE(settleRequests());
+        const std::vector<std::string> toasts = app->toastMessages();
+        const auto reader = QMUserBase::shareInstance();
+        EXPECT_EQ(server.requestCount("signup/auto_login"), silentLogin ? 1u : 0u);
+        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "请个人中心重新登陆"), silentLogin ? 0 : 1);
+        EXPECT_EQ(reader->account, silentLogin ? std::string("dev_42") : stays);
+        EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->account, reader->account) << "as stored";
     }
 
     std::shared_ptr<QMWebInstance> client = std::make_shared<QMWebInstance>(http, reachability);
@@ -402,7 +420,7 @@ TEST_F(QMWebInstanceTest, AnExpiryBeforeTheServerTookALoginsTokenLogsTheDeviceIn
         client = std::make_shared<QMWebInstance>(http, reachability);
         const auto reader = QMUserBase::shareInstance();
         if (c.fromTheAnswer) {
-            const auto record = QMUserBase::loginRecordWithJSON(registration);
+            const auto record = QMUserBase::loginRecordWithJSON(registration, QMLoginOrigin::Device);
             ASSERT_TRUE(record) << "2147483648 is a sound reader id";
             reader->setuserBaseWith(*record);
         } else {
@@ -419,14 +437,98 @@ TEST_F(QMWebInstanceTest, AnExpiryBeforeTheServerTookALoginsTokenLogsTheDeviceIn
             server.route(c.succeeded, FakeAnswer::success());
             ASSERT_EQ(post(c.succeeded).successes, 1);
         }
-        server.route("reader/get_my_info", FakeAnswer::failure("200100", "登录已过期"));
+        expectAnExpiry(c.silentLogin, "2147483648");
+    }
+}
 
-        EXPECT_EQ(post("reader/get_my_info").failure.code(), "200100");
-        ASSERT_TRUE(settleRequests());
-        const std::vector<std::string> toasts = app->toastMessages();
-        EXPECT_EQ(server.requestCount("signup/auto_login"), c.silentLogin ? 1u : 0u);
-        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "请个人中心重新登陆"), c.silentLogin ? 0 : 1);
-        EXPECT_EQ(reader->account, std::string(c.silentLogin ? "dev_42" : "2147483648"));
+// A reader who logged in by hand (his phone, his e-mail, a password reset, his QQ or
+// WeChat) is in his own account, not the device's: an expiry, before or after any read
+// of his own succeeded, through either client, tells him to log in again and leaves him
+// where he is. Only a record the device's own registration or silent login made gives
+// way to the device's silent login; a row an earlier build stored, without its origin,
+// gives way as long as it has no phone and no e-mail.
+TEST_F(QMWebInstanceTest, AnExpiryLeavesAReaderWhoLoggedInByHandInHisAccount)
+{
+    enum class Before { Nothing, OwnReadLost, OwnReadExpired, PublicRead, OwnRead };
+    struct Case {
+        const char* name;
+        const char* phone;
+        const char* email;
+        std::optional<QMLoginOrigin> origin; // none: a row an earlier build stored
+        Before before;
+        bool signalClient;  // the read before the expiry goes through the signal client
+        bool silentLogin;
+    };
+    const Case cases[] = {
+        {"a phone login, nothing read yet", "13800138000", "", QMLoginOrigin::ByHand, Before::Nothing, false, false},
+        {"an e-mail login, nothing read yet", "", "reader@example.com", QMLoginOrigin::ByHand, Before::Nothing, false, false},
+        {"a third-party login, no phone, no e-mail", "", "", QMLoginOrigin::ByHand, Before::Nothing, false, false},
+        {"a phone login whose first read was lost", "13800138000", "", QMLoginOrigin::ByHand, Before::OwnReadLost, true, false},
+        {"a phone login whose first read expired", "13800138000", "", QMLoginOrigin::ByHand, Before::OwnReadExpired, true, false},
+        {"a phone login after a read any visitor gets", "13800138000", "", QMLoginOrigin::ByHand, Before::PublicRead, false, false},
+        {"a phone login after a read of his own", "13800138000", "", QMLoginOrigin::ByHand, Before::OwnRead, true, false},
+        {"a registration, nothing read yet", "", "", QMLoginOrigin::Device, Before::Nothing, false, true},
+        {"a registration whose first read was lost", "", "", QMLoginOrigin::Device, Before::OwnReadLost, true, true},
+        {"an earlier build's row, no phone, no e-mail", "", "", std::nullopt, Before::Nothing, false, true},
+        {"an earlier build's row with a phone", "13800138000", "", std::nullopt, Before::Nothing, false, false},
+    };
+    auto signal = std::make_shared<TJRequestManager>(http, reachability);
+    const auto read = [&](bool viaSignal, const std::string& path) {
+        if (!viaSignal) {
+            (void)post(path);
+            return;
+        }
+        bool ended = false;
+        sig::ScopedDisposable subscription(signal->signalPOSTWithMatchString(path, json::object())
+                                               .subscribeNext([](const json&) {}, [&](const sig::Error&) { ended = true; },
+                                                              [&] { ended = true; }));
+        runUntil([&] { return ended; });
+        runUntilIdle();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->clear();
+        server.clearRequests();
+        client = std::make_shared<QMWebInstance>(http, reachability);
+        const json answer = {
+            {"reader_info", {{"account", "hand_7"}, {"reader_id", 7}, {"phone_num", c.phone}, {"email", c.email}}},
+            {"login_token", "hand-token-7"},
+        };
+        auto record = QMUserBase::loginRecordWithJSON(answer, c.origin.value_or(QMLoginOrigin::Device));
+        ASSERT_TRUE(record);
+        if (!c.origin) {
+            record->login_origin = "";
+            record->untaken_login_token = "";
+        }
+        const auto reader = QMUserBase::shareInstance();
+        reader->setuserBaseWith(*record);
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
+        // The app starts again between the login and the expiry: the stored row is the reader.
+        const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+        ASSERT_TRUE(stored);
+        reader->setuserBaseWith(*stored);
+        server.route("signup/auto_login", FakeAnswer::success(autoLoginData()));
+        switch (c.before) {
+        case Before::Nothing:
+            break;
+        case Before::OwnReadLost:
+            server.route("bookshelf/get_shelf_list", FakeAnswer::success().withStatus(502));
+            break;
+        case Before::OwnReadExpired:
+            server.route("bookshelf/get_shelf_list", FakeAnswer::failure("200100", "登录已过期"));
+            break;
+        case Before::PublicRead:
+            server.route("bookcity/get_rank_book_list", FakeAnswer::success());
+            break;
+        case Before::OwnRead:
+            server.route("bookshelf/get_shelf_list", FakeAnswer::success());
+            break;
+        }
+        if (c.before == Before::PublicRead)
+            read(c.signalClient, "bookcity/get_rank_book_list");
+        else if (c.before != Before::Nothing)
+            read(c.signalClient, "bookshelf/get_shelf_list");
+        expectAnExpiry(c.silentLogin, "hand_7");
     }
 }
 
