@@ -93,3 +93,8 @@ void QMLoginTokenTrial::tellWaiting(const std::string& token)
     all.expiries.erase(waiting);
     for (auto& handle : expiries) handle();
 }
+
+void QMLoginTokenTrial::forget()
+{
+    waits() = Waits();
+}

@@ -50,6 +50,9 @@ public:
     // Handles the expiries that waited for `token` once no request that carried it is
     // under way.
     static void tellWaiting(const std::string& token);
+    // Forgets every wait (a test's fresh start: what one test left under way never holds
+    // the next one's reads).
+    static void forget();
 
 private:
     struct Waits {

@@ -3,6 +3,7 @@
 #include "tests/support/HangGuard.h"
 
 #include "core/db/QMDataBase.h"
+#include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMServerClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Scheduler.h"
@@ -31,6 +32,7 @@ FolvaneTest::FolvaneTest()
     // Each test starts as an app that has heard no server yet: the server's clock is
     // learned from its own answers.
     QMServerClock::forget();
+    QMLoginTokenTrial::forget();
     QMDataBase::resetShareInstance();
     resetInterface();
     if (s_screenRoutesInstaller) s_screenRoutesInstaller();
