@@ -96,5 +96,6 @@ void QMLoginTokenTrial::tellWaiting(const std::string& token)
 
 void QMLoginTokenTrial::forget()
 {
+    kMainQueue.check();
     waits() = Waits();
 }
