@@ -9,7 +9,6 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
 #include "core/net/QMLoginTokenTrial.h"
-#include "core/net/QMServerClock.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Clock.h"
@@ -74,6 +73,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostStateChangeWithDict(const 
 {
     kMainQueue.check();
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true);
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadQuietlyWithDict(const json& dict, std::string_view urlString,
+                                                                      Success success, Failure failure)
+{
+    kMainQueue.check();
+    return post(dict, urlString, std::nullopt, ToastRule::Quiet, std::move(success), std::move(failure));
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
@@ -142,7 +148,6 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, sending, readBack = std::move(readBack),
                                             own = std::move(own), sent = std::move(sent)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
-        QMServerClock::heard(result.response);
         const Failure& failure = sending->failure;
         const auto self = weak.lock();
         if (!self) {
@@ -176,7 +181,9 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         }
         QMStateChange::answered(sent);
         if (result.error) {
-            if (upload)
+            if (sending->rule == ToastRule::Quiet) {
+                if (failure) failure(QMRequestFailure::withError(*result.error));
+            } else if (upload)
                 self->handleDownloadFailure(*result.error, failure);
             else
                 self->handleTransportFailure(*result.error, failure);
@@ -277,7 +284,7 @@ void QMWebInstance::handleAnswer(QMEnvelope envelope, ToastRule rule, bool login
                  origin.identifierRepairs == m_identifierRepairs)
             // A request sent before the last repair speaks of the identifier it replaced.
             handleUUIDMistoken();
-        const bool showsTip = alreadyTold ? false
+        const bool showsTip = alreadyTold || rule == ToastRule::Quiet ? false
                               : rule == ToastRule::Post
                                   ? kind != QMResultKind::CallerFailure
                                   : kind != QMResultKind::LoginTokenOutTime && kind != QMResultKind::UUIDMistoken;

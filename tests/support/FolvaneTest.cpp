@@ -3,7 +3,6 @@
 #include "tests/support/HangGuard.h"
 
 #include "core/db/QMDataBase.h"
-#include "core/net/QMServerClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Scheduler.h"
 #include "platform/ui/AlertController.h"
@@ -28,9 +27,6 @@ FolvaneTest::FolvaneTest()
     ns::RunLoop::resetMain();
     loop = ns::RunLoop::main();
     ns::setClock(clock);
-    // Each test starts as an app that has heard no server yet: the server's clock is
-    // learned from its own answers.
-    QMServerClock::forget();
     QMDataBase::resetShareInstance();
     resetInterface();
     if (s_screenRoutesInstaller) s_screenRoutesInstaller();
