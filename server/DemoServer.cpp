@@ -70,7 +70,7 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         if (largeIds_) LargeIds::raise(envelope.data);
         if (answerHook_) answerHook_(path, form.fields, envelope);
         // The server's time, as a sound HTTP server stamps every answer.
-        response.set_header("Date", httpDate(service_.now()));
+        response.set_header("Date", httpDate(service_.now() + dateAhead_));
         response.set_content(QMEncipherText(envelope.text(), passPhrase_), kContentType);
     });
     // Plain pages (help texts) and the pictures and web pages the answers link to are

@@ -116,7 +116,7 @@ void QMStateChange::listHeldBefore(std::string_view path, const json& form, std:
     if (!support || !change->readBack || change->finds != serverPaths::Finds::SupportRecord) return send(std::move(held));
     // The records a new one of the reader's is told apart from: those listed just before
     // the send, read as the read-back reads them.
-    const auto wanted = wantedSupport(*support, QMNotedForm(form), QMSafeString(held, "reader_id"), std::nullopt);
+    const auto wanted = wantedSupport(*support, QMNotedForm(form), QMHeldValues(held).reader_id.value_or(""), std::nullopt);
     // Read for the app alone: the reader is told nothing of it, whatever its end.
     auto sendWith = std::make_shared<std::function<void(const json&)>>(
         [wanted, held = std::move(held), send = std::move(send)](const json& data) mutable {
