@@ -361,6 +361,15 @@ public:
         m_sinceInput.clear();
     }
 
+    // An input the harness makes itself, as the reader's own tap would (the app's own
+    // reward of a mover row): the count starts again.
+    void input(std::string label)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastInput = std::move(label);
+        m_sinceInput.clear();
+    }
+
     // A new process starts the app again after a kill, with no input. The killed run's
     // inputs were not told here, so its sends are not judged (the in-process rows walk
     // the same steps); what the new one sends counts from now.
@@ -687,9 +696,11 @@ namespace {
 // the change answered by `answer`: a grant, or another client on the same login that
 // rewards the same book with the reader's token (a spend of its own, asked of the server
 // as any request is). A success answer that carries holdings carries them after both, as
-// a server does when the other came first. What went wrong with the mover, or nothing.
+// a server does when the other came first. `ownTap` tells the app's own reward as the
+// reader's tap. What went wrong with the mover, or nothing.
 std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Mover mover,
-                                  const server::DemoService::Fields& fields, server::Envelope& answer)
+                                  const server::DemoService::Fields& fields, server::Envelope& answer,
+                                  std::function<void()> ownTap)
 {
     const auto account = fields.find("account");
     if (account == fields.end() || answer.code != kResultCodeSuccess) return {};
@@ -705,7 +716,9 @@ std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Move
         // The app's own reward of the book, sent as it hears the change's answer (or loses
         // it): the server makes it after the change.
         if (bookId.empty()) return "no book for the app's own reward";
-        ns::DispatchQueue::main()->async([bookId] {
+        ns::DispatchQueue::main()->async([bookId, ownTap] {
+            // The reader's tap on the reward, as the app sends it.
+            if (ownTap) ownTap();
             auto book = std::make_shared<QMBook>();
             book->book_id = bookId;
             TJConsumeManager::tjConsumeAwardBook(book, 1, nullptr, nullptr);
@@ -920,7 +933,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     demo.setAnswerHook([&log, &demo, lost, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
                            std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
         if (lost && lost->moved && path == lost->path)
-            if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer); !failure.empty()) {
+            if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer,
+                                                     [&log] { log.input("the app's own reward"); });
+                !failure.empty()) {
                 const std::lock_guard lock(moverMutex);
                 moverFailures.push_back(std::move(failure));
             }
