@@ -85,9 +85,13 @@ void stateVerdicts(std::string_view text)
     const auto left = QMCountOf(state.chapter_num);
     if (left != QMWholeAmount(memberOf(memberOf(*data, "buy_info"), "chapter_num")))
         fuzz::fail("chapters left read otherwise than as a whole number");
-    // A monthly ticket of 2 by the reader "7": listed only by a record of that reader and
-    // amount.
-    const QMReadBack::Support ticket{"7", "1", 2, 0};
+    // A monthly ticket of 2 by the reader "7" of a book that listed none before: listed
+    // only by a record of that reader and amount. The same page read as the one before
+    // the send tells nothing new after it.
+    const QMReadBack::Support ticket{"7", "1", 2, QMReadBack::SupportBefore{"", 0}};
+    QMReadBack::Support again = ticket;
+    again.before = QMReadBack::supportBefore(*data, ticket);
+    if (QMReadBack::supportListed(*data, again) != Verdict::Unknown) fuzz::fail("a page told new against itself");
     if (QMReadBack::supportListed(*data, ticket) != Verdict::Done) return;
     bool named = false;
     for (const auto& record : state.consume_list)

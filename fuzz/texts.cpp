@@ -1,7 +1,6 @@
 // The null-safe texts and the date texts, fed what servers and stored files hold.
 // The first byte chooses: 0, the rest is JSON (an answer's value); 1, the rest is a
 // text; 2, the rest is a date text (the records' or a server's Date header); 3, the rest holds the bytes of numbers.
-#include "core/net/QMServerClock.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
@@ -51,9 +50,6 @@ void dateText(std::string_view text)
         if (date && QMDateManager::convertDateToString(*date, withSecond) != text)
             fuzz::fail("a date text does not print back as itself", text);
     }
-    // A server's Date header: a date it reads prints back as the same text.
-    if (const auto at = QMServerClock::fromHTTPDate(text); at && QMServerClock::httpDate(*at) != text)
-        fuzz::fail("a Date header does not print back as itself", text);
 }
 
 void numbers(std::string_view bytes)

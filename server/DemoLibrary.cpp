@@ -4,6 +4,7 @@
 #include "server/FortuneText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <string_view>
 
@@ -318,9 +319,24 @@ const DemoChapter* DemoLibrary::chapter(const std::string& chapterId) const
     return &books_[b].divisions[d].chapters[c];
 }
 
+namespace {
+
+std::atomic<int>& zoneHours()
+{
+    static std::atomic<int> hours{0};
+    return hours;
+}
+
+} // namespace
+
+void DemoLibrary::setZoneHours(int hours)
+{
+    zoneHours().store(hours);
+}
+
 std::string DemoLibrary::timeText(int64_t secondsSince1970)
 {
-    const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+    const std::time_t time = static_cast<std::time_t>(secondsSince1970 + int64_t(zoneHours().load()) * 3600);
     std::tm parts{};
     gmtime_r(&time, &parts);
     char buffer[32];

@@ -132,8 +132,12 @@ public:
     const DemoDivision* division(const std::string& divisionId) const;
     const DemoChapter* chapter(const std::string& chapterId) const;
 
-    // "yyyy-MM-dd HH:mm:ss" of seconds since 1970, as a calendar date without a zone.
+    // "yyyy-MM-dd HH:mm:ss" of seconds since 1970, as a calendar date without a zone: the
+    // server's own time of day, in the zone setZoneHours names.
     static std::string timeText(int64_t secondsSince1970);
+    // The zone the server writes its times in, hours east of UTC (0, UTC, by default), as
+    // a server in another land than its readers' does. Any thread.
+    static void setZoneHours(int hours);
 
 private:
     void index();

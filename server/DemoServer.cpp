@@ -3,7 +3,7 @@
 #include "server/BookPictures.h"
 
 #include "core/QMCipher.h"
-#include "core/net/QMServerClock.h"
+#include "server/HttpDate.h"
 #include "server/DemoRoutes.h"
 #include "server/LargeIds.h"
 #include "server/RequestForm.h"
@@ -69,9 +69,8 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
         }
         if (largeIds_) LargeIds::raise(envelope.data);
         if (answerHook_) answerHook_(path, form.fields, envelope);
-        // The server's time, as a sound server stamps every answer: the times it lists are
-        // on its clock, never the device's.
-        response.set_header("Date", QMServerClock::httpDate(service_.now()));
+        // The server's time, as a sound HTTP server stamps every answer.
+        response.set_header("Date", httpDate(service_.now() + dateAhead_));
         response.set_content(QMEncipherText(envelope.text(), passPhrase_), kContentType);
     });
     // Plain pages (help texts) and the pictures and web pages the answers link to are

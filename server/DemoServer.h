@@ -62,6 +62,9 @@ public:
     // server whose ids outgrew 32 bits sends them; the answer hook sees them raised. Set
     // before start.
     void setLargeIds(bool large) { largeIds_ = large; }
+    // The answers' Date stands this many seconds ahead of the clock that stamps the
+    // server's records (two machines behind one address). Set before start.
+    void setDateAhead(int64_t seconds) { dateAhead_ = seconds; }
 
 private:
     std::unique_ptr<httplib::Server> http_;
@@ -72,6 +75,7 @@ private:
     std::atomic<bool> listenEnded_{false};
     bool started_ = false;
     bool largeIds_ = false;
+    int64_t dateAhead_ = 0;
     int port_ = 0;
 };
 

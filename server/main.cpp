@@ -4,6 +4,7 @@
 #include "core/QMConfig.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Sandbox.h"
+#include "server/DemoLibrary.h"
 #include "server/DemoServer.h"
 #include "server/TokenForm.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: folvane-server --port N --data DIR [--port-file FILE] [--token-form FORM] [--rotate-tokens]\n"
     "                      [--rotate-token-form FORM]\n"
-    "                     [--large-ids] [--clock-file FILE]\n"
+    "                     [--large-ids] [--clock-file FILE] [--zone-hours N]\n"
     "  --port N           port on 127.0.0.1 (0 picks a free one)\n"
     "  --data DIR         folder for the server's own state\n"
     "  --port-file FILE   write the port listened on to FILE once listening\n"
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "  --large-ids        hand out every id past 2^62 (19 digits), as a server with 64-bit ids does\n"
     "  --clock-file FILE  keep the time a scripted app writes to FILE (folvane --clock-file), run on\n"
     "                     by the real time since; the system clock while FILE holds none\n"
+    "  --zone-hours N     write the times the server lists N hours east of UTC (-12 to 14), its own\n"
+    "                     time of day with no zone named; 0 by default\n"
     "The pass phrase comes from FOLVANE_PASS_PHRASE, else folvane.conf in DIR, else the built-in one.\n";
 
 struct Arguments {
@@ -42,6 +45,7 @@ struct Arguments {
     std::optional<server::TokenForm> rotationForm;
     bool largeIds = false;
     std::string clockFile;
+    int zoneHours = 0;
 };
 
 int fail(const std::string& message, int status = 1)
@@ -98,6 +102,15 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.portFile = value;
         } else if (name == "--clock-file") {
             arguments.clockFile = value;
+        } else if (name == "--zone-hours") {
+            const std::string text(value);
+            char* end = nullptr;
+            const long hours = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || hours < -12 || hours > 14) {
+                fail("--zone-hours must be a whole number of hours from -12 to 14\n" + std::string(kUsage), 2);
+                return std::nullopt;
+            }
+            arguments.zoneHours = static_cast<int>(hours);
         } else if (name == "--token-form" || name == "--rotate-token-form") {
             const auto form = server::tokenFormNamed(value);
             if (!form) {
@@ -159,6 +172,7 @@ int main(int argc, char** argv)
                             arguments->clockFile.empty() ? nullptr
                                                          : server::DemoService::clockFromFile(arguments->clockFile));
     demo.setLargeIds(arguments->largeIds);
+    server::DemoLibrary::setZoneHours(arguments->zoneHours);
     if (!demo.start(arguments->port, error)) return fail(error);
     if (!arguments->portFile.empty()
         && !ns::writeFileAtomically(arguments->portFile, std::to_string(demo.port()) + "\n",

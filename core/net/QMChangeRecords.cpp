@@ -93,7 +93,9 @@ const QMModelClass& QMHeldValues::modelClass()
         "QMHeldValues", CoreModel::modelClass(), [](QMFieldListBuilder<QMHeldValues>& f) {
             f.text("reader_id", &QMHeldValues::reader_id)
                 .kind({QMValueKind::Text})
-                .text("server_since", &QMHeldValues::server_since)
+                .text("listed_newest", &QMHeldValues::listed_newest)
+                .kind({QMValueKind::Text})
+                .text("listed_at_newest", &QMHeldValues::listed_at_newest)
                 .kind({QMValueKind::Count})
                 .text("phone_num", &QMHeldValues::phone_num)
                 .kind({QMValueKind::Text})
@@ -108,11 +110,6 @@ const QMModelClass& QMHeldValues::modelClass()
 QMHeldValues::QMHeldValues(const json& held)
 {
     fill(*this, held);
-}
-
-std::optional<std::int64_t> QMHeldValues::sinceSecond() const
-{
-    return QMCountOf(server_since);
 }
 
 std::optional<std::vector<std::string>> QMHeldValues::shelfIds() const

@@ -55,20 +55,23 @@ class QMNotedForm : public CoreModel {
 };
 
 // What the app held when a change was sent (QMStateChange::listHeld): whose change it
-// was and since when on the server's clock, the phone bound, the shelves held, the book's shelf.
+// was and what the book's support records listed just before it, the phone bound, the
+// shelves held, the book's shelf.
 class QMHeldValues : public CoreModel {
     QM_MODEL_CLASS
     QMHeldValues() = default;
     explicit QMHeldValues(const nlohmann::json& held);
 
-    // The second of the send on the server's clock, or nothing (a note of an earlier
-    // version holds a time of the device's clock, under another name).
-    std::optional<std::int64_t> sinceSecond() const;
     // The shelves' ids, or nothing when there is no list or an id is no text.
     std::optional<std::vector<std::string>> shelfIds() const;
 
     std::optional<std::string> reader_id;
-    std::optional<std::string> server_since;
+    // What the book's support records listed just before the send (QMReadBack::
+    // SupportBefore): the newest time, "" when none, and how many of the reader's records
+    // of the change's kind and amount stood at it. Absent from a note of an earlier
+    // version, which judged by a time of another clock and can tell nothing now.
+    std::optional<std::string> listed_newest;
+    std::optional<std::string> listed_at_newest;
     std::optional<std::string> phone_num;
     std::optional<std::string> is_inshelf_id;
     nlohmann::json shelf_ids;

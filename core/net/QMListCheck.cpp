@@ -10,14 +10,14 @@
 #include "core/net/QMChangeRecords.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMServerPathLists.h"
-#include "core/net/QMServerClock.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 
-#include "platform/foundation/Clock.h"
-
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,20 +92,56 @@ const Support* supportOf(std::string_view path)
     return nullptr;
 }
 
+// What a support change sent with `form` by the reader `readerId` looks for, with what was
+// listed before its send.
+QMReadBack::Support wantedSupport(const Support& support, const QMNotedForm& form, std::string readerId,
+                                  std::optional<QMReadBack::SupportBefore> before)
+{
+    return {std::move(readerId), support.operateType, QMCountOf(form.*(support.amount)), std::move(before)};
+}
+
+json supportPageAsked(const QMNotedForm& form)
+{
+    return {{"book_id", form.book_id.value_or("")}, {"page", "0"}, {"count", QMReadBack::kSupportPageCount}};
+}
+
 } // namespace
+
+void QMStateChange::listHeldBefore(std::string_view path, const json& form, std::function<void(json held)> send)
+{
+    kMainQueue.check();
+    json held = listHeld(path, form);
+    const auto* change = serverPaths::stateChange(path);
+    const auto* support = change ? supportOf(change->path) : nullptr;
+    if (!support || !change->readBack || change->finds != serverPaths::Finds::SupportRecord) return send(std::move(held));
+    // The records a new one of the reader's is told apart from: those listed just before
+    // the send, read as the read-back reads them.
+    const auto wanted = wantedSupport(*support, QMNotedForm(form), QMHeldValues(held).reader_id.value_or(""), std::nullopt);
+    // Read for the app alone: the reader is told nothing of it, whatever its end.
+    auto sendWith = std::make_shared<std::function<void(const json&)>>(
+        [wanted, held = std::move(held), send = std::move(send)](const json& data) mutable {
+            // Not read, nothing tells the new record apart: its send goes all the same,
+            // and a lost answer of it stays not known.
+            if (const auto before = QMReadBack::supportBefore(data, wanted)) {
+                held["listed_newest"] = before->newest;
+                if (before->atNewest) held["listed_at_newest"] = std::to_string(*before->atNewest);
+            }
+            send(std::move(held));
+        });
+    QMWebInstance::shareInstance()->asynReadQuietlyWithDict(
+        supportPageAsked(QMNotedForm(form)), change->readBack, [sendWith](const json& data) { (*sendWith)(data); },
+        [sendWith](const QMRequestFailure&) { (*sendWith)(json()); });
+}
 
 json QMStateChange::listHeld(std::string_view path, const json& form)
 {
     const auto* change = serverPaths::stateChange(path);
     if (!change || !change->readBack) return nullptr;
     switch (change->finds) {
-    case serverPaths::Finds::SupportRecord: {
-        // Whose record it is and since when, on the server's clock: the records list the
-        // server's times. Not knowing the server's clock, no record tells.
-        json held = {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)}};
-        if (const auto since = QMServerClock::onServer(ns::now())) held["server_since"] = *since;
-        return held;
-    }
+    case serverPaths::Finds::SupportRecord:
+        // Whose record it is; what the records listed before the send is read before it
+        // (listHeldBefore).
+        return {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)}};
     case serverPaths::Finds::PhoneBound:
         return {{"phone_num", QMSafeString(QMUserBase::shareInstance()->phone_num)}};
     case serverPaths::Finds::ShelfAdded:
@@ -125,7 +161,7 @@ bool QMStateChange::listHeldWhole(std::string_view path, const json& held)
     const QMHeldValues values(held);
     switch (change->finds) {
     case serverPaths::Finds::SupportRecord:
-        return values.reader_id.has_value() && values.sinceSecond().has_value();
+        return values.reader_id.has_value() && values.listed_newest.has_value();
     case serverPaths::Finds::PhoneBound:
         return values.phone_num.has_value();
     case serverPaths::Finds::ShelfAdded:
@@ -162,10 +198,11 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
     case serverPaths::Finds::SupportRecord: {
         const auto* support = supportOf(p);
         if (!support) return nullptr;
-        QMReadBack::Support wanted{values.reader_id.value_or(""), support->operateType,
-                                   QMCountOf(form.*(support->amount)), values.sinceSecond()};
-        return thenReader(readCheck(change->readBack,
-                                    json{{"book_id", bookId}, {"page", "0"}, {"count", QMReadBack::kSupportPageCount}},
+        std::optional<QMReadBack::SupportBefore> before;
+        if (values.listed_newest)
+            before = QMReadBack::SupportBefore{*values.listed_newest, QMCountOf(values.listed_at_newest)};
+        const auto wanted = wantedSupport(*support, form, values.reader_id.value_or(""), std::move(before));
+        return thenReader(readCheck(change->readBack, supportPageAsked(form),
                                     [wanted](const json& data) { return QMReadBack::supportListed(data, wanted); }));
     }
     case serverPaths::Finds::TaskClaimed:

@@ -149,10 +149,9 @@ json QMPendingChanges::notedForm(const json& form)
     return noted;
 }
 
-ns::TimeInterval QMPendingChanges::note(std::string_view path, const json& form)
+ns::TimeInterval QMPendingChanges::note(std::string_view path, const json& form, json held)
 {
     kMainQueue.check();
-    json held = QMStateChange::listHeld(path, form);
     const std::lock_guard lock(notesMutex());
     const std::string key = keyOf(path, form);
     inFlight().insert(key);

@@ -45,8 +45,9 @@ public:
     };
 
     // Notes the change `path` with `form` as sent now, before it goes out, with what its
-    // read-back needs of the app's state at the send; gives the time noted.
-    static ns::TimeInterval note(std::string_view path, const nlohmann::json& form);
+    // read-back needs of the app's state at the send (`held`, QMStateChange::listHeld);
+    // gives the time noted.
+    static ns::TimeInterval note(std::string_view path, const nlohmann::json& form, nlohmann::json held);
     // The change's outcome is known: the note goes (with `sentAt`, only the note of that
     // send: a later send of the same change keeps its own).
     static void known(std::string_view path, const nlohmann::json& form,

@@ -132,18 +132,73 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
     };
 }
 
+namespace {
+
+// A page of support records as `wanted` reads it: the times listed that read (the
+// server's "yyyy-MM-dd HH:mm:ss", which order as texts as they order as times), and
+// those of the reader's records of the kind and amount among them.
+struct SupportPage {
+    bool list = false;
+    size_t listed = 0;
+    std::vector<std::string> times;
+    std::vector<std::string> own;
+};
+
+SupportPage supportPage(const json& data, const Support& wanted)
+{
+    SupportPage page;
+    const QMChangeStateAnswer state(data);
+    page.list = state.consume_list.is_array();
+    if (!page.list) return page;
+    page.listed = state.consume_list.size();
+    for (const auto& item : state.consume_list) {
+        const QMSupportRecord record(item);
+        if (!record.operate_time || !QMDateManager::convertStringToDate(*record.operate_time, true)) continue;
+        page.times.push_back(*record.operate_time);
+        if (record.reader_id == wanted.readerId && record.operate_type == wanted.operateType &&
+            QMCountOf(record.num) == wanted.amount)
+            page.own.push_back(*record.operate_time);
+    }
+    return page;
+}
+
+// The page holds every record of the second `at`: a page of the newest records that
+// lists an older one too.
+bool holdsWholeSecond(const SupportPage& page, const std::string& at)
+{
+    return std::any_of(page.times.begin(), page.times.end(), [&](const std::string& time) { return time < at; });
+}
+
+} // namespace
+
+std::optional<SupportBefore> supportBefore(const json& data, const Support& wanted)
+{
+    const SupportPage page = supportPage(data, wanted);
+    if (!page.list || !QMIsPlainId(wanted.readerId) || !wanted.amount) return std::nullopt;
+    if (page.times.empty()) {
+        // No record at all: any of the reader's listed after is new. A list of records
+        // none of whose times reads tells nothing.
+        if (page.listed > 0) return std::nullopt;
+        return SupportBefore{"", 0};
+    }
+    SupportBefore before{*std::max_element(page.times.begin(), page.times.end()), std::nullopt};
+    if (holdsWholeSecond(page, before.newest))
+        before.atNewest = std::count(page.own.begin(), page.own.end(), before.newest);
+    return before;
+}
+
 Verdict supportListed(const json& data, const Support& wanted)
 {
-    const QMChangeStateAnswer state(data);
-    const json& list = state.consume_list;
-    if (!list.is_array() || !QMIsPlainId(wanted.readerId) || !wanted.amount || !wanted.since) return Verdict::Unknown;
-    for (const auto& item : list) {
-        const QMSupportRecord record(item);
-        if (record.reader_id != wanted.readerId || record.operate_type != wanted.operateType) continue;
-        if (QMCountOf(record.num) != wanted.amount) continue;
-        const auto at = record.operate_time ? QMDateManager::convertStringToDate(*record.operate_time, true) : std::nullopt;
-        if (at && *at >= static_cast<double>(*wanted.since)) return Verdict::Done;
-    }
+    if (!wanted.before || !QMIsPlainId(wanted.readerId) || !wanted.amount) return Verdict::Unknown;
+    const SupportPage page = supportPage(data, wanted);
+    const std::string& newest = wanted.before->newest;
+    if (std::any_of(page.own.begin(), page.own.end(), [&](const std::string& time) { return time > newest; }))
+        return Verdict::Done;
+    // A record made in the very second of the newest listed before: more of the reader's
+    // at that second than before, counted whole both times.
+    const auto atNewest = std::count(page.own.begin(), page.own.end(), newest);
+    if (wanted.before->atNewest && holdsWholeSecond(page, newest) && atNewest > *wanted.before->atNewest)
+        return Verdict::Done;
     return Verdict::Unknown;
 }
 

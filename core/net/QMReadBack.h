@@ -55,18 +55,32 @@ QMStateChange::Judge holdingSpentJudge(std::string_view key, std::optional<std::
 
 // A reward or a monthly ticket as the book's support records ("consume_list") list it:
 // the reader's, of the kind `operateType` ("1" monthly tickets, "2" a reward), of the
-// amount, at or after `since` (seconds since 1970 on the server's clock as it was sent,
-// QMServerClock: its records list its own times, never the device's).
+// amount. Whether such a record was made after a send is told only by the records
+// themselves: their times are the server's own time of day, in a zone no answer names,
+// so they are set against each other and never against another clock (the phone's, an
+// answer's Date, a gateway's).
+// What the records listed just before the send: the newest time listed ("" when the
+// book had none), and how many of the reader's records of the kind and amount stood at
+// that very second (nothing when the page may not hold all of that second's).
+struct SupportBefore {
+    std::string newest;
+    std::optional<std::int64_t> atNewest;
+};
 struct Support {
     std::string readerId;
     std::string operateType;
     std::optional<std::int64_t> amount;
-    std::optional<std::int64_t> since;
+    std::optional<SupportBefore> before;
 };
 // The page of records asked: the newest, where one made just now stands.
 inline constexpr const char* kSupportPageCount = "50";
-// Such a record listed, Done; else Unknown: a record the page does not hold may stand
-// further on, so no list says "not made".
+// What a page read before the send lists for `wanted` (its `before` unread); nothing
+// when the page holds no list, or records none of whose times reads.
+std::optional<SupportBefore> supportBefore(const nlohmann::json& data, const Support& wanted);
+// A record of the reader's, of the kind and amount, listed after the send that was not
+// listed before it (a later time than any listed before; or more of them at the newest
+// second, on a page that also holds an older record), Done; else Unknown: a record the
+// page does not hold may stand further on, so no list says "not made".
 Verdict supportListed(const nlohmann::json& data, const Support& wanted);
 
 // All three holdings, or nothing when one is no whole amount.

@@ -95,8 +95,18 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
             return;
         }
     }
-    if (!check) check = listCheck(path, dict);
-    auto sent = sending(path, dict, bool(check));
+    // What the list's check needs is read before the send, and noted with it.
+    listHeldBefore(path, dict, [dict, path = std::string(path), check = std::move(check),
+                                blocks = std::move(blocks)](json held) mutable {
+        if (!check) check = listCheck(path, dict, held);
+        sendHeld(dict, path, std::move(check), std::move(blocks), std::move(held));
+    });
+}
+
+void QMStateChange::sendHeld(const json& dict, const std::string& path, Check check, Blocks blocks, json held)
+{
+    kMainQueue.check();
+    auto sent = sending(path, dict, bool(check), std::move(held));
     if (sent) sent->tellsLater = true;
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
@@ -117,7 +127,8 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         });
 }
 
-std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path, const json& form, bool checked)
+std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path, const json& form, bool checked,
+                                                          std::optional<json> held)
 {
     kMainQueue.check();
     const auto* change = QMServerPaths::stateChange(path);
@@ -125,7 +136,8 @@ std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path,
     // it: the note is what holds the next tap back.
     const bool heldBack = change && change->again == QMServerPaths::Again::HeldUntilKnown;
     if (!checked && !heldBack && (!change || !change->readBack)) return std::nullopt;
-    return Sent{std::string(path), form, false, QMPendingChanges::note(path, form)};
+    return Sent{std::string(path), form, false,
+                QMPendingChanges::note(path, form, held ? std::move(*held) : listHeld(path, form))};
 }
 
 void QMStateChange::answered(const std::optional<Sent>& sent)

@@ -80,6 +80,12 @@ public:
     // Noted with the change as it is sent (QMPendingChanges), so that a read-back after
     // the run, or once the app's copy has moved on, reads what held at the send.
     static nlohmann::json listHeld(std::string_view path, const nlohmann::json& form);
+    // listHeld, and what the server lists that the check tells a change made after the
+    // send apart from (the book's support records as they stand before a spend they
+    // list); then `send` with it, at once when nothing need be read. A read that fails
+    // leaves that out: the change goes all the same, and its check cannot find it made.
+    static void listHeldBefore(std::string_view path, const nlohmann::json& form,
+                               std::function<void(nlohmann::json held)> send);
     // listCheck with `held` (listHeld as the change was sent). Where `held` lacks what a
     // read needs (a note of an earlier version holds nothing), only a state that tells
     // without it does: never a support record found.
@@ -108,7 +114,9 @@ public:
     // it a read-back (or `checked`: its sender gives one) or holds it back while it may
     // still arrive (a spend no read can find is held back all the same); nothing
     // otherwise.
-    static std::optional<Sent> sending(std::string_view path, const nlohmann::json& form, bool checked = false);
+    // `held`: what its check needs of the app's state (listHeldBefore); nothing, listHeld's.
+    static std::optional<Sent> sending(std::string_view path, const nlohmann::json& form, bool checked = false,
+                                       std::optional<nlohmann::json> held = std::nullopt);
     // The change's answer was read: its outcome is known and the note goes.
     static void answered(const std::optional<Sent>& sent);
     // settle of the noted change `sent`: made, the note goes; not made, final only when
@@ -163,5 +171,8 @@ public:
     static bool movesHoldings(std::string_view path);
 
 private:
+    // post's send, once what its check needs (`held`) is known.
+    static void sendHeld(const nlohmann::json& dict, const std::string& path, Check check, Blocks blocks,
+                         nlohmann::json held);
     static constexpr ns::MainQueueChecker kMainQueue{"QMStateChange"};
 };

@@ -9,7 +9,6 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
 #include "core/net/QMLoginTokenTrial.h"
-#include "core/net/QMServerClock.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
@@ -100,6 +99,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostStateChangeWithDict(const 
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true);
 }
 
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadQuietlyWithDict(const json& dict, std::string_view urlString,
+                                                                      Success success, Failure failure)
+{
+    kMainQueue.check();
+    return post(dict, urlString, std::nullopt, ToastRule::Quiet, std::move(success), std::move(failure));
+}
+
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
                                                               Success success, Failure failure)
 {
@@ -166,7 +172,6 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, sending, readBack = std::move(readBack),
                                             own = std::move(own), sent = std::move(sent)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
-        QMServerClock::heard(result.response);
         const Failure& failure = sending->failure;
         // Expiries that wait for this answer are told once it has been handled.
         const UnderWay underWay(sending->sentToken);
@@ -200,7 +205,9 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         }
         QMStateChange::answered(sent);
         if (result.error) {
-            if (upload)
+            if (sending->rule == ToastRule::Quiet) {
+                if (failure) failure(QMRequestFailure::withError(*result.error));
+            } else if (upload)
                 self->handleDownloadFailure(*result.error, failure);
             else
                 self->handleTransportFailure(*result.error, failure);
@@ -292,7 +299,7 @@ void QMWebInstance::handleAnswer(QMEnvelope envelope, ToastRule rule, bool login
                  origin.identifierRepairs == m_identifierRepairs)
             // A request sent before the last repair speaks of the identifier it replaced.
             handleUUIDMistoken();
-        const bool showsTip = alreadyTold ? false
+        const bool showsTip = alreadyTold || rule == ToastRule::Quiet ? false
                               : rule == ToastRule::Post
                                   ? kind != QMResultKind::CallerFailure
                                   : kind != QMResultKind::LoginTokenOutTime && kind != QMResultKind::UUIDMistoken;

@@ -100,6 +100,10 @@ public:
     // reader anything (QMStateChange). Every other outcome is asynPostWithDict's.
     std::shared_ptr<net::HTTPTask> asynPostStateChangeWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                                Success success, Failure failure);
+    // asynPostWithDict of a read the app makes for itself, unasked by the reader: its
+    // failures (a refusal, the network's) are told to its caller alone, nothing shown.
+    std::shared_ptr<net::HTTPTask> asynReadQuietlyWithDict(const nlohmann::json& dict, std::string_view urlString,
+                                                           Success success, Failure failure);
     // The same request as asynPostWithDict: also a POST.
     std::shared_ptr<net::HTTPTask> asynGetWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                    Success success, Failure failure);
@@ -147,6 +151,7 @@ private:
     enum class ToastRule {
         Post,   // no toast for "330003" and "330008"
         Upload, // every code but "100000", "200100" and "310001" toasts
+        Quiet,  // nothing toasts, the network's failures neither
     };
 
     // The client's reactions to result codes, as a set of bits.

@@ -8,7 +8,6 @@
 #include "core/net/QMActionHold.h"
 #include "core/net/QMFailureShapes.h"
 #include "core/net/QMLoginTokenTrial.h"
-#include "core/net/QMServerClock.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -180,7 +179,6 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
         const auto& subscriber = sending.subscriber;
         const bool wholeEnvelope = sending.wholeEnvelope;
         QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
-        QMServerClock::heard(result.response);
         if (subscriber->isDisposed()) return;
         // A listed change answered by nothing readable may have been made: the server's
         // state tells the subscriber, as an answer, as the transport's error, or (when

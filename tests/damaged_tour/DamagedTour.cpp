@@ -30,6 +30,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 #include "purchase/spend/TJConsumeManager.h"
+#include "server/DemoLibrary.h"
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
 #include "tests/support/InstalledDemoLibrary.h"
@@ -358,6 +359,15 @@ public:
         if (!isInput(step)) return;
         std::lock_guard lock(m_mutex);
         m_lastInput = step;
+        m_sinceInput.clear();
+    }
+
+    // An input the harness makes itself, as the reader's own tap would (the app's own
+    // reward of a mover row): the count starts again.
+    void input(std::string label)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastInput = std::move(label);
         m_sinceInput.clear();
     }
 
@@ -700,6 +710,8 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
         {DroppingProxy::Loss::Held, "held"}};
     if (clockAhead > 0) return path + " clock-ahead";
+    if (!phoneZone.empty()) return path + (recordsZoneHours > 0 ? " zone-west" : " zone-east");
+    if (dateAhead != 0) return path + " date-apart";
     if (tapAgain) return path + " held-again";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
@@ -747,9 +759,11 @@ void rewriteFlag(nlohmann::json& data, const std::string& key, const nlohmann::j
 // the change answered by `answer`: a grant, or another client on the same login that
 // rewards the same book with the reader's token (a spend of its own, asked of the server
 // as any request is). A success answer that carries holdings carries them after both, as
-// a server does when the other came first. What went wrong with the mover, or nothing.
+// a server does when the other came first. `ownTap` tells the app's own reward as the
+// reader's tap. What went wrong with the mover, or nothing.
 std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Mover mover,
-                                  const server::DemoService::Fields& fields, server::Envelope& answer)
+                                  const server::DemoService::Fields& fields, server::Envelope& answer,
+                                  std::function<void()> ownTap)
 {
     const auto account = fields.find("account");
     if (account == fields.end() || answer.code != kResultCodeSuccess) return {};
@@ -765,7 +779,9 @@ std::string moveAsTheChangeIsMade(server::DemoService& service, LostAnswer::Move
         // The app's own reward of the book, sent as it hears the change's answer (or loses
         // it): the server makes it after the change.
         if (bookId.empty()) return "no book for the app's own reward";
-        ns::DispatchQueue::main()->async([bookId] {
+        ns::DispatchQueue::main()->async([bookId, ownTap] {
+            // The reader's tap on the reward, as the app sends it.
+            if (ownTap) ownTap();
             auto book = std::make_shared<QMBook>();
             book->book_id = bookId;
             TJConsumeManager::tjConsumeAwardBook(book, 1, nullptr, nullptr);
@@ -837,10 +853,10 @@ tap-name back
 wait 2
 )",
      1},
-    // A second monthly ticket to the same book as the first, sent less than the time the
-    // server's clock runs ahead after it: its request is lost on the way, and the first's
-    // support record, listed after this send by the device's clock but before it by the
-    // server's, is not its own.
+    // A second monthly ticket to the same book as the first: its request is lost on the
+    // way, and the first's support record is not its own, whatever the clocks say (the
+    // server's ahead of the app's, the server writing its times in another zone than the
+    // app's, its Date apart from the clock that stamps its records).
     {QMServerPaths::kGiveMonthlyTicket, "tap-name Read_Ticket",
      "# The same monthly ticket cast again.\n" + moreMenuRowAgain("Read_Ticket", true) + R"(tap 投出月票
 expect 正在处理中
@@ -861,12 +877,43 @@ wait 2
      1, RoadBack::Rows::TapAgain},
 };
 
+// The server's zone (DemoLibrary::setZoneHours) and the app's (TZ) for a walk, as they
+// were after it.
+class TourZones {
+public:
+    TourZones(int serverHours, const std::string& phoneZone)
+        : m_changed(serverHours != 0 || !phoneZone.empty())
+    {
+        if (!m_changed) return;
+        if (const char* was = std::getenv("TZ")) m_phoneZone = was;
+        server::DemoLibrary::setZoneHours(serverHours);
+        if (!phoneZone.empty()) ::setenv("TZ", phoneZone.c_str(), 1);
+        ::tzset();
+    }
+    ~TourZones()
+    {
+        if (!m_changed) return;
+        server::DemoLibrary::setZoneHours(0);
+        if (m_phoneZone)
+            ::setenv("TZ", m_phoneZone->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TourZones(const TourZones&) = delete;
+    TourZones& operator=(const TourZones&) = delete;
+
+private:
+    bool m_changed;
+    std::optional<std::string> m_phoneZone;
+};
+
 // The road back a row takes: none where the app heard an answer of the change's own form
 // (another path's in its place) or never walks on after the loss (a kill).
 const RoadBack* roadBackOf(const LostAnswer& lost)
 {
     using Loss = DroppingProxy::Loss;
-    const auto rows = lost.clockAhead > 0 ? RoadBack::Rows::ClockAhead
+    const auto rows = lost.castsAgain() ? RoadBack::Rows::ClockAhead
                       : lost.tapAgain     ? RoadBack::Rows::TapAgain
                                           : RoadBack::Rows::Lost;
     if (rows == RoadBack::Rows::Lost &&
@@ -934,6 +981,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         serverClock = [ahead = lost->clockAhead] { return static_cast<int64_t>(ns::now() + ahead); };
     server::DemoServer demo(shared, std::move(readers), kAESPassPhrase(), serverClock);
     demo.setLargeIds(rewrite && rewrite->largeIds);
+    // The zone the server writes its times in, and the app's, where the row says; the
+    // Date of its answers apart from the clock that stamps its records.
+    const TourZones zones(lost ? lost->recordsZoneHours : 0, lost ? lost->phoneZone : std::string());
+    if (lost) demo.setDateAhead(lost->dateAhead);
     RequestLog log(damage, rewrite, *shared);
     std::mutex moverMutex;
     std::vector<std::string> moverFailures;
@@ -950,7 +1001,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             if (DroppingProxy* proxy = lossProxy.load())
                 for (const auto& read : rewrite->lostAnswers) proxy->loseAnswers(read, DroppingProxy::Loss::Closed);
         if (lost && lost->moved && path == lost->path)
-            if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer); !failure.empty()) {
+            if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer,
+                                                     [&log] { log.input("the app's own reward"); });
+                !failure.empty()) {
                 const std::lock_guard lock(moverMutex);
                 moverFailures.push_back(std::move(failure));
             }
@@ -989,7 +1042,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     if (lost) {
         proxy.emplace(demo.port());
         // A row whose server's clock runs ahead loses the change's second send.
-        if (lost->clockAhead > 0) proxy->spareAnswers(lost->path, 1);
+        if (lost->castsAgain()) proxy->spareAnswers(lost->path, 1);
         if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
         // Another path's success in place of the answer: the reader's record (a
         // registration has no login to ask it with: the version's answer), or the code

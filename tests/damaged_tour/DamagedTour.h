@@ -106,6 +106,14 @@ struct LostAnswer {
     // are its own); the change's second send, identical to the first, is lost on the way
     // (the loss Unsent), the first's answer sound.
     double clockAhead = 0;
+    // The same two casts with the server writing the times it lists this many hours east
+    // of UTC and the app in the zone `phoneZone` (a POSIX TZ), or with the Date of the
+    // server's answers `dateAhead` seconds from the clock that stamps its records.
+    int recordsZoneHours = 0;
+    std::string phoneZone = std::string();
+    int64_t dateAhead = 0;
+    // A row of those two casts, the second lost on the way.
+    bool castsAgain() const { return clockAhead > 0 || !phoneZone.empty() || dateAhead != 0; }
     // The change's first send is held (the loss Held), and the reader taps it again while
     // it may still arrive, and once more after it can no longer.
     bool tapAgain = false;
@@ -117,7 +125,8 @@ struct LostAnswer {
     // "chapter/buy closed", "chapter/buy readback-cut", "chapter/buy kill",
     // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
     // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound",
-    // "book/give_yp clock-ahead", "book/give_recommend held-again", "bookshelf/favor readback-flag-2"
+    // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
+    // "book/give_yp date-apart", "book/give_recommend held-again", "bookshelf/favor readback-flag-2"
     std::string describe() const;
 };
 

@@ -10,7 +10,8 @@
 // change is held on its way, which lands after the start that follows; or
 // the app killed (its own process) once the server answered the change or its
 // read-back, and started again on the same data with no tap; or, with the server's clock
-// 100 s ahead of the app's, a monthly ticket cast again whose request is lost on the way;
+// 100 s ahead of the app's, writing its times in another zone than the app's or its Date apart
+// from the clock that stamps them, a monthly ticket cast again whose request is lost on the way;
 // or a recommendation ticket tapped again while its first request is held, and once more
 // after it can no longer arrive. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
@@ -55,6 +56,26 @@ LostAnswer clockAheadRow(const std::string& path)
 {
     LostAnswer row{path, Loss::Unsent};
     row.clockAhead = 100;
+    return row;
+}
+
+// The same two casts with the server's records in a zone of their own and the phone west
+// of it (the server on UTC+8, the phone on UTC) or east of it (the server on UTC, the
+// phone on UTC+8).
+LostAnswer zoneRow(const std::string& path, bool phoneWest)
+{
+    LostAnswer row{path, Loss::Unsent};
+    row.recordsZoneHours = phoneWest ? 8 : 0;
+    row.phoneZone = phoneWest ? "UTC0" : "CST-8";
+    return row;
+}
+
+// The same two casts with the Date of the server's answers an hour behind the clock that
+// stamps its records.
+LostAnswer dateApartRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Unsent};
+    row.dateAhead = -3600;
     return row;
 }
 
@@ -115,7 +136,9 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     }
     // A monthly ticket cast twice with the server's clock ahead of the app's, the second
     // lost on the way: the first's support record is not the second's.
-    if (path == QMServerPaths::kGiveMonthlyTicket) rows.push_back(clockAheadRow(path));
+    if (path == QMServerPaths::kGiveMonthlyTicket)
+        for (const LostAnswer& row : {clockAheadRow(path), zoneRow(path, true), zoneRow(path, false), dateApartRow(path)})
+            rows.push_back(row);
     // A recommendation ticket, which no read finds, tapped again while its first request
     // is held.
     if (path == QMServerPaths::kGiveRecommendTicket) rows.push_back(tapAgainRow(path));
@@ -276,6 +299,8 @@ const LostAnswer kTable[] = {
     // A monthly ticket cast again with the server's clock ahead, the second lost on the
     // way; a recommendation ticket tapped again while its first request is held.
     clockAheadRow(QMServerPaths::kGiveMonthlyTicket),
+    // The same with the phone west of the zone the server writes its times in.
+    zoneRow(QMServerPaths::kGiveMonthlyTicket, true),
     tapAgainRow(QMServerPaths::kGiveRecommendTicket),
 };
 

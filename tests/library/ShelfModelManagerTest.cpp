@@ -778,7 +778,7 @@ TEST_F(ShelfModelManagerTest, AShelfChangeNotedPendingIsShownFromTheServersList)
 
     // This run's rename, given up on at its time-out: the list read at once keeps the
     // note; once a late rename would have arrived, the next read clears it.
-    QMPendingChanges::note("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}});
+    QMPendingChanges::note("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, nullptr);
     QMPendingChanges::givenUp("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, true);
     server.clearRequests();
     manager = TJShelfModelManager::create();

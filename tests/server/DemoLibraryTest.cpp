@@ -175,6 +175,13 @@ TEST(DemoLibrary, TimeTextIsACalendarDate)
 {
     EXPECT_EQ(DemoLibrary::timeText(0), "1970-01-01 00:00:00");
     EXPECT_EQ(DemoLibrary::timeText(1704096000), "2024-01-01 08:00:00");
+    // In a zone of the server's own: its time of day there, across the day's end, with
+    // no zone named.
+    for (const auto& [hours, text] : {std::pair{8, "2024-01-01 16:00:00"}, std::pair{-9, "2023-12-31 23:00:00"}}) {
+        DemoLibrary::setZoneHours(hours);
+        EXPECT_EQ(DemoLibrary::timeText(1704096000), text) << hours;
+    }
+    DemoLibrary::setZoneHours(0);
 }
 
 class DemoLibraryDirectory : public ::testing::Test {

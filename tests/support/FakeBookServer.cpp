@@ -3,7 +3,7 @@
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
-#include "core/net/QMServerClock.h"
+#include "server/HttpDate.h"
 #include "platform/foundation/Clock.h"
 #include "server/ThreadsOnDemand.h"
 
@@ -142,7 +142,7 @@ FakeBookServer::FakeBookServer(std::string passPhrase)
     m_http->Post(".*", [this, record](const httplib::Request& request, httplib::Response& response,
                                       const httplib::ContentReader& reader) {
         const FakeAnswer answer = reply(record(request, server::RequestForm::read(request, reader)));
-        response.set_header("Date", QMServerClock::httpDate(static_cast<std::int64_t>(ns::now() + m_clockAhead)));
+        response.set_header("Date", server::httpDate(static_cast<std::int64_t>(ns::now() + m_clockAhead)));
         response.status = answer.status;
         response.set_content(answer.body, answer.contentType);
     });
@@ -151,7 +151,7 @@ FakeBookServer::FakeBookServer(std::string passPhrase)
         server::RequestForm query;
         for (const auto& [name, value] : request.params) query.fields[name] = value;
         const FakeAnswer answer = reply(record(request, std::move(query)));
-        response.set_header("Date", QMServerClock::httpDate(static_cast<std::int64_t>(ns::now() + m_clockAhead)));
+        response.set_header("Date", server::httpDate(static_cast<std::int64_t>(ns::now() + m_clockAhead)));
         response.status = answer.status;
         response.set_content(answer.body, answer.contentType);
     });

@@ -4,7 +4,6 @@
 
 #include "core/db/QMDataBase.h"
 #include "core/net/QMLoginTokenTrial.h"
-#include "core/net/QMServerClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Scheduler.h"
 #include "platform/ui/AlertController.h"
@@ -29,9 +28,7 @@ FolvaneTest::FolvaneTest()
     ns::RunLoop::resetMain();
     loop = ns::RunLoop::main();
     ns::setClock(clock);
-    // Each test starts as an app that has heard no server yet: the server's clock is
-    // learned from its own answers.
-    QMServerClock::forget();
+    // Each test starts with no read of a token's trial nor expiry waiting from another.
     QMLoginTokenTrial::forget();
     QMDataBase::resetShareInstance();
     resetInterface();

@@ -1,7 +1,6 @@
 // The judgments of a lost change's read-back that the senders and the list share: the
 // state's own values tell made or not made, and a value not of its kind tells nothing.
 #include "core/net/QMReadBack.h"
-#include "core/util/QMDateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -134,52 +133,85 @@ TEST(QMReadBackTest, AFlagIsReadAsTheRecordThatStoresItReadsIt)
 }
 
 // A reward or a monthly ticket is found by its own record in the book's support records:
-// the reader's, of its kind and amount, made since it was sent. Any other record (another
-// reader's, kind or amount, one from before the send, one not of its kinds) is some other
-// change; and a page without it says nothing of it, never that it was not made.
+// the reader's, of its kind and amount, listed after the send and not before it. The
+// records' times are the server's time of day with no zone, set only against each other:
+// a later time than any listed before the send, or more of the reader's at the newest
+// second listed before, counted on pages that hold all of that second's. Any other record
+// (another reader's, kind or amount, the reader's earlier identical one, one stamped
+// before the newest listed) is some other change; and a page without it says nothing of
+// it, never that it was not made.
 TEST(QMReadBackTest, ASupportIsFoundByItsOwnRecordAlone)
 {
-    const double sentAt = 1'700'000'000;
-    const auto at = [](double seconds) { return QMDateManager::convertDateToString(seconds, true); };
     const auto record = [](json reader, json type, json num, json time) {
         return json{{"reader_info", {{"reader_id", reader}}}, {"operate_type", type}, {"num", num}, {"operate_time", time}};
     };
-    const QMReadBack::Support ticket{"7", "1", 2, static_cast<std::int64_t>(sentAt)};
+    const auto list = [](std::initializer_list<json> records) {
+        json items = json::array();
+        for (const auto& record : records) items.push_back(record);
+        return json{{"consume_list", items}};
+    };
+    const QMReadBack::Support ticket{"7", "1", 2, std::nullopt};
+    // Before the send: the reader's identical ticket and another reader's at the newest
+    // second, an older record after them.
+    const json earlier = record("7", "1", "2", "2024-03-01 10:00:05");
+    const json other = record("8", "2", "100", "2024-03-01 10:00:05");
+    const json older = record("9", "1", "1", "2024-03-01 09:00:00");
+    const json before = list({earlier, other, older});
+    const json later = record("7", "1", "2", "2024-03-01 10:00:09");
     struct Case {
         const char* name;
-        json records;
+        json before;
+        json after;
         Verdict expected;
     };
     const Case cases[] = {
-        {"its record", json::array({record("7", "1", "2", at(sentAt + 3))}), Verdict::Done},
-        {"its record in the same second, numbers as numbers", json::array({record(7, 1, 2, at(sentAt))}), Verdict::Done},
-        {"its record among others",
-         json::array({record("8", "1", "2", at(sentAt + 9)), record("7", "1", "2", at(sentAt + 1))}), Verdict::Done},
-        {"another reader's", json::array({record("8", "1", "2", at(sentAt + 3))}), Verdict::Unknown},
-        {"a reward", json::array({record("7", "2", "2", at(sentAt + 3))}), Verdict::Unknown},
-        {"another amount", json::array({record("7", "1", "1", at(sentAt + 3))}), Verdict::Unknown},
-        {"from before the send", json::array({record("7", "1", "2", at(sentAt - 1))}), Verdict::Unknown},
-        {"a time that is no date", json::array({record("7", "1", "2", "昨天")}), Verdict::Unknown},
-        {"a kind as a word", json::array({record("7", "yp", "2", at(sentAt + 3))}), Verdict::Unknown},
+        {"its record", before, list({later, earlier, other, older}), Verdict::Done},
+        {"its record wherever the page puts it", before, list({older, earlier, later}), Verdict::Done},
+        {"its record, numbers as numbers", before, list({record(7, 1, 2, "2024-03-01 10:00:09"), earlier}), Verdict::Done},
+        {"its record in the newest second listed before", before, list({earlier, earlier, other, older}), Verdict::Done},
+        {"its record after items that are none", before,
+         list({nullptr, "x", json::array({1}), later, earlier, other, older}), Verdict::Done},
+        {"its record, the book listing none before", list({}), list({later}), Verdict::Done},
+        {"the earlier identical ticket alone", before, before, Verdict::Unknown},
+        {"the earlier ticket, the newest listed gone from the page", before, list({earlier, older}), Verdict::Unknown},
+        {"a record stamped before the newest listed", before, list({record("7", "1", "2", "2024-03-01 10:00:01"), earlier, other, older}),
+         Verdict::Unknown},
+        {"the newest second's records not all on the page before", list({earlier, other}),
+         list({earlier, earlier, other, older}), Verdict::Unknown},
+        {"the newest second's records not all on the page after", before, list({earlier, earlier, other}),
+         Verdict::Unknown},
+        {"another reader's", before, list({record("8", "1", "2", "2024-03-01 10:00:09"), earlier}), Verdict::Unknown},
+        {"a reward", before, list({record("7", "2", "2", "2024-03-01 10:00:09"), earlier}), Verdict::Unknown},
+        {"another amount", before, list({record("7", "1", "1", "2024-03-01 10:00:09"), earlier}), Verdict::Unknown},
+        {"a time that is no date", before, list({record("7", "1", "2", "昨天"), earlier}), Verdict::Unknown},
+        {"a time with a zone", before, list({record("7", "1", "2", "2024-03-01 10:00:09+08:00"), earlier}),
+         Verdict::Unknown},
+        {"a time as a number", before, list({record("7", "1", "2", 1'709'287'209), earlier}), Verdict::Unknown},
+        {"a kind as a word", before, list({record("7", "yp", "2", "2024-03-01 10:00:09"), earlier}), Verdict::Unknown},
         // Each value read by its kind: one of another kind names no record of its.
-        {"an amount past every count", json::array({record("7", "1", "1e308", at(sentAt + 3))}), Verdict::Unknown},
-        {"an amount of another form", json::array({record("7", "1", "2.0", at(sentAt + 3))}), Verdict::Unknown},
-        {"a reader id of another form", json::array({record("07", "1", "2", at(sentAt + 3))}), Verdict::Unknown},
-        {"a kind of another form", json::array({record("7", "1.0", "2", at(sentAt + 3))}), Verdict::Unknown},
-        {"a time as a number", json::array({record("7", "1", "2", sentAt + 3)}), Verdict::Unknown},
-        {"its record after items that are none",
-         json::array({nullptr, "x", json::array({1}), record("7", "1", "2", at(sentAt + 3))}), Verdict::Done},
-        {"none", json::array(), Verdict::Unknown},
-        {"no list", json("x"), Verdict::Unknown},
+        {"an amount past every count", before, list({record("7", "1", "1e308", "2024-03-01 10:00:09")}), Verdict::Unknown},
+        {"an amount of another form", before, list({record("7", "1", "2.0", "2024-03-01 10:00:09")}), Verdict::Unknown},
+        {"a reader id of another form", before, list({record("07", "1", "2", "2024-03-01 10:00:09")}), Verdict::Unknown},
+        {"a kind of another form", before, list({record("7", "1.0", "2", "2024-03-01 10:00:09")}), Verdict::Unknown},
+        {"none after", before, list({}), Verdict::Unknown},
+        {"no list after", before, json{{"consume_list", "x"}}, Verdict::Unknown},
+        // What was listed before must be known.
+        {"no list before", json{{"consume_list", "x"}}, list({later}), Verdict::Unknown},
+        {"no time that reads before", list({record("9", "1", "1", "昨天")}), list({later}), Verdict::Unknown},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(QMReadBack::supportListed({{"consume_list", c.records}}, ticket), c.expected) << c.name;
-    // What it was sent with must be known: the reader, the amount and the time.
-    const json listed = {{"consume_list", json::array({record("7", "1", "2", at(sentAt))})}};
-    for (const QMReadBack::Support& partial : {QMReadBack::Support{"", "1", 2, ticket.since},
-                                               QMReadBack::Support{"7", "1", std::nullopt, ticket.since},
-                                               QMReadBack::Support{"7", "1", 2, std::nullopt}})
-        EXPECT_EQ(QMReadBack::supportListed(listed, partial), Verdict::Unknown);
+    for (const auto& c : cases) {
+        QMReadBack::Support wanted = ticket;
+        wanted.before = QMReadBack::supportBefore(c.before, ticket);
+        EXPECT_EQ(QMReadBack::supportListed(c.after, wanted), c.expected) << c.name;
+    }
+    // What it was sent with must be known: the reader and the amount.
+    for (QMReadBack::Support partial : {QMReadBack::Support{"", "1", 2, std::nullopt},
+                                        QMReadBack::Support{"7", "1", std::nullopt, std::nullopt}}) {
+        partial.before = QMReadBack::supportBefore(before, partial);
+        EXPECT_EQ(partial.before, std::nullopt);
+        partial.before = QMReadBack::SupportBefore{"2024-03-01 10:00:05", 1};
+        EXPECT_EQ(QMReadBack::supportListed(list({later}), partial), Verdict::Unknown);
+    }
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPathLists.h"
-#include "core/net/QMServerClock.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -25,8 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,10 +64,6 @@ protected:
         EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
                                             test::kShortTimeOutSettings));
         test::signIn(server.baseURL());
-        // The app has heard the server, whose clock is the device's, before it spends.
-        net::HTTPResponse heard;
-        heard.headers = {{"Date", QMServerClock::httpDate(static_cast<std::int64_t>(ns::now()))}};
-        QMServerClock::heard(heard);
     }
     ~QMStateChangeTest() override
     {
@@ -294,13 +293,14 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     // read back at the start by what finds the change itself, the reward's own record.
     // Made, the reader's record read after it is stored and the reader told; not found in
     // the records the server gave, or a note of an earlier version (nothing noted of the
-    // reader or the time), the note goes, nothing told, and the reader's record is read
+    // reader or of the records listed before), the note goes, nothing told, and the reader's record is read
     // again, its outcome unknown: the holdings held are the server's; a read that fails
     // leaves it for the next start.
     const json bookForm = {{"book_id", "1"}, {"qmb", "100"}};
     QMUserBase::shareInstance()->reader_id = "7";
     const double sentAt = ns::now() - 60;
-    const json heldAtSend = {{"reader_id", "7"}, {"server_since", static_cast<std::int64_t>(sentAt)}};
+    // Before the send the book's records listed one, half a minute older.
+    const json heldAtSend = {{"reader_id", "7"}, {"listed_newest", supportRecord("8", "1", "1", sentAt - 30)["operate_time"]}};
     const auto records = [](json list) { return test::FakeAnswer::success({{"consume_list", std::move(list)}}); };
     const auto itsRecord = records(json::array({supportRecord("7", "2", "100", sentAt + 1)}));
     struct Case {
@@ -314,7 +314,12 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     for (const auto& c : {Case{"made", itsRecord, heldAtSend, false, "900", {"打赏成功"}},
                           Case{"not listed", records(json::array()), heldAtSend, false, "900", {}},
                           Case{"the read fails", test::FakeAnswer::success().withStatus(502), heldAtSend, true, "1000", {}},
-                          Case{"an earlier version's", itsRecord, nullptr, false, "900", {}}}) {
+                          Case{"an earlier version's", itsRecord, nullptr, false, "900", {}},
+                          // A send time on another clock, as an earlier build noted it,
+                          // can tell no record apart.
+                          Case{"an earlier build's, with a time of another clock", itsRecord,
+                               {{"reader_id", "7"}, {"server_since", static_cast<std::int64_t>(sentAt)}}, false, "900",
+                               {}}}) {
         SCOPED_TRACE(c.name);
         QMUserBase::shareInstance()->rest_qmb = "1000";
         leftNote(kChangePath, bookForm, sentAt, c.held);
@@ -349,8 +354,9 @@ TEST_F(QMStateChangeTest, ALateArrivalIsCaughtAcrossAKill)
         server.clearRequests();
         app->toasts.clear();
         QMUserBase::shareInstance()->rest_yp = "5";
-        // Sent, then the run ends 5 s later, before its read.
-        const auto sent = QMStateChange::sending(path, form);
+        // Sent, the book listing no record before it; then the run ends 5 s later, before
+        // its read.
+        const auto sent = QMStateChange::sending(path, form, false, json{{"reader_id", "7"}, {"listed_newest", ""}});
         ASSERT_TRUE(sent);
         passTime(5);
         leftByAnEarlierRun();
@@ -391,11 +397,22 @@ TEST_F(QMStateChangeTest, AnotherChangesOutcomeIsNeverToldAsThisOnes)
         server.clearRequests();
         app->toasts.clear();
         QMUserBase::shareInstance()->rest_yp = "5";
-        server.route(path, test::timeOutAnswer().make({{"prop_info", {{"rest_yp", "4"}}}}));
+        // Once the ticket has reached the server, another reader's record is listed, and,
+        // made, its own.
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        server.route(path, [reached, lost = test::timeOutAnswer().make({{"prop_info", {{"rest_yp", "4"}}}})](
+                               const test::FakeRequest&) {
+            reached->store(true);
+            return lost;
+        });
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+        const json older = supportRecord("9", "1", "1", ns::now() - 3600);
         json records = json::array({supportRecord("8", "1", "1", ns::now() + 1)});
         if (listed) records.push_back(supportRecord("7", "1", "1", ns::now() + 1));
-        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", records}}));
+        records.push_back(older);
+        server.route(QMServerPaths::kBookOperateList, [reached, records, older](const test::FakeRequest&) {
+            return test::FakeAnswer::success({{"consume_list", reached->load() ? records : json::array({older})}});
+        });
         Ending ending;
         QMStateChange::post(form, path, nullptr, ending.blocks());
         ASSERT_TRUE(runUntil([&] { return ending.total() > 0; }));
@@ -463,55 +480,124 @@ TEST_F(QMStateChangeTest, ASpendNoReadFindsIsHeldBackWhileItMayStillArrive)
     forgetPending();
 }
 
-// The book's support records list the server's times: a ticket is found made by its
-// record after its send on the server's clock (as its answers tell it), never the
-// device's. With the server's clock 100 s ahead, the reader's identical ticket made
-// before this one's send is listed after the send by the device's clock: it is not this
-// one's, and a ticket whose request never reached the server stays not known. From the
-// other side: a record made after the send on the server's clock tells it made. A server
-// whose answers tell no time leaves no record found.
-TEST_F(QMStateChangeTest, ASupportRecordIsJudgedOnTheServersClock)
+// A record's time as the server writes it: its own time of day, `zoneHours` east of UTC,
+// with no zone named.
+std::string serverTimeText(double at, int zoneHours)
+{
+    const std::time_t time = static_cast<std::time_t>(std::floor(at)) + zoneHours * 3600;
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+// The phone's zone (a POSIX TZ text) for a scope.
+class PhoneZone {
+public:
+    explicit PhoneZone(const char* zone)
+    {
+        if (const char* was = std::getenv("TZ")) m_was = was;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~PhoneZone()
+    {
+        if (m_was)
+            ::setenv("TZ", m_was->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> m_was;
+};
+
+// A monthly ticket whose answer was lost is found made by the server's own records only:
+// what the book's support records listed before the send against what they list after
+// it. The records' times are the server's time of day in a zone of its own, which no
+// other clock (the phone's zone, the answers' Date, a gateway's) says anything of. The
+// reader's identical ticket cast before is never this one's, whatever the clocks; from
+// the other side, the ticket the server made is told made whatever they say.
+TEST_F(QMStateChangeTest, ALostTicketIsFoundAmongTheServersOwnRecordsWhateverTheClocks)
 {
     const json form = {{"book_id", "1"}, {"count", "1"}};
     const char* path = QMServerPaths::kGiveMonthlyTicket;
     QMUserBase::shareInstance()->reader_id = "7";
-    server.setClockAhead(100);
     struct Case {
         const char* name;
-        double madeAfterSend; // on the server's clock
-        bool serverTime;      // the answers tell the server's time
-        bool made;
+        const char* phoneZone; // POSIX TZ
+        int recordsZone;       // hours east of UTC of the times the server writes
+        double dateAhead;      // of the answers' Date over the clock that stamps the records
+        std::optional<double> gatewayDateAhead; // a gateway's 502 read between the two casts, with its own Date
+        bool made;                              // the server made this ticket
     };
-    for (const Case& c : {Case{"the earlier ticket's record", -5, true, false},
-                          Case{"its own record", 1, true, true},
-                          Case{"no time told", 1, false, false}}) {
+    const Case cases[] = {
+        {"the phone west of the server, the earlier ticket listed", "UTC0", 8, 0, std::nullopt, false},
+        {"the phone west of the server, its own record", "UTC0", 8, 0, std::nullopt, true},
+        {"the phone east of the server, its own record", "CST-8", 0, 0, std::nullopt, true},
+        {"the phone east of the server, the earlier ticket listed", "CST-8", 0, 0, std::nullopt, false},
+        {"the Date behind the records' clock, the earlier ticket listed", "UTC0", 0, -100, std::nullopt, false},
+        {"the Date ahead of the records' clock, its own record", "UTC0", 0, 100, std::nullopt, true},
+        {"a gateway's Date an hour behind, the earlier ticket listed", "UTC0", 0, 0, -3600, false},
+        {"a gateway's Date an hour ahead, its own record", "UTC0", 0, 0, 3600, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const PhoneZone zone(c.phoneZone);
         forgetPending();
         server.clearRequests();
         app->toasts.clear();
-        QMServerClock::forget();
+        server.setClockAhead(c.dateAhead);
         QMUserBase::shareInstance()->rest_yp = "5";
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
-        // An answer before the send tells the server's time.
-        if (c.serverTime) {
-            bool read = false;
+        // The reader's identical ticket, cast and answered half a minute before.
+        const json earlier = {{"reader_info", {{"reader_id", "7"}}},
+                              {"operate_type", "1"},
+                              {"num", "1"},
+                              {"operate_time", serverTimeText(ns::now() - 30, c.recordsZone)}};
+        // An answer before the cast tells the server's Date, a gateway's after it.
+        bool read = false;
+        QMStateChange::readerCheck(nullptr)([&](Verdict, const json&) { read = true; });
+        ASSERT_TRUE(runUntil([&] { return read; }));
+        if (c.gatewayDateAhead) {
+            server.setClockAhead(*c.gatewayDateAhead);
+            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::raw("Bad Gateway").withStatus(502));
+            read = false;
             QMStateChange::readerCheck(nullptr)([&](Verdict, const json&) { read = true; });
             ASSERT_TRUE(runUntil([&] { return read; }));
+            server.setClockAhead(c.dateAhead);
+            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
         }
-        const double serverNow = ns::now() + 100;
-        server.route(path, test::timeOutAnswer().make({{"prop_info", {{"rest_yp", "4"}}}}));
-        server.route(QMServerPaths::kBookOperateList,
-                     test::FakeAnswer::success(
-                         {{"consume_list", json::array({supportRecord("7", "1", "1", serverNow + c.madeAfterSend)})}}));
+        passTime(1);
+        // The cast's answer is lost; made, its record stands first, stamped as it arrived.
+        auto madeAt = std::make_shared<std::atomic<double>>(0);
+        server.route(path, [madeAt](const test::FakeRequest&) {
+            madeAt->store(ns::now());
+            return test::FakeAnswer::success().withStatus(502);
+        });
+        server.route(QMServerPaths::kBookOperateList, [earlier, madeAt, made = c.made, recordsZone = c.recordsZone](const test::FakeRequest&) {
+            json list = json::array();
+            if (made && madeAt->load() > 0)
+                list.push_back({{"reader_info", {{"reader_id", "7"}}},
+                                {"operate_type", "1"},
+                                {"num", "1"},
+                                {"operate_time", serverTimeText(madeAt->load(), recordsZone)}});
+            list.push_back(earlier);
+            return test::FakeAnswer::success({{"consume_list", list}});
+        });
         Ending ending;
         QMStateChange::post(form, path, nullptr, ending.blocks());
         ASSERT_TRUE(runUntil([&] { return ending.total() > 0; }));
         settleRequests();
+        EXPECT_EQ(server.requestCount(path), 1u);
         EXPECT_EQ(ending.done, c.made ? 1 : 0);
         EXPECT_EQ(ending.unknown, c.made ? 0 : 1);
         EXPECT_EQ(app->toastMessages(),
                   c.made ? std::vector<std::string>{} : std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
     }
+    server.setClockAhead(0);
     forgetPending();
 }
 
@@ -573,7 +659,7 @@ TEST_F(QMStateChangeTest, ANoteNeverBlocksForGood)
 TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
 {
     const json form = {{"book_id", "1"}, {"qmb", "100"}};
-    const json held = {{"reader_id", "7"}, {"server_since", 1'700'000'000}};
+    const json held = {{"reader_id", "7"}, {"listed_newest", "2023-11-14 22:13:20"}};
     const json sound = {{"path", kChangePath}, {"form", form.dump()}, {"sent", 1'700'000'000.5}, {"held", held}};
     const auto with = [&](const char* key, std::optional<json> value) {
         json entry = sound;
@@ -805,6 +891,20 @@ protected:
         settleRequests();
         return *ending;
     }
+
+    // What the check of `row` needs of the app's state as it is sent, with what the server
+    // lists before the send: the state of the change not made (null: a page of support
+    // records without its record).
+    json heldBefore(const ListedReadBack& row)
+    {
+        const std::string readBack = QMServerPaths::stateChange(row.path)->readBack;
+        server.route(readBack, test::FakeAnswer::success(row.notDone.is_null() ? json{{"consume_list", json::array()}}
+                                                                               : row.notDone));
+        std::optional<json> held;
+        QMStateChange::listHeldBefore(row.path, row.form, [&held](json h) { held = std::move(h); });
+        EXPECT_TRUE(runUntil([&] { return held.has_value(); }));
+        return held.value_or(nullptr);
+    }
 };
 
 TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlainClient)
@@ -838,7 +938,14 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                     int successes;
                     std::vector<std::string> toasts;
                 };
-                std::vector<Verdict> verdicts = {{"made", row->done, 1, {}}, {"read lost", std::nullopt, 0, {unknown}}};
+                // A support is told apart only from the records listed before its send,
+                // which only QMStateChange::post reads: sent plainly, even made it stays
+                // not known.
+                const bool listedBefore = change.finds == QMServerPaths::Finds::SupportRecord;
+                std::vector<Verdict> verdicts = {
+                    {"made", row->done, listedBefore ? 0 : 1, listedBefore ? std::vector<std::string>{unknown}
+                                                                             : std::vector<std::string>{}},
+                    {"read lost", std::nullopt, 0, {unknown}}};
                 if (!row->notDone.is_null()) verdicts.push_back({"not made", row->notDone, 0, {failed}});
                 for (const auto& verdict : verdicts) {
                     SCOPED_TRACE(verdict.name);
@@ -859,8 +966,10 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                                                                 : test::FakeAnswer::success().withStatus(502));
                     const PlainEnding ending = sendPlain(client, *row);
                     // The server answered (only its answer was lost): a read that tells
-                    // ends the note; one lost too leaves it for its late read.
-                    EXPECT_EQ(bool(QMPendingChanges::find(change.path, row->form)), !verdict.state.has_value());
+                    // ends the note; one lost too, or one that cannot tell, leaves it for
+                    // its late read.
+                    EXPECT_EQ(bool(QMPendingChanges::find(change.path, row->form)),
+                              verdict.toasts == std::vector<std::string>{unknown});
                     forgetPending();
                     EXPECT_EQ(server.requestCount(change.path), 1u);
                     EXPECT_GE(server.requestCount(change.readBack), 1u);
@@ -893,7 +1002,7 @@ TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
         QMUserBase::shareInstance()->login_token = "token1";
         hold(row.held);
         forgetPending();
-        ASSERT_TRUE(QMStateChange::sending(row.path, row.form));
+        ASSERT_TRUE(QMStateChange::sending(row.path, row.form, false, heldBefore(row)));
         leftByAnEarlierRun();
         const auto noted = QMPendingChanges::find(row.path, row.form);
         ASSERT_TRUE(noted);
@@ -951,7 +1060,7 @@ TEST_F(ListedReadBackTest, ABadReadBackAnswerNeverTellsTheOtherOutcome)
         QMUserBase::shareInstance()->account = "reader1";
         QMUserBase::shareInstance()->login_token = "token1";
         hold(row.held);
-        const json held = QMStateChange::listHeld(row.path, row.form);
+        const json held = heldBefore(row);
         const std::string readBack = QMServerPaths::stateChange(row.path)->readBack;
         std::vector<std::pair<json, Verdict>> states = {{row.done, Verdict::NotDone}};
         if (!row.notDone.is_null()) states.emplace_back(row.notDone, Verdict::Done);

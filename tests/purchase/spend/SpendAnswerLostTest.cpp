@@ -11,6 +11,7 @@
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Sandbox.h"
 #include "purchase/spend/TJConsumeManager.h"
 #include "tests/support/BadAnswers.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -32,8 +35,13 @@ struct Holdings {
     std::mutex mutex;
     std::int64_t qmb = 1000, yp = 5, recommend = 5;
     std::map<std::string, int> spends;
-    // The book's support records: each reward and monthly ticket taken, by the reader "7".
-    json supports = json::array();
+    // The book's support records, newest first: each reward and monthly ticket taken, by
+    // the reader "7", stamped with the server's time of day; an older one of another
+    // reader's last.
+    json supports = json::array({{{"reader_info", {{"reader_id", "9"}}},
+                                  {"operate_type", "1"},
+                                  {"num", "1"},
+                                  {"operate_time", "2000-01-01 00:00:00"}}});
 
     json prop()
     {
@@ -49,11 +57,17 @@ struct Holdings {
         const std::int64_t count = std::stoll(request.hasField("qmb") ? request.field("qmb") : request.field("count"));
         if (path == TJConsumeManager::kAwardPath) qmb -= count;
         if (path == TJConsumeManager::kTicketPath) yp -= count;
-        if (path == TJConsumeManager::kAwardPath || path == TJConsumeManager::kTicketPath)
-            supports.push_back({{"reader_info", {{"reader_id", "7"}}},
-                                {"operate_type", path == TJConsumeManager::kTicketPath ? "1" : "2"},
-                                {"num", std::to_string(count)},
-                                {"operate_time", "2099-01-01 00:00:00"}});
+        if (path == TJConsumeManager::kAwardPath || path == TJConsumeManager::kTicketPath) {
+            const std::time_t at = static_cast<std::time_t>(ns::now());
+            std::tm parts{};
+            gmtime_r(&at, &parts);
+            char time[32];
+            std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &parts);
+            supports.insert(supports.begin(), json{{"reader_info", {{"reader_id", "7"}}},
+                                                   {"operate_type", path == TJConsumeManager::kTicketPath ? "1" : "2"},
+                                                   {"num", std::to_string(count)},
+                                                   {"operate_time", time}});
+        }
         if (path == TJConsumeManager::kRecommendPath) recommend -= count;
         return prop();
     }
@@ -199,8 +213,15 @@ TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneNotListedIsNotKnown)
         server.clearRequests();
         app->toasts.clear();
         forgetPending();
-        server.route(TJConsumeManager::kTicketPath, c.change);
-        server.route(QMServerPaths::kBookOperateList, c.records);
+        // The page lists the case's records once the ticket has reached the server.
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        server.route(TJConsumeManager::kTicketPath, [reached, change = c.change](const test::FakeRequest&) {
+            reached->store(true);
+            return change;
+        });
+        server.route(QMServerPaths::kBookOperateList, [reached, records = c.records](const test::FakeRequest&) {
+            return reached->load() ? records : test::FakeAnswer::success({{"consume_list", json::array()}});
+        });
         server.route(QMStateChange::kMyInfoPath, c.state);
         int done = 0, failed = 0, unknown = 0;
         TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
