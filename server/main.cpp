@@ -8,6 +8,7 @@
 #include "server/DemoServer.h"
 #include "server/TokenForm.h"
 
+#include <charconv>
 #include <csignal>
 #include <ctime>
 #include <cstdio>
@@ -103,10 +104,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         } else if (name == "--clock-file") {
             arguments.clockFile = value;
         } else if (name == "--zone-hours") {
-            const std::string text(value);
-            char* end = nullptr;
-            const long hours = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || hours < -12 || hours > 14) {
+            long long hours = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), hours);
+            if (value.empty() || error != std::errc() || end != value.data() + value.size() || hours < -12 ||
+                hours > 14) {
                 fail("--zone-hours must be a whole number of hours from -12 to 14\n" + std::string(kUsage), 2);
                 return std::nullopt;
             }

@@ -543,9 +543,10 @@ TEST_F(QMCommentDetailActionsTest, SpendingAnswersWithItsTextsAndReloads)
         screen->exceptionalForBookWithNumber(100);
         settleRequests();
         EXPECT_TRUE(toastShown(r.toast));
-        // Page 0 and the fan support are asked again.
+        // Page 0 and the fan support are asked again (the support records once more: the
+        // reward's send read them first, to tell its own record apart if its answer is lost).
         EXPECT_TRUE(runUntil([&] {
-            return server.requestCount(Area::kReviewPathForTests) == 1 && server.requestCount("book/get_book_operate_list") == 1;
+            return server.requestCount(Area::kReviewPathForTests) == 1 && server.requestCount("book/get_book_operate_list") == 2;
         }));
     }
 

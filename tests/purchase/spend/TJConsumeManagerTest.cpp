@@ -10,8 +10,10 @@
 #include "purchase/spend/TJConsumeManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace spendtest {
 namespace {
@@ -85,12 +87,22 @@ TEST_F(TJConsumeManagerTest, VotesAndRewardSendTheirCountsAndStoreTheReader)
     // the reader's record read after it.
     QMUserBase::shareInstance()->rest_qmb = "500";
     QMUserBase::shareInstance()->reader_id = "7";
-    server.route("book/reward", test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}}));
-    server.route("book/get_book_operate_list",
-                 test::FakeAnswer::success({{"consume_list", json::array({{{"reader_info", {{"reader_id", "7"}}},
-                                                                           {"operate_type", "2"},
-                                                                           {"num", "100"},
-                                                                           {"operate_time", "2099-01-01 00:00:00"}}})}}));
+    // The page lists the reward's record once the reward has reached the server: the
+    // page read before its send holds none.
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    server.route("book/reward", [reached](const test::FakeRequest&) {
+        reached->store(true);
+        return test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}}}});
+    });
+    server.route("book/get_book_operate_list", [reached](const test::FakeRequest&) {
+        json records = json::array();
+        if (reached->load())
+            records.push_back({{"reader_info", {{"reader_id", "7"}}},
+                               {"operate_type", "2"},
+                               {"num", "100"},
+                               {"operate_time", "2099-01-01 00:00:00"}});
+        return test::FakeAnswer::success({{"consume_list", records}});
+    });
     server.route("reader/get_my_info", test::FakeAnswer::success(readerAnswer("400", "9", "1")));
     earned.reset();
     TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t n) { earned = n; }, {});
