@@ -10,6 +10,7 @@
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
+#include "frame/kit/BoxHint.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/KeyboardFit.h"
 #include "frame/kit/QMHandle.h"
@@ -186,8 +187,9 @@ std::shared_ptr<ui::TextField> QMBindViewController::addRow(double y, const std:
     auto field = ui::TextField::create(ui::Rect{fieldX, 0, w - fieldX - fieldRightInset, kRowHeight - 0.5});
     field->font = UIFontCategory::defaultFontWithSize(15);
     field->setAccessibilityIdentifier(name);
-    // The hint is a label as large as the field, shown while the field is empty.
-    auto label = ui::Label::create(ui::Rect{0, 0, field->bounds().size.width, field->bounds().size.height});
+    // The hint is a label as large as the field from where its text begins, shown while
+    // the field is empty.
+    auto label = ui::Label::create(boxHintFrame(*field, field->bounds()));
     label->setText(hint);
     label->setFont(UIFontCategory::defaultFontWithSize(15));
     label->setTextColor(DefaultColor::defaultTextColor());
