@@ -186,8 +186,11 @@ std::shared_ptr<ui::TextField> QMBindViewController::addRow(double y, const std:
     auto field = ui::TextField::create(ui::Rect{fieldX, 0, w - fieldX - fieldRightInset, kRowHeight - 0.5});
     field->font = UIFontCategory::defaultFontWithSize(15);
     field->setAccessibilityIdentifier(name);
-    // The hint is a label as large as the field, shown while the field is empty.
-    auto label = ui::Label::create(ui::Rect{0, 0, field->bounds().size.width, field->bounds().size.height});
+    // The hint is a label as large as the field from where its text begins (where the
+    // caret of the empty field stands, which would otherwise cross the hint's first
+    // glyph), shown while the field is empty.
+    const double textLeft = field->caretRect().midX();
+    auto label = ui::Label::create(ui::Rect{textLeft, 0, field->bounds().size.width - textLeft, field->bounds().size.height});
     label->setText(hint);
     label->setFont(UIFontCategory::defaultFontWithSize(15));
     label->setTextColor(DefaultColor::defaultTextColor());

@@ -454,13 +454,18 @@ std::optional<int> Session::closeWindow(double seconds)
     return std::nullopt;
 }
 
-void Session::pressReturn()
+void Session::pressReturn() { pressKey("Return"); }
+
+bool Session::pressKey(const std::string& name)
 {
     Display* display = m_state->display;
-    const KeyCode code = XKeysymToKeycode(display, XK_Return);
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (!code) return false;
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
+    return running(m_state->app);
 }
 
 std::vector<std::uint32_t> Session::pixels(const Rect& rect)

@@ -64,6 +64,9 @@ public:
     bool type(const std::vector<char32_t>& codePoints);
     // Return, pressed and released.
     void pressReturn();
+    // The key of that X name ("BackSpace", "Left", "Right"), pressed and released; false
+    // when the keymap has none or the app has ended.
+    bool pressKey(const std::string& name);
 
     // The window's pixels in `rect`, row by row.
     std::vector<std::uint32_t> pixels(const Rect& rect);

@@ -461,13 +461,19 @@ std::size_t pieceEndFrom(std::string_view s, std::size_t pieceByte, std::size_t 
 }
 
 // A new Pango layout of one piece of a paragraph (`clean`: its content made safe for
-// Pango), `width` points wide (0: unbounded), in the paragraph's wrapping and alignment,
-// its first line `indent` points in.
-PangoLayout* pieceLayout(PangoContext* context, const std::string& clean, const PangoFontDescription* defaultFont,
-                         double width, const ParagraphStyle& style, double indent)
+// Pango) in the attribute runs `attrs` (which it takes), `width` points wide (0:
+// unbounded), in the paragraph's wrapping and alignment, its first line `indent` points
+// in. The only place a layout is made: a line broken inside a word shows no hyphen,
+// which Pango would otherwise add, so that every line shows only what its text holds.
+PangoLayout* pieceLayout(PangoContext* context, const std::string& clean, PangoAttrList* attrs,
+                         const PangoFontDescription* defaultFont, double width, const ParagraphStyle& style,
+                         double indent)
 {
     PangoLayout* pl = pango_layout_new(context);
     pango_layout_set_text(pl, clean.data(), static_cast<int>(clean.size()));
+    pango_attr_list_insert_before(attrs, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(pl, attrs);
+    pango_attr_list_unref(attrs);
     pango_layout_set_font_description(pl, defaultFont);
     if (width > 0) {
         pango_layout_set_width(pl, static_cast<int>(std::min(width, 1e6) * PANGO_SCALE));
@@ -672,11 +678,9 @@ void TextLayout::build(std::size_t start, std::size_t end, int maximumNumberOfLi
             auto para = std::make_unique<Paragraph>();
             const std::string clean = sanitized(content);
             const double pieceIndent = firstPiece ? look.indent : 0;
-            para->layout = pieceLayout(m_context, clean, defaultFont.get(), m_width, look.style, pieceIndent);
-            PangoLayout* pl = para->layout;
             PangoAttrList* attrs = attributeRuns(firstRun, runs.end(), paraU16, content, clean, defaultFont.get(), seatsMarks);
-            pango_layout_set_attributes(pl, attrs);
-            pango_attr_list_unref(attrs);
+            para->layout = pieceLayout(m_context, clean, attrs, defaultFont.get(), m_width, look.style, pieceIndent);
+            PangoLayout* pl = para->layout;
 
             int count = pango_layout_get_line_count(pl);
             if (!lastPiece && count < 2) {

@@ -256,16 +256,20 @@ std::size_t shownOnOneLine(const text::AttributedString& text, double width)
 {
     const std::string& utf8 = text.string();
     if (!(width > 0) || text.empty()) return utf8.size();
-    if (text::TextMeasurer::measure(text, 0, 1).size.width <= width + kSameWidth) return utf8.size();
-    // Where a one-line cut falls: the characters that fit before the "…".
-    const text::TextAttributes last = text.attributesAtIndex(text.length() - 1);
-    const double ellipsis = text::TextMeasurer::measure(text::AttributedString(kEllipsis, last), 0, 1).size.width;
+    // Clearly narrower than the line: no layout needed.
+    if (text::TextMeasurer::measure(text, 0, 1).size.width <= width - kSameWidth) return utf8.size();
     const text::AttributedString wrapped = withParagraphs(text, [](text::TextAttributes& a) {
         text::ParagraphStyle style = a.paragraphStyle.value_or(text::ParagraphStyle{});
         style.lineBreakMode = text::LineBreakMode::CharWrap;
         a.paragraphStyle = style;
     });
     text::Framesetter setter(wrapped, 1);
+    // Whether the line a draw lays out at this width holds it all: the draw cuts a text
+    // that breaks onto a second line, however little it runs past.
+    if (setter.frame({0, 0, width, 1e6}).visibleRange().max() >= text.length()) return utf8.size();
+    // Where a one-line cut falls: the characters that fit before the "…".
+    const text::TextAttributes last = text.attributesAtIndex(text.length() - 1);
+    const double ellipsis = text::TextMeasurer::measure(text::AttributedString(kEllipsis, last), 0, 1).size.width;
     const text::Frame frame = setter.frame({0, 0, std::max(1.0, width - ellipsis), 1e6});
     return text::utf8OffsetForUtf16Index(utf8, frame.visibleRange().max());
 }
@@ -318,14 +322,24 @@ bool readsAsCountWithUnit(std::string_view utf8)
 void Label::keepNumberWhole(text::AttributedString& drawn, double width) const
 {
     if (!(width > 0) || drawn.empty()) return;
+    if (shownOnOneLine(drawn, width) >= drawn.string().size()) return;
+    // Smaller by the width it runs past, then, while the line drawn still does not hold
+    // it (sizes do not scale every advance exactly), a little smaller again, and last the
+    // smallest size.
     const double wide = text::TextMeasurer::measure(drawn, 0, 1).size.width;
-    if (wide <= width + kSameWidth) return;
-    const double scale = width / wide;
-    if (scale >= kSmallestNumberScale) {
-        drawn = withParagraphs(drawn, [scale](text::TextAttributes& a) {
+    constexpr int kTries = 8;
+    double scale = std::min(1.0, width / wide);
+    for (int tried = 0; tried < kTries && wide > 0; ++tried) {
+        scale = tried == kTries - 1 ? kSmallestNumberScale : std::max(scale, kSmallestNumberScale);
+        const text::AttributedString smaller = withParagraphs(drawn, [scale](text::TextAttributes& a) {
             if (a.font) a.font->pointSize *= scale;
         });
-        return;
+        if (shownOnOneLine(smaller, width) >= smaller.string().size()) {
+            drawn = smaller;
+            return;
+        }
+        if (scale <= kSmallestNumberScale) break;
+        scale *= 0.98;
     }
     // Too long to show whole in any readable size: the text is cut before the number the
     // cut would reach; a cut within the words before every number is any text's cut.

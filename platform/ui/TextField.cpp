@@ -157,7 +157,7 @@ std::size_t TextField::shownFrom() const
     std::size_t from = text::utf8OffsetOfLastUtf16Units(std::string_view(m_text).substr(0, m_caret.byte), most);
     if (!text::isCaretStop(m_text, from)) from = text::nextCaretStop(m_text, from);
     std::vector<std::size_t> stops;
-    for (std::size_t at = from; at < m_caret.byte; at = text::nextCaretStop(m_text, at)) stops.push_back(at);
+    for (std::size_t at = from; at < m_caret.byte; at = text::nextCaretStopAfterStop(m_text, at)) stops.push_back(at);
     std::size_t lo = 0, hi = stops.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
@@ -351,8 +351,9 @@ void TextField::deleteBackward()
 {
     kMainQueue.check();
     if (m_caret.byte == 0) return;
-    std::size_t units = 0;
-    const std::size_t from = text::utf8LastCharacterOffset(std::string_view(m_text).substr(0, m_caret.byte), &units);
+    // What one step of the caret passes over: a whole character, never a code point of one.
+    const std::size_t from = text::previousCaretStop(m_text, m_caret.byte);
+    const std::size_t units = text::utf16Length(std::string_view(m_text).substr(from, m_caret.byte - from));
     replace(from, m_caret.byte, {m_caret.units - std::min(m_caret.units, units), units}, "");
 }
 

@@ -35,7 +35,11 @@ std::size_t nearestCaretStop(std::string_view text, std::size_t from, std::size_
                              const std::function<double(std::size_t stop)>& xOf)
 {
     std::vector<std::size_t> stops{from};
-    for (std::size_t at = from; at < to;) stops.push_back(at = std::min(to, text::nextCaretStop(text, at)));
+    // Only the first step may start inside a character; the rest go from stop to stop.
+    for (std::size_t at = from; at < to;) {
+        at = std::min(to, at == from ? text::nextCaretStop(text, at) : text::nextCaretStopAfterStop(text, at));
+        stops.push_back(at);
+    }
     // The first stop at or right of x, then the nearer of it and the one before.
     std::size_t lo = 0, hi = stops.size() - 1;
     while (lo < hi) {

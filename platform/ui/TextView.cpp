@@ -49,7 +49,7 @@ std::size_t storedOffset(std::string_view stored, std::size_t shownSize, std::si
     if (shownSize == stored.size()) return shown;
     std::size_t at = 0, size = 0;
     while (at < stored.size()) {
-        const std::size_t next = text::nextCaretStop(stored, at);
+        const std::size_t next = text::nextCaretStopAfterStop(stored, at);
         const std::size_t grown = size + withFewMarks(stored.substr(at, next - at)).size();
         if (grown > shown) break;
         size = grown;
@@ -243,8 +243,9 @@ void TextView::deleteBackward()
 {
     kMainQueue.check();
     if (m_caret.byte == 0) return;
-    std::size_t units = 0;
-    const std::size_t from = text::utf8LastCharacterOffset(std::string_view(m_text).substr(0, m_caret.byte), &units);
+    // What one step of the caret passes over: a whole character, never a code point of one.
+    const std::size_t from = text::previousCaretStop(m_text, m_caret.byte);
+    const std::size_t units = text::utf16Length(std::string_view(m_text).substr(from, m_caret.byte - from));
     replace(from, m_caret.byte, {m_caret.units - std::min(m_caret.units, units), units}, "");
 }
 

@@ -11,12 +11,14 @@
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/QMAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/text/CaretStops.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "tests/frame/kit/KitScreenFixture.h"
 #include "tests/support/ScrollBarProbe.h"
 #include "tests/support/DroppingProxy.h"
+#include "tests/support/EmptyBoxCaret.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
 
@@ -418,6 +420,32 @@ TEST_F(QMBindViewControllerTest, AFieldsHintShowsExactlyWhileItIsEmpty)
     EXPECT_TRUE(hint->isHidden());
     ASSERT_TRUE(driver->deleteBackward());
     EXPECT_FALSE(hint->isHidden()) << "deleting the last character shows the hint again";
+}
+
+TEST_F(QMBindViewControllerTest, TheCaretOfAnEmptyFieldStandsBeforeItsHint)
+{
+    // Focused and empty, each field of the password reset shows its caret where the first
+    // character will begin, before the hint's first glyph ("请", "确"), never across it, and
+    // the first character typed takes the hint's place.
+    auto bind = open(0);
+    for (const char* name : {"bind_account", "bind_code", "bind_password", "bind_password_ok"}) {
+        SCOPED_TRACE(name);
+        auto field = std::dynamic_pointer_cast<ui::TextField>(driver->findByName(name));
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(driver->tapName(name));
+        ASSERT_TRUE(field->isFirstResponder());
+        const std::string hint = bind->hintOf(field)->text();
+        const std::string first = hint.substr(0, text::nextCaretStop(hint, 0));
+        // A password shows dots for what is typed: only its caret against the hint.
+        const bool dots = field->secureTextEntry;
+        EXPECT_EQ(test::emptyBoxCaretProblem(*window, field, field->caretColor,
+                                             dots ? std::function<bool()>() : [&] { return bool(driver->type(first)); }),
+                  "");
+        if (!dots) {
+            EXPECT_EQ(field->text(), first);
+            ASSERT_TRUE(driver->deleteBackward());
+        }
+    }
 }
 
 TEST_F(QMBindViewControllerTest, AKeyInALongFieldCostsWhatItAddsNotTheTextBeforeIt)

@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <set>
 #include <iterator>
 #include <ostream>
 #include <sys/wait.h>
+#include <thread>
 #include <utility>
 
 namespace realwindow {
@@ -31,6 +33,119 @@ void PrintTo(const TourBox& box, std::ostream* out)
          << ")";
 }
 } // namespace realwindow
+
+namespace {
+
+// 0xRRGGBB as the display gives it.
+int channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+bool neutral(std::uint32_t pixel)
+{
+    const int r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);
+    return std::max({r, g, b}) - std::min({r, g, b}) < 26;
+}
+int lightness(std::uint32_t pixel) { return (299 * channel(pixel, 16) + 587 * channel(pixel, 8) + 114 * channel(pixel, 0)) / 1000; }
+
+// The pixels of `rect` that are grey or black ink covering at least half of the pixel
+// (the caret's coloured bar and a coloured emoji are not), as 0/1 row by row.
+std::vector<char> inkOf(const std::vector<std::uint32_t>& pixels)
+{
+    int darkest = 255;
+    for (auto p : pixels)
+        if (neutral(p)) darkest = std::min(darkest, lightness(p));
+    std::vector<char> ink(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) ink[i] = neutral(pixels[i]) && lightness(pixels[i]) < (255 + darkest) / 2;
+    return ink;
+}
+
+// The paragraph composer opened again after the flood: the caret of its empty box stands
+// before the hint's first glyph; a Backspace takes an emoji sequence and a flag whole; the
+// arrows step over a flag whole; a long word wrapped over two lines shows no hyphen.
+void composerKeysOverWholeCharacters(realwindow::Session& session)
+{
+    const auto post = session.findName("postbar-comment", 30);
+    ASSERT_TRUE(post) << session.missed();
+    session.tap(*post);
+    const auto hint = session.find("吐槽这一段(50字以内)", 30);
+    ASSERT_TRUE(hint) << session.missed();
+
+    // The caret's blue bar, and no ink of the hint left of it.
+    const realwindow::Rect beside{hint->x - 12, hint->y, hint->width + 12, hint->height};
+    const auto shown = session.pixels(beside);
+    const auto hintInk = inkOf(shown);
+    int caretLeft = -1, inkLeft = -1;
+    for (int x = 0; x < beside.width; ++x)
+        for (int y = 0; y < beside.height; ++y) {
+            const auto p = shown[static_cast<std::size_t>(y * beside.width + x)];
+            if (caretLeft < 0 && channel(p, 16) < 40 && channel(p, 0) > 215 && channel(p, 8) > 90 && channel(p, 8) < 150)
+                caretLeft = x;
+            if (inkLeft < 0 && hintInk[static_cast<std::size_t>(y * beside.width + x)]) inkLeft = x;
+        }
+    EXPECT_GE(caretLeft, 0) << "the empty box shows no caret beside its hint";
+    EXPECT_GE(inkLeft, caretLeft) << "the caret stands across the hint's first glyph";
+
+    struct Step {
+        const char* what;
+        std::vector<char32_t> typed;
+        std::vector<const char*> keys;
+        std::string holds;
+    };
+    const std::vector<Step> steps = {
+        {"a Backspace after a family", {U'甲', 0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467}, {"BackSpace"}, "甲"},
+        {"a Backspace after a flag", {0x1F1E8, 0x1F1F3}, {"BackSpace"}, "甲"},
+        {"the arrows over a flag", {0x1F1E8, 0x1F1F3, U'乙'}, {"Left", "Left"}, "甲🇨🇳乙"},
+        {"a letter typed where the arrows stopped", {U'丙'}, {}, "甲丙🇨🇳乙"},
+        {"four Backspaces from the end", {}, {"Right", "Right", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.typed.empty()) {
+            ASSERT_TRUE(session.type(step.typed)) << session.appErrors();
+        }
+        for (const char* key : step.keys) ASSERT_TRUE(session.pressKey(key)) << key;
+        // The answer comes once the app has taken the keys: asked until it holds what they make.
+        std::string holds;
+        for (int tries = 0; tries < 100 && holds != step.holds; ++tries) {
+            if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            holds = session.ask("text", 60).value_or("(no answer)");
+        }
+        EXPECT_EQ(holds, step.holds);
+    }
+
+    // A word longer than the line: each line the width broke ends in a letter of it.
+    ASSERT_TRUE(session.type(std::vector<char32_t>(40, U'w')));
+    const auto box = session.find(std::string(40, 'w'), 30);
+    ASSERT_TRUE(box) << session.missed();
+    const realwindow::Rect inner{box->x + 2, box->y + 2, box->width - 4, box->height - 4};
+    const auto ink = inkOf(session.pixels(inner));
+    const auto at = [&](int x, int y) { return ink[static_cast<std::size_t>(y * inner.width + x)] != 0; };
+    std::vector<std::pair<int, int>> lines; // rows [first, last] holding ink
+    for (int y = 0; y < inner.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < inner.width && !any; ++x) any = at(x, y);
+        if (any && (lines.empty() || lines.back().second < y - 1)) lines.emplace_back(y, y);
+        else if (any) lines.back().second = y;
+    }
+    ASSERT_GE(lines.size(), 2u) << "the word did not wrap";
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        // The last glyph's right edge: a letter's stem stands a few pixels tall, a hyphen's
+        // stroke one or two.
+        int right = -1;
+        for (int x = inner.width - 1; x >= 0 && right < 0; --x)
+            for (int y = lines[i].first; y <= lines[i].second && right < 0; ++y)
+                if (at(x, y)) right = x;
+        int top = inner.height, bottom = -1;
+        for (int x = std::max(0, right - 1); x <= right; ++x)
+            for (int y = lines[i].first; y <= lines[i].second; ++y)
+                if (at(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+        EXPECT_GE(bottom - top + 1, 4) << "wrapped line " << i + 1 << " ends in a mark as flat as a hyphen";
+    }
+
+    const auto cancel = session.findName("general_cancel", 30);
+    ASSERT_TRUE(cancel) << session.missed();
+    session.tap(*cancel);
+}
+
+} // namespace
 
 TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAnswered)
 {
@@ -48,6 +163,8 @@ TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAn
     EXPECT_EQ(composer.error, "") << session->appErrors();
     EXPECT_TRUE(composer.boxHoldsTyped) << "the composer holds " << composer.boxBytes << " of 1001 bytes";
     EXPECT_GE(composer.tapAnsweredMs, 0) << "the tap on the composer's ✕ after the keys was never answered";
+
+    composerKeysOverWholeCharacters(*session);
 }
 
 // Closed by its window's close button, the app ends as a program should: status 0, so

@@ -9,8 +9,10 @@
 #include "frame/comment/QMPostingGate.h"
 #include "frame/comment/YWZManager.h"
 #include "frame/kit/QMAlertView.h"
+#include "platform/text/CaretStops.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/community/CommunityServerFixture.h"
+#include "tests/support/EmptyBoxCaret.h"
 #include "tests/support/TypingCost.h"
 
 #include <gtest/gtest.h>
@@ -429,3 +431,29 @@ TEST_F(QMWritersTest, TheAreaTakesWhatTheKeyboardOrTheBoardLeaves)
 }
 
 } // namespace
+
+TEST_F(QMWritersTest, TheCaretOfAnEmptyFieldStandsBeforeItsHint)
+{
+    // Each writer's empty field, focused: its hint's first glyph begins where the first
+    // character typed will, behind the caret and never across it.
+    auto review = openReview();
+    auto post = openPost();
+    const std::vector<std::pair<std::shared_ptr<ui::TextView>, std::shared_ptr<ui::Label>>> boxes = {
+        {post->titleTextView(), post->titlePlacehoderLabel()},
+        {post->contentTextView(), post->contentPlacehoderLabel()},
+        {review->textView(), review->messageLabel()}, // under the post writer until it closes
+    };
+    for (const auto& [box, hint] : boxes) {
+        SCOPED_TRACE(hint->text());
+        if (!box->window()) {
+            navigation->popViewController(ui::Animated::No);
+            advance(0.5);
+        }
+        ASSERT_TRUE(box->becomeFirstResponder());
+        advance(0.5);
+        const std::string first = hint->text().substr(0, text::nextCaretStop(hint->text(), 0));
+        EXPECT_EQ(test::emptyBoxCaretProblem(*window, box, box->caretColor, [&] { return bool(driver->type(first)); }),
+                  "");
+        EXPECT_EQ(box->text(), first);
+    }
+}

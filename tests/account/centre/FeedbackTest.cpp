@@ -5,10 +5,12 @@
 #include "account/centre/QMFeedbackViewController.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/text/CaretStops.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Keyboard.h"
 #include "tests/account/centre/PersonalCentreFixture.h"
+#include "tests/support/EmptyBoxCaret.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/TypingCost.h"
 
@@ -67,6 +69,13 @@ TEST_F(FeedbackTest, EachKindHasItsTitlePlaceholderAndSubmitButton)
         EXPECT_TRUE(driver->findByText("提交")) << c.type;
         // The focus is in the text, the keyboard up.
         EXPECT_TRUE(ui::Keyboard::shared().isVisible()) << c.type;
+        // Its caret stands where the first character will begin, before the placeholder's
+        // first glyph, which the first character typed replaces.
+        const auto& box = form->contentTextView();
+        const std::string first = c.placeholder.substr(0, text::nextCaretStop(c.placeholder, 0));
+        EXPECT_EQ(test::emptyBoxCaretProblem(*window, box, box->caretColor, [&] { return bool(driver->type(first)); }),
+                  "")
+            << c.type;
     }
     // Another kind: no title, no placeholder, no sending.
     auto odd = open(5);

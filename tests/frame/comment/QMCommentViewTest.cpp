@@ -1,8 +1,10 @@
 #include "frame/comment/QMCommentView.h"
 #include "tests/community/CommunityFixture.h"
+#include "tests/support/EmptyBoxCaret.h"
 
 #include "core/dal/QMSearchDAL.h"
 #include "platform/render/Renderer.h"
+#include "platform/text/CaretStops.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -450,3 +452,25 @@ TEST_F(QMCommentViewTest, ThePlaceholderFollowsTheTypedText)
 }
 
 } // namespace
+
+TEST_F(QMCommentViewTest, TheCaretOfTheEmptyBoxStandsBeforeItsHint)
+{
+    // Both modes: the hint's first glyph begins where the first character typed will,
+    // behind the caret of the empty box and never across it.
+    for (const bool reply : {false, true}) {
+        SCOPED_TRACE(reply ? "reply" : "paragraph comment");
+        auto composer = makeComposer(reply);
+        composer->setReader_name("小明");
+        composer->show();
+        advance(0.3);
+        const auto& box = composer->textView();
+        ASSERT_TRUE(box->isFirstResponder());
+        const std::string hint = composer->messageLabel()->text();
+        const std::string first = hint.substr(0, text::nextCaretStop(hint, 0));
+        EXPECT_EQ(test::emptyBoxCaretProblem(*window, box, box->caretColor, [&] { return bool(driver->type(first)); }),
+                  "");
+        EXPECT_EQ(box->text(), first);
+        composer->dismiss();
+        advance(0.3);
+    }
+}

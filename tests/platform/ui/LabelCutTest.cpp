@@ -3,7 +3,9 @@
 // spacing), and a one-line text that shows a number never cuts it so that it reads as
 // another or loses its unit, while any other text is cut as any text.
 #include "platform/render/UIDriver.h"
+#include "platform/text/Framesetter.h"
 #include "platform/text/TextMeasurer.h"
+#include "platform/text/Utf16.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/platform/ui/UITest.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ui;
 
@@ -128,6 +131,86 @@ TEST_F(LabelCut, AOneLineNumberShowsWholeWithItsUnit)
             EXPECT_EQ(size, 13);
         }
         EXPECT_FALSE(numberCutOnOneLine(shown, c.width)) << "the drawn line cuts a number";
+    }
+}
+
+// The widest balance and counts, at every width a screen may give them: the line the
+// label draws shows the whole number with its unit, smaller where it must; where even
+// the smallest size cannot hold it, it is cut before the number's digits, never inside
+// them. Judged by the lines the draw lays out, and a balance by its pixels.
+TEST_F(LabelCut, TheWidestNumbersShowWholeOnTheLineDrawnAtEveryWidth)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* font;
+        double size;
+        text::TextAlignment alignment;
+    };
+    const Case cases[] = {
+        {"a balance of 18 digits", "999999999999999999", "FZLanTingHei-EL-GBK", 13, text::TextAlignment::Left},
+        {"a balance of 18 other digits", "123456789012345678", "FZLanTingHei-EL-GBK", 13, text::TextAlignment::Left},
+        {"the largest recommendation count", "9223372036854775807推荐", "FZLanTingHei-EL-GBK", 10,
+         text::TextAlignment::Center},
+        {"the largest ticket count", "9223372036854775807月票", "FZLanTingHei-EL-GBK", 10, text::TextAlignment::Center},
+        {"a count after its caption", "推荐票 9223372036854775807", "", 13, text::TextAlignment::Left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Font font = *c.font ? Font::fontWithName(c.font, c.size) : Font::systemFontOfSize(c.size);
+        const double natural = text::TextMeasurer::measure(c.text, font, 0).size.width;
+        for (double width = std::floor(natural * 0.45); width <= natural + 2; width += 1) {
+            auto label = Label::create({0, 0, width, 30});
+            label->setFont(font);
+            label->setTextAlignment(c.alignment);
+            label->setShowsNumber(true);
+            label->setText(c.text);
+            const text::AttributedString shown = label->drawnText();
+            // Laid out with no line limit, the text drawn takes one line or runs onto a
+            // second, which a one-line draw cuts.
+            const text::Frame lines = text::Framesetter(shown, 0).frame({0, 0, width, 1e6});
+            const bool whole = lines.lines().size() == 1;
+            const text::Frame line = text::Framesetter(shown, 1).frame({0, 0, width, 30});
+            if (width >= natural * Label::kSmallestNumberScale + 1) {
+                EXPECT_EQ(shown.string(), c.text) << "at " << width << " points";
+                EXPECT_TRUE(whole) << "at " << width << " points the text drawn takes " << lines.lines().size()
+                                   << " lines";
+                EXPECT_GE(shown.attributesAtIndex(0).font->pointSize, c.size * Label::kSmallestNumberScale);
+            }
+            EXPECT_FALSE(label->numberShownInPart()) << "at " << width << " points";
+            // What is drawn never ends inside a run of digits.
+            const std::string drawnLine = text::utf16Substring(shown.string(), line.visibleRange());
+            const auto digits = std::count_if(drawnLine.begin(), drawnLine.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+            EXPECT_TRUE(digits == 0 || digits == 19 || digits == 18) << "at " << width << " points: " << drawnLine;
+            if (!whole) {
+                EXPECT_FALSE(numberCutOnOneLine(shown, width)) << "at " << width << " points";
+            }
+        }
+    }
+
+    // The balance's pixels: as the same digits drawn in the size it chose on a line with
+    // room to spare, with no "…" in place of its last digits.
+    const Font font = Font::fontWithName("FZLanTingHei-EL-GBK", 13);
+    const std::string balance = "123456789012345678";
+    const double natural = text::TextMeasurer::measure(balance, font, 0).size.width;
+    for (double width : {std::round(natural * 0.8), std::round(natural * 0.8) + 0.5, std::floor(natural)}) {
+        SCOPED_TRACE(width);
+        auto label = Label::create({0, 0, width, 30});
+        label->setFont(font);
+        label->setShowsNumber(true);
+        label->setText(balance);
+        auto roomy = Label::create({0, 0, width + 60, 30});
+        roomy->setAttributedText(label->drawnText());
+        auto shownImage = drawn(*label);
+        auto roomyImage = drawn(*roomy);
+        const test::PixelProbe shownProbe(shownImage), roomyProbe(roomyImage);
+        const Rect area{0, 0, width, 30};
+        EXPECT_EQ(shownProbe.boxNotOf(Color::white(), area), roomyProbe.boxNotOf(Color::white(), area));
+        std::size_t differing = 0;
+        for (int y = 0; y < shownImage->pixelHeight(); ++y)
+            for (int x = 0; x < shownImage->pixelWidth(); ++x)
+                differing += !test::PixelProbe::near(shownImage->pixelAt(x, y), roomyImage->pixelAt(x, y));
+        EXPECT_EQ(differing, 0u) << "the balance is drawn otherwise than its digits with room to spare";
     }
 }
 

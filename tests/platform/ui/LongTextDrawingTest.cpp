@@ -4,6 +4,7 @@
 // it shows is what the same view shows, laid out whole, for a part of the text that is already too
 // long for it. A character drawn carries a few of its marks at most (a letter with
 // 100,000 combining accents), whatever the view.
+#include "platform/text/TextMeasurer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -309,4 +310,53 @@ TEST_F(LongTextDrawing, ATextViewLaysOutOnlyTheLinesItShows)
     empty->placeholder = "写点什么";
     EXPECT_EQ(empty->drawnText().string(), "写点什么");
     EXPECT_EQ(make("短\n文")->drawnText().string(), "短\n文");
+}
+
+// A word longer than its line (a link, 120 letters pasted) is broken between letters
+// with no mark added: each line shows exactly the letters it holds, as the same letters
+// written on lines of their own do. A label of many lines and a text view alike.
+TEST_F(LongTextDrawing, AWordBrokenOverLinesShowsNoMarkItsTextDoesNotHold)
+{
+    const Font font = Font::systemFontOfSize(15);
+    constexpr std::size_t kPerLine = 20;
+    const std::string line = repeated("a", kPerLine);
+    // Room for kPerLine letters and not one more.
+    const double room = text::TextMeasurer::measure(line, font, 0).size.width + 1;
+    std::string written;
+    for (int i = 0; i < 6; ++i) written += (i ? "\n" : "") + line;
+    struct Box {
+        const char* name;
+        std::function<View::Ptr(const std::string&)> make;
+    };
+    const Box boxes[] = {
+        {"text view",
+         [&](const std::string& text) -> View::Ptr {
+             auto view = TextView::create({0, 0, 0, 200});
+             view->setFrame({0, 0, room + 2 * view->lineFragmentPadding, 200});
+             view->font = font;
+             view->setText(text);
+             return view;
+         }},
+        {"label",
+         [&](const std::string& text) -> View::Ptr {
+             auto label = Label::create({0, 0, room, 200});
+             label->setFont(font);
+             label->setNumberOfLines(0);
+             label->setLineBreakMode(text::LineBreakMode::CharWrap);
+             label->setText(text);
+             return label;
+         }},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        auto wrapped = drawnOnWhite(*box.make(repeated("a", 6 * kPerLine)));
+        auto onTheirOwnLines = drawnOnWhite(*box.make(written));
+        ASSERT_TRUE(wrapped && onTheirOwnLines);
+        ASSERT_TRUE(inked(*wrapped));
+        std::size_t differing = 0;
+        for (int y = 0; y < wrapped->pixelHeight(); ++y)
+            for (int x = 0; x < wrapped->pixelWidth(); ++x)
+                differing += !test::PixelProbe::near(wrapped->pixelAt(x, y), onTheirOwnLines->pixelAt(x, y));
+        EXPECT_EQ(differing, 0u) << "the broken word shows other ink than its letters on lines of their own";
+    }
 }

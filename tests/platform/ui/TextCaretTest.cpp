@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace ui;
 
@@ -134,6 +137,67 @@ TEST_F(TextCaret, ArrowKeysMoveTheCaretByWholeCharactersAndLines)
     window->sendCaretMove(CaretMove::Down);
     window->sendText(">");
     EXPECT_EQ(field->text(), "<书Y\U0001F600x>");
+}
+
+// A Backspace takes what one step of the caret passes over, and the arrows step over a
+// flag whole as over an accented letter or an emoji sequence: typing never splits one.
+TEST_F(TextCaret, ABackspaceAndTheArrowsTakeWholeCharacters)
+{
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::string flag = "\U0001F1E8\U0001F1F3";
+    auto field = TextField::create({0, 100, 300, 40});
+    auto view = TextView::create({0, 200, 300, 150});
+    window->addSubview(field);
+    window->addSubview(view);
+    std::vector<ns::Range> asked;
+    field->shouldChangeCharacters = [&](TextField&, ns::Range range, const std::string&) {
+        return asked.push_back(range), true;
+    };
+    view->shouldChangeText = [&](TextView&, ns::Range range, const std::string&) { return asked.push_back(range), true; };
+    struct Box {
+        const char* name;
+        std::shared_ptr<Responder> box;
+        std::function<void(const std::string&)> set;
+        std::function<std::string()> text;
+        std::function<std::size_t()> caret;
+    };
+    const Box boxes[] = {
+        {"field", field, [&](const std::string& t) { field->setText(t); }, [&] { return field->text(); },
+         [&] { return field->caretIndex(); }},
+        {"text view", view, [&](const std::string& t) { view->setText(t); }, [&] { return view->text(); },
+         [&] { return view->caretIndex(); }},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        ASSERT_TRUE(box.box->becomeFirstResponder());
+        struct Erase {
+            std::string before, after;
+            ns::Range range;
+        };
+        const Erase erases[] = {{"甲" + family, "甲", {1, 8}},
+                                {"甲" + flag, "甲", {1, 4}},
+                                {"甲e\u0301", "甲", {1, 2}},
+                                {"甲\U0001F44D\U0001F3FD", "甲", {1, 4}},
+                                {"甲\r\n", "甲", {1, 2}}};
+        for (const auto& erase : erases) {
+            box.set(erase.before);
+            asked.clear();
+            window->sendDeleteBackward();
+            EXPECT_EQ(box.text(), erase.after) << "one Backspace after " << erase.before;
+            EXPECT_EQ(asked, std::vector<ns::Range>{erase.range});
+        }
+
+        // Left over 乙, then over the flag whole; a letter typed there stays outside it.
+        box.set("甲" + flag + "乙");
+        window->sendCaretMove(CaretMove::Left);
+        window->sendCaretMove(CaretMove::Left);
+        EXPECT_EQ(box.caret(), 1u);
+        window->sendCaretMove(CaretMove::Right);
+        EXPECT_EQ(box.caret(), 5u) << "right over the flag whole";
+        window->sendCaretMove(CaretMove::Left);
+        window->sendText("X");
+        EXPECT_EQ(box.text(), "甲X" + flag + "乙");
+    }
 }
 
 // A paste acts at the caret as typing does: asked of the box's veto whole, held to the
