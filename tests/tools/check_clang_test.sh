@@ -8,10 +8,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check=${1:-$here/../../tools/check-clang}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-put() { mkdir -p "$(dirname "$1")" && printf '%s\n' "$2" >"$1"; }
+# shellcheck source=planted.sh
+source "$here/planted.sh"
 
 src=$work/src build=$work/build
 put "$src/lib/Name.h" '#pragma once
