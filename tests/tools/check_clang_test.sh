@@ -8,7 +8,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check=${1:-$here/../../tools/check-clang}
-# shellcheck source=planted.sh
+# shellcheck source-path=SCRIPTDIR source=planted.sh
 source "$here/planted.sh"
 
 src=$work/src build=$work/build
@@ -41,7 +41,8 @@ put "$src/tests/lib/RefusedTest.cpp" "$refused"
 # compile FILE: one entry of the database as CMake writes it, its object in the folder of
 # its target's CMakeLists.txt (a test's under tests/).
 compile() {
-  local object=lib/CMakeFiles/lib.dir/$(basename "$1").o
+  local object
+  object=lib/CMakeFiles/lib.dir/$(basename "$1").o
   [[ $1 == "$src/tests/"* ]] && object=tests/CMakeFiles/test_lib.dir/$(basename "$1").o
   printf '{\n  "directory": "%s",\n  "command": "/usr/bin/c++ -DNAME=\\\\\\"fives\\\\\\" -I%s %s -o %s -c %s",\n  "file": "%s"\n},\n' \
     "$build" "$src" "$gcc_flags" "$object" "$1" "$1"
@@ -66,8 +67,11 @@ for share in 0/2 1/2; do
   caught=$((caught + 1))
   [[ $out == *"lib/Refused.cpp:4:"*"error:"* ]] || fail "caught without clang naming lib/Refused.cpp:4 (part $share):" "$out"
 done
-[ "$caught" -eq 1 ] && echo "ok: a structured binding's capture is caught by one part of two, its file and line named" ||
+if [ "$caught" -eq 1 ]; then
+  echo "ok: a structured binding's capture is caught by one part of two, its file and line named"
+else
   fail "a structured binding's capture is caught by $caught parts of two"
+fi
 
 for row in 'no database|' 'a database without a source of the app|tests'; do
   IFS='|' read -r name kind <<<"$row"

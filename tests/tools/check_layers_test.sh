@@ -5,7 +5,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check=${1:-$here/../../tools/check-layers}
-# shellcheck source=planted.sh
+# shellcheck source-path=SCRIPTDIR source=planted.sh
 source "$here/planted.sh"
 
 # A tree that keeps the layers: each folder includes its own headers and those below it,

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tools' tests share, sourced by each: a temporary folder for the planted trees
 # ($work, removed at the exit) and put FILE TEXT, which writes TEXT and a line end to FILE,
 # making its folders.
