@@ -327,10 +327,17 @@ void CoreModel::unarchiveObject(const json& object)
         } else if (field.kind() == QMFieldKind::Text) {
             // An archive keeps texts as they were, "(null)" included; a file damaged or
             // written by hand may hold a value not of its field's kind, which is left out
-            // as an answer's would be.
+            // as an answer's would be, or one of its kind in another form ("2" for a flag
+            // read as an integer), which is held in its kind's own form, as an answer's
+            // is: the record's accessors read that form.
             if (!it->is_string()) continue;
-            if (field.valueRule() && !QMSafeString(*it).empty() && !QMValueText(*field.valueRule(), *it)) continue;
-            field.text(*this) = it->get<std::string>();
+            std::string text = it->get<std::string>();
+            if (field.valueRule() && !QMSafeString(*it).empty()) {
+                std::optional<std::string> read = QMValueText(*field.valueRule(), *it);
+                if (!read) continue;
+                text = std::move(*read);
+            }
+            field.text(*this) = std::move(text);
         } else {
             setFromValue(field, *this, *it, QMJSONOptions());
         }

@@ -452,7 +452,7 @@ void TextView::placeCaretAt(Point point)
     if (index + 1 < set.lines.size() && to == set.lines[index + 1].byte) to = text::previousCaretStop(m_text, to);
     to = std::max(from, to);
     moveCaretTo(nearestCaretStop(m_text, from, to, point.x - box.minX() - lineLeft(from, to),
-                                 [&](std::size_t stop) { return widthOf(from, stop); }));
+                                 [this, start = from](std::size_t stop) { return widthOf(start, stop); }));
     m_showCaret = true;
 }
 

@@ -5,10 +5,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check=${1:-$here/../../tools/check-layers}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-put() { mkdir -p "$(dirname "$1")" && printf '%s\n' "$2" >"$1"; }
+# shellcheck source-path=SCRIPTDIR source=planted.sh
+source "$here/planted.sh"
 
 # A tree that keeps the layers: each folder includes its own headers and those below it,
 # links only libraries below it; the assembly in app/ reaches everything.

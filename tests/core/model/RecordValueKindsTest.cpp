@@ -424,3 +424,23 @@ TEST(RecordValueKinds, AnArchivedValueNotOfItsKindIsLeftOut)
     EXPECT_EQ(sound->is_paid, "1");
     EXPECT_EQ(sound->is_buy, "(null)");
 }
+
+TEST(RecordValueKinds, AnArchivedValueOfItsKindIsHeldAsAnAnswersIs)
+{
+    // A value of its field's kind in another of the forms a reader takes is held in the
+    // form the record's accessors read, as the same value in an answer is: a book or
+    // chapter archived with is_paid 2 is a paid one.
+    struct Case {
+        const char* archived;
+        const char* held;
+        bool paid;
+    };
+    for (const Case& c : {Case{"2", "1", true}, Case{"-3", "1", true}, Case{"1", "1", true}, Case{"0", "0", false}}) {
+        const auto book = QMBook::initWithCoder(json{{"book_id", "100"}, {"is_paid", c.archived}});
+        EXPECT_EQ(book->is_paid, c.held) << c.archived;
+        EXPECT_EQ(book->isPaidBook(), c.paid) << c.archived;
+        EXPECT_EQ(book->isFreeBook(), !c.paid) << c.archived;
+        const auto chapter = QMEveryChapter::initWithCoder(json{{"chapter_id", "7"}, {"is_paid", c.archived}});
+        EXPECT_EQ(chapter->paid(), c.paid) << c.archived;
+    }
+}
