@@ -136,6 +136,7 @@ expect 此章节是VIP章节，订阅之后才能阅读
 tap-name 自动订阅下一章
 wait 5
 expect-not 此章节是VIP章节，订阅之后才能阅读
+expect-not 章节数据出错，请退出后重新阅读，如果仍然提示此错误，请将此书从书架删除后再次阅读
 swipe left
 wait 2
 
@@ -1314,16 +1315,17 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
                 << row << ": chapter " << chapter << " readable and neither bought nor readable in the clean run";
     } else {
         EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
-        // A token of any form handed out costs the reader nothing: the chapter his
-        // purchase paid for opens, whatever token its answer carried, and the tour goes
-        // on as the clean run does.
-        if (damage.key == "login_token") {
-            EXPECT_EQ(outcome.failedStep, "") << row << ": a damaged token stopped the tour";
-            for (const auto& chapter : outcome.bought)
-                EXPECT_TRUE(outcome.readable.count("book_chapter:" + chapter))
-                    << row << ": chapter " << chapter << " bought and not readable";
-        }
         EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
+    }
+    // A token of any form handed out costs the reader nothing: the chapter his purchase
+    // paid for opens, whatever token its answer carried, and the tour goes on as the
+    // clean run does. NOTE: also where the token is a text of a sound token's kind ("-1",
+    // "undefined"), which the answer's kinds judge sound: the server still refuses it.
+    if (damage.key == "login_token") {
+        EXPECT_EQ(outcome.failedStep, "") << row << ": a damaged token stopped the tour";
+        for (const auto& chapter : outcome.bought)
+            EXPECT_TRUE(outcome.readable.count("book_chapter:" + chapter))
+                << row << ": chapter " << chapter << " bought and not readable";
     }
     EXPECT_GE(outcome.balance - outcome.credited,
               clean.at("balance").get<int64_t>() - clean.value("credited", int64_t{0}) - paidBeyondClean)
