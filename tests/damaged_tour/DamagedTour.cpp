@@ -33,6 +33,7 @@
 #include "server/DemoLibrary.h"
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
+#include "server/HttpDate.h"
 #include "tests/support/InstalledDemoLibrary.h"
 #include "tests/support/RunProgram.h"
 
@@ -713,6 +714,7 @@ std::string LostAnswer::describe() const
     if (clockAhead > 0) return path + " clock-ahead";
     if (!phoneZone.empty()) return path + (recordsZoneHours > 0 ? " zone-west" : " zone-east");
     if (dateAhead != 0) return path + " date-apart";
+    if (gatewayDateAhead != 0) return path + " gateway-date";
     if (tapAgain) return path + " held-again";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
@@ -1035,6 +1037,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     // bounds every other request of the run as well: it stays the app's own, so that a
     // machine slowed by other work never gives up an answer the tour waits for. Only the
     // signal client's longer one is brought down to it, so that a late row ends sooner.
+    // The gateway's answers a row's proxy gave in the server's place.
+    std::atomic<size_t> gatewayAnswers{0};
     std::optional<DroppingProxy> proxy;
     if (rewrite && !rewrite->losesAfter.empty()) {
         proxy.emplace(demo.port());
@@ -1045,6 +1049,19 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         // A row whose server's clock runs ahead loses the change's second send.
         if (lost->castsAgain()) proxy->spareAnswers(lost->path, 1);
         if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
+        const auto* change = QMServerPaths::stateChange(lost->path);
+        // A gateway's 502 with a Date of its own in place of the answers to the support
+        // records read between the two casts (the first cast's read before its send
+        // passes; then the reward's and the second cast's): the last answer the app hears
+        // before the second send is none of the server's.
+        if (lost->gatewayDateAhead != 0 && change && change->readBack) {
+            proxy->spareAnswers(change->readBack, 1);
+            proxy->loseAnswers(change->readBack, DroppingProxy::Loss::BadGateway, 2);
+            proxy->setGatewayDate([ahead = lost->gatewayDateAhead, &gatewayAnswers] {
+                ++gatewayAnswers;
+                return server::httpDate(static_cast<int64_t>(ns::now()) + ahead);
+            });
+        }
         // Another path's success in place of the answer: the reader's record (a
         // registration has no login to ask it with: the version's answer), or the code
         // alone without what the change's answer carries.
@@ -1053,7 +1070,6 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         proxy->setBareBody(QMEncipherText(
             nlohmann::json{{"code", std::string(kResultCodeSuccess)}, {"tip", ""}, {"data", nlohmann::json::object()}}.dump(),
             kAESPassPhrase()));
-        const auto* change = QMServerPaths::stateChange(lost->path);
         if (lost->readBackLoss && change && change->readBack)
             proxy->loseNextAnswerAfter(lost->path, change->readBack, *lost->readBackLoss);
         const std::string timeOut = std::to_string(static_cast<int>(QMConfig::kDefaultRequestTimeoutSeconds));
@@ -1192,6 +1208,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.reader = readerState(*QMUserBase::shareInstance());
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
+        outcome.gatewayAnswers = gatewayAnswers;
         if (proxy) {
             if (lost) outcome.lostPathRequests = proxy->requestCount(lost->path);
             outcome.answerLost = proxy->lossTaken();

@@ -79,6 +79,16 @@ LostAnswer dateApartRow(const std::string& path)
     return row;
 }
 
+// The same two casts with a gateway's 502 between them whose Date is an hour behind the
+// server's: a clock learned from it would count the first cast's record as made after
+// the second's send.
+LostAnswer gatewayDateRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Unsent};
+    row.gatewayDateAhead = -3600;
+    return row;
+}
+
 // The change's first send held, and tapped again while it may still arrive.
 LostAnswer tapAgainRow(const std::string& path)
 {
@@ -137,7 +147,8 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // A monthly ticket cast twice with the server's clock ahead of the app's, the second
     // lost on the way: the first's support record is not the second's.
     if (path == QMServerPaths::kGiveMonthlyTicket)
-        for (const LostAnswer& row : {clockAheadRow(path), zoneRow(path, true), zoneRow(path, false), dateApartRow(path)})
+        for (const LostAnswer& row :
+             {clockAheadRow(path), zoneRow(path, true), zoneRow(path, false), dateApartRow(path), gatewayDateRow(path)})
             rows.push_back(row);
     // A recommendation ticket, which no read finds, tapped again while its first request
     // is held.
@@ -229,6 +240,9 @@ protected:
                                  std::from_chars(text.data(), text.data() + text.size(), stored).ptr == text.data() + text.size();
             EXPECT_TRUE(isCount && outcome.balancesSeen.count(stored))
                 << row << ": the app holds the balance " << text.substr(0, 40) << ", which the server never had";
+        }
+        if (lost.gatewayDateAhead != 0) {
+            EXPECT_GT(outcome.gatewayAnswers, 0u) << row << ": no gateway's answer stood between the two casts";
         }
         // The reader's road back to the change ends as the server's state says; a receipt
         // is credited at most once, and the purchase is settled.
