@@ -11,7 +11,8 @@
 // the app killed (its own process) once the server answered the change or its
 // read-back, and started again on the same data with no tap; or, with the server's clock
 // 100 s ahead of the app's, writing its times in another zone than the app's or its Date apart
-// from the clock that stamps them, a monthly ticket cast again whose request is lost on the way;
+// from the clock that stamps them, or with a gateway's 502 of a Date of its own between the
+// casts, a monthly ticket cast again whose request is lost on the way;
 // or a recommendation ticket tapped again while its first request is held, and once more
 // after it can no longer arrive. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
@@ -313,8 +314,10 @@ const LostAnswer kTable[] = {
     // A monthly ticket cast again with the server's clock ahead, the second lost on the
     // way; a recommendation ticket tapped again while its first request is held.
     clockAheadRow(QMServerPaths::kGiveMonthlyTicket),
-    // The same with the phone west of the zone the server writes its times in.
+    // The same with the phone west of the zone the server writes its times in, and with
+    // a gateway's 502 of a Date of its own between the casts.
     zoneRow(QMServerPaths::kGiveMonthlyTicket, true),
+    gatewayDateRow(QMServerPaths::kGiveMonthlyTicket),
     tapAgainRow(QMServerPaths::kGiveRecommendTicket),
 };
 
