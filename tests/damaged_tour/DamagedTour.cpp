@@ -1032,13 +1032,13 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.failedStep = error;
         return outcome;
     }
+    // The gateway's answers a row's proxy gave in the server's place.
+    std::atomic<size_t> gatewayAnswers{0};
     // A lost answer: the proxy in front of the server loses it after the server acted.
     // A late one is given up by the client at its time-out, which runs on real time and
     // bounds every other request of the run as well: it stays the app's own, so that a
     // machine slowed by other work never gives up an answer the tour waits for. Only the
     // signal client's longer one is brought down to it, so that a late row ends sooner.
-    // The gateway's answers a row's proxy gave in the server's place.
-    std::atomic<size_t> gatewayAnswers{0};
     std::optional<DroppingProxy> proxy;
     if (rewrite && !rewrite->losesAfter.empty()) {
         proxy.emplace(demo.port());
