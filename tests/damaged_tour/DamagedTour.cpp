@@ -33,6 +33,7 @@
 #include "server/DemoLibrary.h"
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
+#include "server/HttpDate.h"
 #include "tests/support/InstalledDemoLibrary.h"
 #include "tests/support/RunProgram.h"
 
@@ -136,6 +137,7 @@ expect 此章节是VIP章节，订阅之后才能阅读
 tap-name 自动订阅下一章
 wait 5
 expect-not 此章节是VIP章节，订阅之后才能阅读
+expect-not 章节数据出错，请退出后重新阅读，如果仍然提示此错误，请将此书从书架删除后再次阅读
 swipe left
 wait 2
 
@@ -712,6 +714,7 @@ std::string LostAnswer::describe() const
     if (clockAhead > 0) return path + " clock-ahead";
     if (!phoneZone.empty()) return path + (recordsZoneHours > 0 ? " zone-west" : " zone-east");
     if (dateAhead != 0) return path + " date-apart";
+    if (gatewayDateAhead != 0) return path + " gateway-date";
     if (tapAgain) return path + " held-again";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
@@ -1029,6 +1032,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.failedStep = error;
         return outcome;
     }
+    // The gateway's answers a row's proxy gave in the server's place.
+    std::atomic<size_t> gatewayAnswers{0};
     // A lost answer: the proxy in front of the server loses it after the server acted.
     // A late one is given up by the client at its time-out, which runs on real time and
     // bounds every other request of the run as well: it stays the app's own, so that a
@@ -1044,6 +1049,19 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         // A row whose server's clock runs ahead loses the change's second send.
         if (lost->castsAgain()) proxy->spareAnswers(lost->path, 1);
         if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
+        const auto* change = QMServerPaths::stateChange(lost->path);
+        // A gateway's 502 with a Date of its own in place of the answers to the support
+        // records read between the two casts (the first cast's read before its send
+        // passes; then the reward's and the second cast's): the last answer the app hears
+        // before the second send is none of the server's.
+        if (lost->gatewayDateAhead != 0 && change && change->readBack) {
+            proxy->spareAnswers(change->readBack, 1);
+            proxy->loseAnswers(change->readBack, DroppingProxy::Loss::BadGateway, 2);
+            proxy->setGatewayDate([ahead = lost->gatewayDateAhead, &gatewayAnswers] {
+                ++gatewayAnswers;
+                return server::httpDate(static_cast<int64_t>(ns::now()) + ahead);
+            });
+        }
         // Another path's success in place of the answer: the reader's record (a
         // registration has no login to ask it with: the version's answer), or the code
         // alone without what the change's answer carries.
@@ -1052,7 +1070,6 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         proxy->setBareBody(QMEncipherText(
             nlohmann::json{{"code", std::string(kResultCodeSuccess)}, {"tip", ""}, {"data", nlohmann::json::object()}}.dump(),
             kAESPassPhrase()));
-        const auto* change = QMServerPaths::stateChange(lost->path);
         if (lost->readBackLoss && change && change->readBack)
             proxy->loseNextAnswerAfter(lost->path, change->readBack, *lost->readBackLoss);
         const std::string timeOut = std::to_string(static_cast<int>(QMConfig::kDefaultRequestTimeoutSeconds));
@@ -1191,6 +1208,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.reader = readerState(*QMUserBase::shareInstance());
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
+        outcome.gatewayAnswers = gatewayAnswers;
         if (proxy) {
             if (lost) outcome.lostPathRequests = proxy->requestCount(lost->path);
             outcome.answerLost = proxy->lossTaken();
@@ -1314,16 +1332,17 @@ void DamagedTourTest::checkAgainstClean(const TourOutcome& outcome, const json& 
                 << row << ": chapter " << chapter << " readable and neither bought nor readable in the clean run";
     } else {
         EXPECT_TRUE(readable.empty()) << row << ": chapters readable that the clean run left locked:" << joined(readable);
-        // A token of any form handed out costs the reader nothing: the chapter his
-        // purchase paid for opens, whatever token its answer carried, and the tour goes
-        // on as the clean run does.
-        if (damage.key == "login_token") {
-            EXPECT_EQ(outcome.failedStep, "") << row << ": a damaged token stopped the tour";
-            for (const auto& chapter : outcome.bought)
-                EXPECT_TRUE(outcome.readable.count("book_chapter:" + chapter))
-                    << row << ": chapter " << chapter << " bought and not readable";
-        }
         EXPECT_TRUE(bought.empty()) << row << ": chapters bought that the clean run did not buy:" << joined(bought);
+    }
+    // A token of any form handed out costs the reader nothing: the chapter his purchase
+    // paid for opens, whatever token its answer carried, and the tour goes on as the
+    // clean run does. NOTE: also where the token is a text of a sound token's kind ("-1",
+    // "undefined"), which the answer's kinds judge sound: the server still refuses it.
+    if (damage.key == "login_token") {
+        EXPECT_EQ(outcome.failedStep, "") << row << ": a damaged token stopped the tour";
+        for (const auto& chapter : outcome.bought)
+            EXPECT_TRUE(outcome.readable.count("book_chapter:" + chapter))
+                << row << ": chapter " << chapter << " bought and not readable";
     }
     EXPECT_GE(outcome.balance - outcome.credited,
               clean.at("balance").get<int64_t>() - clean.value("credited", int64_t{0}) - paidBeyondClean)

@@ -112,8 +112,15 @@ struct LostAnswer {
     int recordsZoneHours = 0;
     std::string phoneZone = std::string();
     int64_t dateAhead = 0;
+    // The same two casts with a gateway's 502 between them, in place of the answer to the
+    // read the second cast asks before its send, its Date this many seconds from the
+    // server's.
+    int64_t gatewayDateAhead = 0;
     // A row of those two casts, the second lost on the way.
-    bool castsAgain() const { return clockAhead > 0 || !phoneZone.empty() || dateAhead != 0; }
+    bool castsAgain() const
+    {
+        return clockAhead > 0 || !phoneZone.empty() || dateAhead != 0 || gatewayDateAhead != 0;
+    }
     // The change's first send is held (the loss Held), and the reader taps it again while
     // it may still arrive, and once more after it can no longer.
     bool tapAgain = false;
@@ -126,7 +133,7 @@ struct LostAnswer {
     // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
     // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound",
     // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
-    // "book/give_yp date-apart", "book/give_recommend held-again", "bookshelf/favor readback-flag-2"
+    // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2"
     std::string describe() const;
 };
 
@@ -213,6 +220,8 @@ struct TourOutcome {
     // the reader's balance ("rest_qmb") reached the app after the last one lost.
     bool answerLost = false;
     bool balanceAnsweredAfterLoss = false;
+    // A row with a gateway between two casts: the 502s it gave in the server's place.
+    size_t gatewayAnswers = 0;
     // A row whose change the reader takes up again (RoadBack): the change's sends its road
     // adds to the tour's, and the first of its steps that failed (empty when all passed).
     size_t roadBackTaps = 0;

@@ -105,7 +105,10 @@ const std::vector<Damage>& subset()
         {"meta/get_meta_data", "", M::MinusOne},
         // A damaged token handed out to a bound reader by an answer about him: the profile,
         // and the purchase, after which the reader's chapters (which any visitor gets) come
-        // before the reading place and the shelf (which the server checks the login for).
+        // before the reading place and the shelf (which the server checks the login for):
+        // the bought chapter's text is asked the moment the purchase is answered. "-1" is
+        // a text of a token's kind, an answer a sound server's form allows, so the check
+        // that the bought chapter opens holds for sound-looking answers too.
         {"reader/get_my_info", "login_token", M::MinusOne, false, true},
         {"chapter/buy", "login_token", M::MinusOne, false, true},
         {"chapter/buy", "login_token", M::FlagWord, false, true},

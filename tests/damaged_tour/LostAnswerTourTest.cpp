@@ -11,7 +11,8 @@
 // the app killed (its own process) once the server answered the change or its
 // read-back, and started again on the same data with no tap; or, with the server's clock
 // 100 s ahead of the app's, writing its times in another zone than the app's or its Date apart
-// from the clock that stamps them, a monthly ticket cast again whose request is lost on the way;
+// from the clock that stamps them, or with a gateway's 502 of a Date of its own between the
+// casts, a monthly ticket cast again whose request is lost on the way;
 // or a recommendation ticket tapped again while its first request is held, and once more
 // after it can no longer arrive. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
@@ -79,6 +80,16 @@ LostAnswer dateApartRow(const std::string& path)
     return row;
 }
 
+// The same two casts with a gateway's 502 between them whose Date is an hour behind the
+// server's: a clock learned from it would count the first cast's record as made after
+// the second's send.
+LostAnswer gatewayDateRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Unsent};
+    row.gatewayDateAhead = -3600;
+    return row;
+}
+
 // The change's first send held, and tapped again while it may still arrive.
 LostAnswer tapAgainRow(const std::string& path)
 {
@@ -137,7 +148,8 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // A monthly ticket cast twice with the server's clock ahead of the app's, the second
     // lost on the way: the first's support record is not the second's.
     if (path == QMServerPaths::kGiveMonthlyTicket)
-        for (const LostAnswer& row : {clockAheadRow(path), zoneRow(path, true), zoneRow(path, false), dateApartRow(path)})
+        for (const LostAnswer& row :
+             {clockAheadRow(path), zoneRow(path, true), zoneRow(path, false), dateApartRow(path), gatewayDateRow(path)})
             rows.push_back(row);
     // A recommendation ticket, which no read finds, tapped again while its first request
     // is held.
@@ -230,6 +242,9 @@ protected:
             EXPECT_TRUE(isCount && outcome.balancesSeen.count(stored))
                 << row << ": the app holds the balance " << text.substr(0, 40) << ", which the server never had";
         }
+        if (lost.gatewayDateAhead != 0) {
+            EXPECT_GT(outcome.gatewayAnswers, 0u) << row << ": no gateway's answer stood between the two casts";
+        }
         // The reader's road back to the change ends as the server's state says; a receipt
         // is credited at most once, and the purchase is settled.
         EXPECT_EQ(outcome.roadBackFailure, "") << row << ": the road back to the change";
@@ -299,8 +314,10 @@ const LostAnswer kTable[] = {
     // A monthly ticket cast again with the server's clock ahead, the second lost on the
     // way; a recommendation ticket tapped again while its first request is held.
     clockAheadRow(QMServerPaths::kGiveMonthlyTicket),
-    // The same with the phone west of the zone the server writes its times in.
+    // The same with the phone west of the zone the server writes its times in, and with
+    // a gateway's 502 of a Date of its own between the casts.
     zoneRow(QMServerPaths::kGiveMonthlyTicket, true),
+    gatewayDateRow(QMServerPaths::kGiveMonthlyTicket),
     tapAgainRow(QMServerPaths::kGiveRecommendTicket),
 };
 

@@ -124,7 +124,12 @@ std::string keptAlive(const std::string& answer)
     return out;
 }
 
-constexpr std::string_view kBadGateway = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+// A 502 without a body, with the Date `date` gives when there is one.
+std::string badGateway(const std::function<std::string()>& date)
+{
+    const std::string stamped = date ? "Date: " + date() + "\r\n" : std::string();
+    return "HTTP/1.1 502 Bad Gateway\r\n" + stamped + "Content-Length: 0\r\n\r\n";
+}
 
 // A redirect to the address `request` asked, as a server behind a moved front end may
 // answer after it acted: a client that follows sends the change again.
@@ -244,6 +249,12 @@ void DroppingProxy::setBareBody(std::string body)
     m_bareBody = std::move(body);
 }
 
+void DroppingProxy::setGatewayDate(std::function<std::string()> date)
+{
+    std::lock_guard lock(m_mutex);
+    m_gatewayDate = std::move(date);
+}
+
 void DroppingProxy::loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss)
 {
     std::lock_guard lock(m_mutex);
@@ -336,10 +347,12 @@ void DroppingProxy::serve(int client)
         const auto loss = takeLoss(path);
         std::string foreignPath, bareBody;
         std::function<void(const std::string&)> answeredHook;
+        std::function<std::string()> gatewayDate;
         {
             std::lock_guard lock(m_mutex);
             foreignPath = m_foreignPath;
             bareBody = m_bareBody;
+            gatewayDate = m_gatewayDate;
             answeredHook = m_answeredHook;
         }
         // Nothing until the client gives up (or the proxy stops).
@@ -389,7 +402,7 @@ void DroppingProxy::serve(int client)
             break;
         }
         const std::string sent = loss == Loss::Cut          ? cutShort(keptAlive(*answer))
-                                 : loss == Loss::BadGateway ? std::string(kBadGateway)
+                                 : loss == Loss::BadGateway ? badGateway(gatewayDate)
                                  : loss == Loss::Redirect   ? redirectToSame(*request)
                                  : loss == Loss::Bare       ? withBody(keptAlive(*answer), bareBody)
                                                             : keptAlive(*answer);

@@ -4,7 +4,7 @@
 // its own, the server answers (and saves whatever the request changed), and the proxy
 // either hands the answer back on the client's connection, kept alive, or loses it
 // (closed without a byte, cut, held back, a 502 or a redirect in its place, another
-// path's answer, or a bare body in its place), or holds the request itself until the
+// path's answer, or a bare body in its place; a 502 with a Date of a gateway's own), or holds the request itself until the
 // client gives up and only then passes it on, or loses the request on the way. Which
 // requests lose their answer is set by path ("book/reward" or "/book/reward") and
 // count, and how many pass whole first. Every request it sees is counted by path,
@@ -67,6 +67,9 @@ public:
     void setForeignPath(std::string_view path);
     // The body that stands in for a Bare loss's answer.
     void setBareBody(std::string body);
+    // A 502 in place of an answer carries the Date `date` gives as it is sent: a gateway's
+    // own clock, apart from the server's (none: no Date, as before).
+    void setGatewayDate(std::function<std::string()> date);
     // Once a loss of `afterPath` is taken, the next answer to `path` is lost by `loss`
     // too (a change's read-back lost with it).
     void loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss);
@@ -115,6 +118,7 @@ private:
     std::vector<std::pair<std::size_t, std::string>> m_delivered;
     std::string m_foreignPath;
     std::string m_bareBody;
+    std::function<std::string()> m_gatewayDate;
     std::function<void(const std::string&)> m_answeredHook;
     std::vector<int> m_clients; // open client sockets, shut down on stop
     std::vector<std::thread> m_workers;
