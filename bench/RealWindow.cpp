@@ -181,9 +181,10 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
     // The demo server on a fresh folder, on the app's clock: the road's waits move it.
     const fs::path portFile = state->root / "port";
     const fs::path clockFile = state->root / "clock";
-    state->server = startProcess({programs.server, "--port", "0", "--data", (state->root / "server").string(),
-                                  "--port-file", portFile.string(), "--clock-file", clockFile.string()},
-                                 {}, "", (state->root / "server.log").string());
+    std::vector<std::string> serverCommand = {programs.server, "--port", "0", "--data", (state->root / "server").string(),
+                                              "--port-file", portFile.string(), "--clock-file", clockFile.string()};
+    serverCommand.insert(serverCommand.end(), programs.serverOptions.begin(), programs.serverOptions.end());
+    state->server = startProcess(serverCommand, {}, "", (state->root / "server.log").string());
     const auto serverStart = Clock::now();
     while (readWhole(portFile).empty()) {
         if (!running(state->server) || secondsSince(serverStart) > 60) return error = "the demo server did not start", nullptr;

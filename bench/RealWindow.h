@@ -23,6 +23,7 @@ struct Rect {
 struct Programs {
     std::string app;    // the folvane program
     std::string server; // the demo server's program
+    std::vector<std::string> serverOptions = {}; // more of the demo server's options ("--widest-numbers")
 };
 
 class Session {

@@ -239,9 +239,9 @@ json DemoService::readerData(const DemoReader& reader) const
     return {{"reader_info", readerInfo},
             {"prop_info", [&] {
                  const DemoWallet wallet = readerWallet(*this, reader.readerId);
-                 return json{{"rest_qmb", std::to_string(wallet.balance)},
-                             {"rest_yp", std::to_string(wallet.monthTickets)},
-                             {"rest_recommend", std::to_string(wallet.recommendTickets)}};
+                 return json{{"rest_qmb", countText(wallet.balance)},
+                             {"rest_yp", countText(wallet.monthTickets)},
+                             {"rest_recommend", countText(wallet.recommendTickets)}};
              }()},
             {"track_amount", std::to_string(counts.footmarks)},
             {"following_amount", std::to_string(counts.following)},
@@ -560,14 +560,14 @@ json DemoService::bookInfo(const DemoBook& book) const
             {"total_click", std::to_string(figures.totalClick)},
             {"week_click", std::to_string(figures.weekClick)},
             {"month_click", std::to_string(figures.monthClick)},
-            {"total_recommend", std::to_string(figures.totalRecommend)},
+            {"total_recommend", countText(figures.totalRecommend)},
             {"week_recommend", std::to_string(figures.weekRecommend)},
             {"month_recommend", std::to_string(figures.monthRecommend)},
             {"total_favor", std::to_string(figures.totalFavor)},
             {"week_favor", std::to_string(figures.weekFavor)},
             {"month_favor", std::to_string(figures.monthFavor)},
             {"current_yp", std::to_string(figures.currentYp)},
-            {"total_yp", std::to_string(figures.totalYp)},
+            {"total_yp", countText(figures.totalYp)},
             {"last_chapter_info", chapterInfo(book.lastChapter())}};
 }
 

@@ -9,6 +9,7 @@
 #include "server/ReaderStore.h"
 #include "server/RequestForm.h"
 
+#include <cstdint>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -44,6 +45,13 @@ public:
     // QQ or WeChat open id); set before requests arrive.
     void setPassPhrase(std::string passPhrase) { passPhrase_ = std::move(passPhrase); }
     const std::string& passPhrase() const { return passPhrase_; }
+    // Every reader's holdings (balance, recommendation and monthly tickets) and every
+    // book's recommendation and monthly ticket totals answered as the widest count a
+    // 64-bit server sends (kWidestCount, 19 digits), whatever the wallets and figures
+    // hold: how the app's screens are seen with the longest numbers. Set before requests
+    // arrive; off by default.
+    static constexpr int64_t kWidestCount = INT64_MAX;
+    void setWidestNumbers(bool widest) { widestNumbers_ = widest; }
 
     // The answer to one call. An unknown path gets kCodeUnknownCall; a call that needs a
     // login and whose "account" and "login_token" do not match gets "200100".
@@ -159,12 +167,15 @@ private:
     Envelope getChapterInfo(const Call& call);
 
     Envelope loginDevice(const Call& call, const std::string& gender);
+    // A holding or ticket total as answered: `count`, or the widest count when asked for.
+    std::string countText(int64_t count) const { return std::to_string(widestNumbers_ ? kWidestCount : count); }
 
     std::shared_ptr<const DemoLibrary> library_;
     std::unique_ptr<ReaderStore> readers_;
     Clock clock_;
     std::string baseURL_;
     std::string passPhrase_;
+    bool widestNumbers_ = false;
     std::mutex areaMutex_;
     std::map<std::type_index, std::shared_ptr<void>> areas_;
 };

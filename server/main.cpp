@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: folvane-server --port N --data DIR [--port-file FILE] [--token-form FORM] [--rotate-tokens]\n"
     "                      [--rotate-token-form FORM]\n"
-    "                     [--large-ids] [--clock-file FILE] [--zone-hours N]\n"
+    "                     [--large-ids] [--widest-numbers] [--clock-file FILE] [--zone-hours N]\n"
     "  --port N           port on 127.0.0.1 (0 picks a free one)\n"
     "  --data DIR         folder for the server's own state\n"
     "  --port-file FILE   write the port listened on to FILE once listening\n"
@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "  --rotate-token-form FORM\n"
     "                     the same, each new token of FORM (another form than the logins' own)\n"
     "  --large-ids        hand out every id past 2^62 (19 digits), as a server with 64-bit ids does\n"
+    "  --widest-numbers   answer every reader's balance and tickets and every book's recommendation and\n"
+    "                     monthly ticket totals as 9223372036854775807 (2^63-1), the widest count\n"
     "  --clock-file FILE  keep the time a scripted app writes to FILE (folvane --clock-file), run on\n"
     "                     by the real time since; the system clock while FILE holds none\n"
     "  --zone-hours N     write the times the server lists N hours east of UTC (-12 to 14), its own\n"
@@ -45,6 +47,7 @@ struct Arguments {
     bool rotateTokens = false;
     std::optional<server::TokenForm> rotationForm;
     bool largeIds = false;
+    bool widestNumbers = false;
     std::string clockFile;
     int zoneHours = 0;
 };
@@ -83,6 +86,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         }
         if (name == "--large-ids") {
             arguments.largeIds = true;
+            continue;
+        }
+        if (name == "--widest-numbers") {
+            arguments.widestNumbers = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -173,6 +180,7 @@ int main(int argc, char** argv)
                             arguments->clockFile.empty() ? nullptr
                                                          : server::DemoService::clockFromFile(arguments->clockFile));
     demo.setLargeIds(arguments->largeIds);
+    demo.service().setWidestNumbers(arguments->widestNumbers);
     server::DemoLibrary::setZoneHours(arguments->zoneHours);
     if (!demo.start(arguments->port, error)) return fail(error);
     if (!arguments->portFile.empty()

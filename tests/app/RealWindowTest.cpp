@@ -217,6 +217,100 @@ double shareShownScaled(const std::vector<std::uint32_t>& before, int beforeWidt
     return samples ? static_cast<double>(shown) / samples : 0;
 }
 
+// How the text drawn in `rect` ends, by its pixels: ink is what stands at least half as
+// far from its column's background (the rect's top and bottom rows, clear of a centred
+// line) as the farthest pixel does, whatever the colours of the text and of what lies
+// under it.
+struct LineEnd {
+    int inkHeight = 0;  // rows from the highest ink to the lowest
+    int lastHeight = 0; // the same for the last glyph alone (the last run of columns with ink)
+};
+
+LineEnd lineEndOf(const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    const auto apart = [](std::uint32_t a, std::uint32_t b) {
+        int sum = 0;
+        for (int shift : {0, 8, 16}) sum += std::abs(channel(a, shift) - channel(b, shift));
+        return sum;
+    };
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; };
+    std::vector<int> distance(pixels.size());
+    int farthest = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const int d = std::min(apart(at(x, y), at(x, 0)), apart(at(x, y), at(x, height - 1)));
+            distance[static_cast<std::size_t>(y * width + x)] = d;
+            farthest = std::max(farthest, d);
+        }
+    const auto ink = [&](int x, int y) {
+        return farthest > 0 && 2 * distance[static_cast<std::size_t>(y * width + x)] >= farthest;
+    };
+    const auto rowsOf = [&](int from, int to) {
+        int top = height, bottom = -1;
+        for (int x = from; x <= to; ++x)
+            for (int y = 0; y < height; ++y)
+                if (ink(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+        return bottom < top ? 0 : bottom - top + 1;
+    };
+    const auto columnInked = [&](int x) { return rowsOf(x, x) > 0; };
+    int right = width - 1;
+    while (right >= 0 && !columnInked(right)) --right;
+    if (right < 0) return {};
+    int left = right;
+    while (left > 0 && columnInked(left - 1)) --left;
+    return {rowsOf(0, width - 1), rowsOf(left, right)};
+}
+
+// The widest counts a sound server sends (2^63 - 1, from a server started with
+// --widest-numbers), each drawn whole with its unit on its line in a phone's width: the
+// personal centre's holdings, the book page's 推荐 and 月票 and the balance over a book's
+// ticket sheet. A line the label cuts ends in "…", whose last dot is as flat as no digit
+// or unit is.
+void widestNumbersShowWhole(realwindow::Session& session, const realwindow::Rect& launch)
+{
+    ASSERT_TRUE(session.resize(launch.width, launch.height));
+    const std::string widest = "9223372036854775807";
+    const auto drawnWhole = [&](const std::optional<realwindow::Rect>& found, const std::string& what) {
+        ASSERT_TRUE(found) << what << ": " << session.missed();
+        // The label's picture once it has stood still (a sheet slides in).
+        auto shown = session.pixels(*found);
+        for (int tries = 0; tries < 20 && session.msUntilChanged(*found, shown, 0.3); ++tries)
+            shown = session.pixels(*found);
+        const LineEnd end = lineEndOf(shown, found->width, found->height);
+        EXPECT_GT(end.inkHeight, 0) << what << " shows no text";
+        EXPECT_GE(2 * end.lastHeight, end.inkHeight)
+            << what << ": the line drawn ends in a mark " << end.lastHeight << " pixels high among glyphs "
+            << end.inkHeight << " high, a cut's \"…\"";
+    };
+
+    // The personal centre; its first visit's guide goes with a tap.
+    const auto mine = session.find("我的");
+    ASSERT_TRUE(mine) << session.missed();
+    session.tap(*mine);
+    ASSERT_TRUE(session.findName("task_guide")) << session.missed();
+    session.tap(session.phonePoint(187, 500));
+    ASSERT_TRUE(session.find("兑换码")) << session.missed();
+    for (const char* caption : {"推荐票 ", "月票 ", "青芒币 "})
+        drawnWhole(session.find(caption + widest), caption + widest);
+
+    // A book's page from the shelf, its counts under the buttons.
+    const auto shelf = session.find("书架");
+    ASSERT_TRUE(shelf) << session.missed();
+    session.tap(*shelf);
+    ASSERT_TRUE(session.find("书架"));
+    session.swipeLeft();
+    const auto details = session.find("书籍详情");
+    ASSERT_TRUE(details) << session.missed();
+    session.tap(*details);
+    for (const char* unit : {"推荐", "月票"}) drawnWhole(session.find(widest + unit), widest + unit);
+
+    // The recommendation ticket sheet, the balance in its top strip.
+    const auto recommend = session.findName("detail_bar_recommend");
+    ASSERT_TRUE(recommend) << session.missed();
+    session.tap(*recommend);
+    drawnWhole(session.findName("rest_qmb"), "the balance " + widest);
+}
+
 } // namespace
 
 // A window made larger, or smaller and of another shape, shows the whole screen scaled
@@ -228,7 +322,8 @@ TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatSh
     const std::string road = "swipe left\nwait 1\nswipe left\nwait 1\nswipe left\nwait 1\ntap 男生\nwait 2\nexpect 书架\n";
     std::string error;
     auto session = realwindow::Session::start(
-        {test::builtProgram("app/folvane"), test::builtProgram("server/folvane-server")}, "phone", error, road);
+        {test::builtProgram("app/folvane"), test::builtProgram("server/folvane-server"), {"--widest-numbers"}}, "phone",
+        error, road);
     ASSERT_TRUE(session) << error;
     const auto tab = session->find("排行");
     ASSERT_TRUE(tab) << session->missed();
@@ -287,6 +382,9 @@ TEST(RealWindowTest, AResizedWindowShowsTheWholeScreenScaledAndATapLandsOnWhatSh
     const double dx = (now.width - launch.width * scale) / 2, dy = (now.height - launch.height * scale) / 2;
     session->tap({static_cast<int>(dx + (tab->x + tab->width / 2.0) * scale), static_cast<int>(dy + (tab->y + tab->height / 2.0) * scale), 1, 1});
     EXPECT_TRUE(session->find("点击榜")) << session->missed();
+
+    // The server answers the widest counts: the screens that show them, at the launch size.
+    widestNumbersShowWhole(*session, launch);
 }
 
 namespace {
