@@ -374,48 +374,61 @@ std::shared_ptr<Responder> Window::keyTarget() const
     return responder;
 }
 
+std::shared_ptr<TextInput> Window::takeKey()
+{
+    auto responder = keyTarget();
+    if (!responder) return nullptr;
+    // NOTE: a tap soon after a tap at the same place is taken as the later tap of a
+    // series (reaching nothing when the first changed what stood there); a key typed
+    // between them is the reader's own doing, and the tap after it is a new one however
+    // soon it comes (a paste, a quick typist, keys the window was still working off).
+    m_lastTapEnd = -1e300;
+    m_lastTapCount = 0;
+    return std::dynamic_pointer_cast<TextInput>(responder);
+}
+
 bool Window::sendText(const std::string& text)
 {
     kMainQueue.check();
-    auto responder = keyTarget();
-    if (!responder) return false;
-    dynamic_cast<TextInput&>(*responder).insertText(text);
+    auto input = takeKey();
+    if (!input) return false;
+    input->insertText(text);
     return true;
 }
 
 bool Window::sendDeleteBackward()
 {
     kMainQueue.check();
-    auto responder = keyTarget();
-    if (!responder) return false;
-    dynamic_cast<TextInput&>(*responder).deleteBackward();
+    auto input = takeKey();
+    if (!input) return false;
+    input->deleteBackward();
     return true;
 }
 
 bool Window::sendReturn()
 {
     kMainQueue.check();
-    auto responder = keyTarget();
-    if (!responder) return false;
-    dynamic_cast<TextInput&>(*responder).returnKeyPressed();
+    auto input = takeKey();
+    if (!input) return false;
+    input->returnKeyPressed();
     return true;
 }
 
 bool Window::sendCaretMove(CaretMove move)
 {
     kMainQueue.check();
-    auto responder = keyTarget();
-    if (!responder) return false;
-    dynamic_cast<TextInput&>(*responder).moveCaret(move);
+    auto input = takeKey();
+    if (!input) return false;
+    input->moveCaret(move);
     return true;
 }
 
 bool Window::sendPaste()
 {
     kMainQueue.check();
-    auto responder = keyTarget();
-    if (!responder) return false;
-    dynamic_cast<TextInput&>(*responder).paste();
+    auto input = takeKey();
+    if (!input) return false;
+    input->paste();
     return true;
 }
 

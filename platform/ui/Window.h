@@ -16,6 +16,7 @@
 namespace ui {
 
 enum class CaretMove; // TextInput.h
+class TextInput;
 
 class ViewController;
 
@@ -87,6 +88,9 @@ private:
     void deliver(TouchPhase phase, const Touch& touch);
     // The text input keys reach now, if any.
     std::shared_ptr<Responder> keyTarget() const;
+    // The text input a key reaches now, if any; a key it takes ends any series of quick
+    // taps, so that a tap after the reader's own typing is a tap of its own.
+    std::shared_ptr<TextInput> takeKey();
     // Ends the touch under way for everything it reached.
     void cancelTouch();
 

@@ -356,4 +356,46 @@ TEST_F(TouchesInTransition, ADoubleTapRecogniserStillSeesBothTaps)
     EXPECT_EQ(doubleTaps, 1);
 }
 
+
+TEST_F(TouchesInTransition, AKeyTypedBetweenTwoTapsMakesTheSecondANewTap)
+{
+    // A search button opens a box with a cancel button in the very place it stood: a quick
+    // second tap there with nothing between is the first's series and reaches nothing; a
+    // tap after the reader typed into the box (a paste, a quick typist) is his own.
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        int cancels;
+    };
+    const std::vector<Case> cases = {
+        {"nothing between", [] {}, 0},
+        {"a letter typed", [this] { ASSERT_TRUE(driver->type("a")); }, 1},
+        {"Return pressed", [this] { ASSERT_TRUE(driver->pressReturn()); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = View::create(window->bounds());
+        window->addSubview(page);
+        int cancels = 0;
+        Button::Ptr search;
+        search = button("搜索", [&] {
+            search->removeFromSuperview();
+            auto box = TextField::create({20, 100, 200, 30});
+            page->addSubview(box);
+            box->becomeFirstResponder();
+            page->addSubview(button("取消", [&] { ++cancels; }));
+        });
+        page->addSubview(search);
+        ASSERT_TRUE(driver->tapAt(middleOfButtons()));
+        driver->wait(0.1);
+        c.between();
+        driver->wait(0.1);
+        ASSERT_TRUE(driver->tapAt(middleOfButtons()));
+        EXPECT_EQ(cancels, c.cancels);
+        page->removeFromSuperview();
+        search.reset();
+        driver->wait(1);
+    }
+}
+
 } // namespace test
