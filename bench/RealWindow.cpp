@@ -254,6 +254,18 @@ std::optional<std::string> Session::ask(const std::string& question, double seco
     return answer;
 }
 
+std::optional<std::string> Session::askUntil(const std::string& question, const std::string& expected,
+                                             double seconds)
+{
+    const auto start = Clock::now();
+    std::optional<std::string> answer;
+    // Each answer comes at a turn of the app's own, so asking again waits for the next.
+    do {
+        answer = ask(question, seconds);
+    } while (answer && *answer != expected && secondsSince(start) < seconds);
+    return answer;
+}
+
 std::optional<Rect> Session::findStill(const std::string& question, double seconds)
 {
     const auto start = Clock::now();

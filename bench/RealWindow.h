@@ -41,6 +41,10 @@ public:
     // The probe's answer to `question` (app/WindowProbe.h), or nothing when none came in
     // `seconds` (the app answers between the turns of its window).
     std::optional<std::string> ask(const std::string& question, double seconds = 120);
+    // The probe's answer to `question` once it is `expected`, asked again at each of the
+    // app's turns (keys sent are taken between them); the last answer when `seconds`
+    // pass first, or nothing when none came.
+    std::optional<std::string> askUntil(const std::string& question, const std::string& expected, double seconds);
     // The visible view showing `text` (or named `name`), once it has stood still where it
     // is for a moment; nothing when none does within `seconds`.
     std::optional<Rect> find(const std::string& text, double seconds = 30);

@@ -15,14 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <set>
 #include <iterator>
 #include <ostream>
 #include <sys/wait.h>
-#include <thread>
 #include <utility>
 
 namespace realwindow {
@@ -102,13 +100,8 @@ void composerKeysOverWholeCharacters(realwindow::Session& session)
             ASSERT_TRUE(session.type(step.typed)) << session.appErrors();
         }
         for (const char* key : step.keys) ASSERT_TRUE(session.pressKey(key)) << key;
-        // The answer comes once the app has taken the keys: asked until it holds what they make.
-        std::string holds;
-        for (int tries = 0; tries < 100 && holds != step.holds; ++tries) {
-            if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            holds = session.ask("text", 60).value_or("(no answer)");
-        }
-        EXPECT_EQ(holds, step.holds);
+        // The app takes the keys over its turns: asked until it holds what they make.
+        EXPECT_EQ(session.askUntil("text", step.holds, 30).value_or("(no answer)"), step.holds);
     }
 
     // A word longer than the line: each line the width broke ends in a letter of it.
