@@ -116,9 +116,11 @@ std::optional<std::int64_t> integerOfFlag(const nlohmann::json& value)
     if (!value.is_string()) return std::nullopt;
     // As the platform reads a number out of a text: leading blanks and one sign, then
     // the digits; and a fraction of zeros alone, with which the number is still whole.
+    // Blanks after it are no part of it either, as they are none before it.
     std::string_view text = value.get_ref<const std::string&>();
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
-        text.remove_prefix(1);
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     if (text.starts_with('+')) text.remove_prefix(1);
     const bool negative = text.starts_with('-');
     if (negative) text.remove_prefix(1);

@@ -132,7 +132,8 @@ const std::vector<json> kNotIntegerFlags = {"1.5", "true", "yes", "0x1", "Infini
                                             "9223372036854775808", 1.5, json::array()};
 const std::vector<std::pair<json, std::string>> kIntegerFlags = {
     {"1", "1"},   {"0", "0"},   {1, "1"},   {0, "0"},     {2, "1"},     {"2", "1"},     {"-1", "1"},
-    {-3, "1"},    {"-0", "0"},  {true, "1"}, {"1.0", "1"}, {1.0, "1"},   {" 2", "1"},    {"0.0", "0"}};
+    {-3, "1"},    {"-0", "0"},  {true, "1"}, {"1.0", "1"}, {1.0, "1"},   {" 2", "1"},    {"0.0", "0"},
+    {"2 ", "1"},  {" 0\n", "0"}, {"\t1.0 ", "1"}};
 // A flag read as a bool: as the platform reads one, held as "1" or "0".
 const std::vector<json> kNotBoolFlags = {"(null)", json::array(), json::object()};
 const std::vector<std::pair<json, std::string>> kBoolFlags = {{"1", "1"}, {"0", "0"}, {2, "1"},       {"true", "1"},
