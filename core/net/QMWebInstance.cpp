@@ -66,29 +66,6 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict,
                                                                Success success, Failure failure)
 {
     kMainQueue.check();
-    // A read that tells the reader what he holds goes with a token the server has taken:
-    // one on trial waits for the server's word (QMLoginTokenTrial), and the task started
-    // then is the caller's no more.
-    const auto ask = [weak = weak_from_this()](std::function<void()> answered) {
-        const auto self = weak.lock();
-        if (!self) return answered();
-        self->post(json::object(), QMServerPaths::tokenTrialRead(), std::nullopt, ToastRule::Post,
-                   [answered](const json&) { answered(); }, [answered](const QMRequestFailure&) { answered(); });
-    };
-    const auto later = [weak = weak_from_this(), dict, path = std::string(urlString), success, failure] {
-        const auto self = weak.lock();
-        if (!self) {
-            if (failure) failure(QMRequestFailure::nothing());
-            return;
-        }
-        json form = dict;
-        const auto field = std::string(QMRequestFormat::kLoginTokenKey);
-        // A caller's own token was the reader's as it stood: the one held stands now.
-        if (form.is_object() && form.contains(field))
-            form[field] = QMSafeString(QMUserBase::shareInstance()->login_token);
-        self->post(form, path, std::nullopt, ToastRule::Post, success, failure);
-    };
-    if (QMLoginTokenTrial::waitForATakenToken(urlString, ask, later)) return nullptr;
     return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure));
 }
 
@@ -118,6 +95,32 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                                                    Success success, Failure failure, bool silentLogin,
                                                    bool stateChange, bool resent)
 {
+    // A read that tells the reader what he holds goes with a token the server has taken,
+    // whoever asks it (a screen, a lost change's read-back): one on trial waits for the
+    // server's word (QMLoginTokenTrial), and the task started then is the caller's no more.
+    if (!resent) {
+        const auto ask = [weak = weak_from_this()](std::function<void()> answered) {
+            const auto self = weak.lock();
+            if (!self) return answered();
+            self->post(json::object(), QMServerPaths::tokenTrialRead(), std::nullopt, ToastRule::Post,
+                       [answered](const json&) { answered(); }, [answered](const QMRequestFailure&) { answered(); });
+        };
+        const auto later = [weak = weak_from_this(), dict, path = std::string(path), fileBytes, rule, success,
+                            failure, silentLogin, stateChange] {
+            const auto self = weak.lock();
+            if (!self) {
+                if (failure) failure(QMRequestFailure::nothing());
+                return;
+            }
+            json form = dict;
+            const auto field = std::string(QMRequestFormat::kLoginTokenKey);
+            // A caller's own token was the reader's as it stood: the one held stands now.
+            if (form.is_object() && form.contains(field))
+                form[field] = QMSafeString(QMUserBase::shareInstance()->login_token);
+            self->post(form, path, fileBytes, rule, success, failure, silentLogin, stateChange);
+        };
+        if (QMLoginTokenTrial::waitForATakenToken(path, ask, later)) return nullptr;
+    }
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);

@@ -4,6 +4,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
+#include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
@@ -21,11 +22,17 @@ using test::FakeAnswer;
 
 namespace {
 
-enum class Client { Callback, Signal };
+// The two clients, and the read a change whose answer was lost asks to learn its outcome.
+enum class Client { Callback, Signal, ReadBack };
 
 const char* clientName(Client client)
 {
-    return client == Client::Callback ? "QMWebInstance" : "TJRequestManager";
+    switch (client) {
+    case Client::Callback: return "QMWebInstance";
+    case Client::Signal: return "TJRequestManager";
+    case Client::ReadBack: return "a lost change's read-back";
+    }
+    return "";
 }
 
 // What one request brought, through either client.
@@ -56,6 +63,11 @@ protected:
                     answer->ended = true;
                 },
                 [answer](const QMRequestFailure&) { answer->ended = true; });
+        } else if (client == Client::ReadBack) {
+            QMStateChange::readCheck(path, form, [took](const json& data) {
+                took(data);
+                return QMStateChange::Verdict::Unknown;
+            })([answer](QMStateChange::Verdict, const json&) { answer->ended = true; });
         } else {
             subscriptions.push_back(signal->signalPOSTWithMatchString(path, form).subscribeNext(
                 took,
@@ -114,7 +126,7 @@ TEST_F(QMLoginTokenTrialTest, AChapterReadAfterANewTokenComesWithTheReadersAcces
         bool sound;
     };
     const std::string held = "tok123456";
-    for (const Client client : {Client::Callback, Client::Signal}) {
+    for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
         for (const Row& row : {Row{"undefined", false}, Row{"-1", false}, Row{"c2ln.eyJhbGciOiJIUzI1NiJ9.e30", true}}) {
             SCOPED_TRACE(std::string(clientName(client)) + " " + row.handedOut);
             app->clear();
@@ -147,7 +159,7 @@ TEST_F(QMLoginTokenTrialTest, AChapterReadAfterANewTokenComesWithTheReadersAcces
 TEST_F(QMLoginTokenTrialTest, OnlyTheReadsThatAnswerEachReaderHisOwnWaitForTheTokensTrial)
 {
     const std::string trialRead = QMServerPaths::tokenTrialRead();
-    for (const Client client : {Client::Callback, Client::Signal}) {
+    for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
         for (const bool onTrial : {true, false}) {
             for (const auto& read : QMServerPaths::reads()) {
                 const std::string path = read.path;
@@ -169,7 +181,7 @@ TEST_F(QMLoginTokenTrialTest, OnlyTheReadsThatAnswerEachReaderHisOwnWaitForTheTo
                 ASSERT_EQ(sent.size(), 1u);
                 // The logins name who logs in themselves, and carry no token.
                 const auto& unlogged = QMWebInstance::kPathsWithoutLogin;
-                if (client == Client::Callback && std::find(std::begin(unlogged), std::end(unlogged), path) !=
+                if (client != Client::Signal && std::find(std::begin(unlogged), std::end(unlogged), path) !=
                                                       std::end(unlogged))
                     continue;
                 EXPECT_EQ(sent[0].field("login_token"), waits || !onTrial ? "tok123456" : "undefined");
