@@ -278,7 +278,10 @@ bool QMUserBase::deviceLoginMayReplace() const
     // claim (a damaged one of every kind-fitting value), not the server's word that the
     // reader is bound: the device's own account is his.
     if (origin == originText(QMLoginOrigin::Device)) return !bound || loginTokenNeverTaken();
-    return !bound;
+    // NOTE: a row stored before the origin was kept is read by what it holds: a phone, an
+    // e-mail, or a QQ or WeChat binding (a third-party login registers under an identifier
+    // of its own, so the device's silent login would give back another account).
+    return !bound && !boundToQQ() && !boundToWeixin();
 }
 
 void QMUserBase::setuserBaseWith(const QMUserBase& other)

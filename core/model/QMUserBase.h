@@ -105,7 +105,8 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // Never for a record of the reader's own hand: the device's account is another, and
     // he is told to log in again. A record the device made gives way unless it is a bound
     // reader's the server has taken (a bound reader logs in again only by hand); one
-    // stored before the origin was kept, unless it has a phone or an e-mail.
+    // stored before the origin was kept, unless it has a phone, an e-mail or a QQ or
+    // WeChat binding (what a login by hand leaves).
     bool deviceLoginMayReplace() const;
 
     // Copies every field of `other`, modelId and absent fields included.

@@ -458,6 +458,7 @@ TEST_F(QMWebInstanceTest, AnExpiryLeavesAReaderWhoLoggedInByHandInHisAccount)
         Before before;
         bool signalClient;  // the read before the expiry goes through the signal client
         bool silentLogin;
+        const char* boundFlag = "";  // a third-party binding the login's record holds
     };
     const Case cases[] = {
         {"a phone login, nothing read yet", "13800138000", "", QMLoginOrigin::ByHand, Before::Nothing, false, false},
@@ -471,6 +472,13 @@ TEST_F(QMWebInstanceTest, AnExpiryLeavesAReaderWhoLoggedInByHandInHisAccount)
         {"a registration whose first read was lost", "", "", QMLoginOrigin::Device, Before::OwnReadLost, true, true},
         {"an earlier build's row, no phone, no e-mail", "", "", std::nullopt, Before::Nothing, false, true},
         {"an earlier build's row with a phone", "13800138000", "", std::nullopt, Before::Nothing, false, false},
+        // A QQ or WeChat login of an earlier build: no phone, no e-mail, its binding set.
+        {"an earlier build's QQ login", "", "", std::nullopt, Before::Nothing, false, false, "is_bind_qq"},
+        {"an earlier build's WeChat login", "", "", std::nullopt, Before::Nothing, false, false, "is_bind_weixin"},
+        {"an earlier build's WeChat login after a read of his own", "", "", std::nullopt, Before::OwnRead, true, false,
+         "is_bind_weixin"},
+        {"an earlier build's row whose bindings are unset", "", "", std::nullopt, Before::Nothing, false, true,
+         "is_bind_none"},
     };
     auto signal = std::make_shared<TJRequestManager>(http, reachability);
     const auto read = [&](bool viaSignal, const std::string& path) {
@@ -490,10 +498,14 @@ TEST_F(QMWebInstanceTest, AnExpiryLeavesAReaderWhoLoggedInByHandInHisAccount)
         app->clear();
         server.clearRequests();
         client = std::make_shared<QMWebInstance>(http, reachability);
-        const json answer = {
+        json answer = {
             {"reader_info", {{"account", "hand_7"}, {"reader_id", 7}, {"phone_num", c.phone}, {"email", c.email}}},
             {"login_token", "hand-token-7"},
         };
+        if (*c.boundFlag) {
+            answer["reader_info"]["is_bind_qq"] = std::string(c.boundFlag) == "is_bind_qq" ? "1" : "0";
+            answer["reader_info"]["is_bind_weixin"] = std::string(c.boundFlag) == "is_bind_weixin" ? "1" : "0";
+        }
         auto record = QMUserBase::loginRecordWithJSON(answer, c.origin.value_or(QMLoginOrigin::Device));
         ASSERT_TRUE(record);
         if (!c.origin) {
