@@ -274,6 +274,9 @@ TEST_F(SpendAnswerLostTest, ARefusalOfTheReadBeforeASpendIsToldAsTheSpendsAndNot
          "书籍不存在"},
         {"reward, its read refused", TJConsumeManager::kAwardPath, QMServerPaths::kBookOperateList, "400001",
          "书籍不存在"},
+        // A code the client passes on without a word ends the spend as quietly.
+        {"monthly ticket, its read passed on", TJConsumeManager::kTicketPath, QMServerPaths::kBookOperateList,
+         "330003", "不显示"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +305,8 @@ TEST_F(SpendAnswerLostTest, ARefusalOfTheReadBeforeASpendIsToldAsTheSpendsAndNot
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(std::tuple(done, failed, unknown), std::tuple(0, 1, 0));
-        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{c.tip});
+        EXPECT_EQ(app->toastMessages(), std::string_view(c.code) == "330003" ? std::vector<std::string>{}
+                                                                               : std::vector<std::string>{c.tip});
         if (std::string_view(c.path) != c.refused) {
             EXPECT_EQ(server.requestCount(c.path), 0u);
         }
