@@ -88,7 +88,7 @@ void stateVerdicts(std::string_view text)
     // A monthly ticket of 2 by the reader "7" of a book that listed none before: listed
     // only by a record of that reader and amount. The same page read as the one before
     // the send tells nothing new after it.
-    const QMReadBack::Support ticket{"7", "1", 2, QMReadBack::SupportBefore{"", 0}};
+    const QMReadBack::Support ticket{"7", "1", 2, QMReadBack::SupportBefore{"", 0}, {}};
     QMReadBack::Support again = ticket;
     again.before = QMReadBack::supportBefore(*data, ticket);
     if (QMReadBack::supportListed(*data, again) != Verdict::Unknown) fuzz::fail("a page told new against itself");

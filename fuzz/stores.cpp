@@ -10,7 +10,9 @@
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
+#include "core/net/QMSupportCasts.h"
 #include "core/store/QMCommonManager.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/foundation/Bundle.h"
@@ -117,6 +119,11 @@ void systemDefaults(std::string_view bytes)
         (void)QMStateChange::listCheck(change.path, change.form, change.held);
         (void)QMStateChange::listHeldWhole(change.path, change.held);
     }
+    // The casts of this device kept for the support records' read-backs, read by kind.
+    for (const char* path : {QMServerPaths::kGiveMonthlyTicket, QMServerPaths::kReward})
+        for (const auto& before : QMSupportCasts::others(path, {{"book_id", "1"}, {"count", "1"}, {"qmb", "1"}},
+                                                         nlohmann::json::object()))
+            if (before && before->atNewest && *before->atNewest < 0) fuzz::fail("a kept cast with a count below 0", path);
     TJCacheFlag::tj_cacheInteger(7,
                                  TJCacheFlag::kMaxMessageLastId);
 

@@ -22,6 +22,11 @@ bool QMActionHold::changesServer(std::string_view url)
 net::HTTPTask::Completion QMActionHold::held(std::string_view url, net::HTTPTask::Completion completion)
 {
     if (!changesServer(url)) return completion;
+    return holding(std::move(completion));
+}
+
+net::HTTPTask::Completion QMActionHold::holding(net::HTTPTask::Completion completion)
+{
     auto hold = ns::ActionScope::hold();
     if (!hold) return completion;
     return [hold = std::make_shared<ns::ActionScope::Hold>(std::move(hold)),

@@ -17,4 +17,7 @@ public:
     // `completion`, holding the action under way while the request to `url` is, when it
     // changes something; else `completion` as it is.
     static net::HTTPTask::Completion held(std::string_view url, net::HTTPTask::Completion completion);
+    // `completion`, holding the action under way while the request is, whatever it asks
+    // (a read that is part of a change).
+    static net::HTTPTask::Completion holding(net::HTTPTask::Completion completion);
 };

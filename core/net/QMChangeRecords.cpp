@@ -25,6 +25,13 @@ void readSent(CoreModel& record, const json* value)
         static_cast<QMNotedChange&>(record).sent = value->get<double>();
 }
 
+// A cast's send: a finite number; anything else leaves 0, a send long past.
+void readCastSent(CoreModel& record, const json* value)
+{
+    if (value && value->is_number() && std::isfinite(value->get<double>()))
+        static_cast<QMNotedCast&>(record).sent = value->get<double>();
+}
+
 } // namespace
 
 std::optional<std::int64_t> QMCountOf(const std::optional<std::string>& count)
@@ -93,6 +100,8 @@ const QMModelClass& QMHeldValues::modelClass()
         "QMHeldValues", CoreModel::modelClass(), [](QMFieldListBuilder<QMHeldValues>& f) {
             f.text("reader_id", &QMHeldValues::reader_id)
                 .kind({QMValueKind::Text})
+                .text("cast", &QMHeldValues::cast)
+                .kind({QMValueKind::Text})
                 .text("listed_newest", &QMHeldValues::listed_newest)
                 .kind({QMValueKind::Text})
                 .text("listed_at_newest", &QMHeldValues::listed_at_newest)
@@ -121,6 +130,33 @@ std::optional<std::vector<std::string>> QMHeldValues::shelfIds() const
         ids.push_back(id.get<std::string>());
     }
     return ids;
+}
+
+const QMModelClass& QMNotedCast::modelClass()
+{
+    static const QMModelClass& cls = QMModelClass::define<QMNotedCast>(
+        "QMNotedCast", CoreModel::modelClass(), [](QMFieldListBuilder<QMNotedCast>& f) {
+            f.text("path", &QMNotedCast::path)
+                .kind({QMValueKind::Text})
+                .text("book_id", &QMNotedCast::book_id)
+                .kind({QMValueKind::PlainId})
+                .text("amount", &QMNotedCast::amount)
+                .kind({QMValueKind::Count})
+                .text("mark", &QMNotedCast::mark)
+                .kind({QMValueKind::Text})
+                .real("sent", &QMNotedCast::sent)
+                .readJSON(readCastSent)
+                .text("listed_newest", &QMNotedCast::listed_newest)
+                .kind({QMValueKind::Text})
+                .text("listed_at_newest", &QMNotedCast::listed_at_newest)
+                .kind({QMValueKind::Count});
+        });
+    return cls;
+}
+
+QMNotedCast::QMNotedCast(const json& entry)
+{
+    fill(*this, entry);
 }
 
 const QMModelClass& QMChangeStateAnswer::modelClass()

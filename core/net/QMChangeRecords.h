@@ -66,6 +66,8 @@ class QMHeldValues : public CoreModel {
     std::optional<std::vector<std::string>> shelfIds() const;
 
     std::optional<std::string> reader_id;
+    // The mark of a support cast's own among the casts of this device (QMSupportCasts).
+    std::optional<std::string> cast;
     // What the book's support records listed just before the send (QMReadBack::
     // SupportBefore): the newest time, "" when none, and how many of the reader's records
     // of the change's kind and amount stood at it. Absent from a note of an earlier
@@ -75,6 +77,25 @@ class QMHeldValues : public CoreModel {
     std::optional<std::string> phone_num;
     std::optional<std::string> is_inshelf_id;
     nlohmann::json shelf_ids;
+};
+
+// A cast of this device that the book's support records list, as QMSupportCasts keeps
+// it: its path, book and amount, its mark, its send (seconds since 1970) and what the
+// records listed just before it.
+class QMNotedCast : public CoreModel {
+    QM_MODEL_CLASS
+    QMNotedCast() = default;
+    // Anything but an object reads as none.
+    explicit QMNotedCast(const nlohmann::json& entry);
+
+    std::optional<std::string> path;
+    std::optional<std::string> book_id;
+    std::optional<std::string> amount;
+    std::optional<std::string> mark;
+    // A finite number, else 0 (long past).
+    double sent = 0;
+    std::optional<std::string> listed_newest;
+    std::optional<std::string> listed_at_newest;
 };
 
 // What the read-backs and the stores of a change found made read of the server's state:

@@ -12,6 +12,7 @@
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
+#include "core/net/QMSupportCasts.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 
@@ -97,7 +98,7 @@ const Support* supportOf(std::string_view path)
 QMReadBack::Support wantedSupport(const Support& support, const QMNotedForm& form, std::string readerId,
                                   std::optional<QMReadBack::SupportBefore> before)
 {
-    return {std::move(readerId), support.operateType, QMCountOf(form.*(support.amount)), std::move(before)};
+    return {std::move(readerId), support.operateType, QMCountOf(form.*(support.amount)), std::move(before), {}};
 }
 
 json supportPageAsked(const QMNotedForm& form)
@@ -107,7 +108,8 @@ json supportPageAsked(const QMNotedForm& form)
 
 } // namespace
 
-void QMStateChange::listHeldBefore(std::string_view path, const json& form, std::function<void(json held)> send)
+void QMStateChange::listHeldBefore(std::string_view path, const json& form, std::function<void(json held)> send,
+                                   QMRequestFailure::Block refused)
 {
     kMainQueue.check();
     json held = listHeld(path, form);
@@ -117,7 +119,6 @@ void QMStateChange::listHeldBefore(std::string_view path, const json& form, std:
     // The records a new one of the reader's is told apart from: those listed just before
     // the send, read as the read-back reads them.
     const auto wanted = wantedSupport(*support, QMNotedForm(form), QMHeldValues(held).reader_id.value_or(""), std::nullopt);
-    // Read for the app alone: the reader is told nothing of it, whatever its end.
     auto sendWith = std::make_shared<std::function<void(const json&)>>(
         [wanted, held = std::move(held), send = std::move(send)](const json& data) mutable {
             // Not read, nothing tells the new record apart: its send goes all the same,
@@ -128,9 +129,18 @@ void QMStateChange::listHeldBefore(std::string_view path, const json& form, std:
             }
             send(std::move(held));
         });
-    QMWebInstance::shareInstance()->asynReadQuietlyWithDict(
+    // The read is part of the spend: the reader's tap holds it, and the server's refusal of
+    // it (an expired login among them) is the spend's refusal, told as the spend's own and
+    // never followed by the spend. A read the network lost refuses nothing: the spend goes.
+    QMWebInstance::shareInstance()->asynReadForChangeWithDict(
         supportPageAsked(QMNotedForm(form)), change->readBack, [sendWith](const json& data) { (*sendWith)(data); },
-        [sendWith](const QMRequestFailure&) { (*sendWith)(json()); });
+        [sendWith, refused = std::move(refused)](const QMRequestFailure& failure) {
+            if (failure.envelope && QMWebInstance::readableEnvelope(*failure.envelope)) {
+                if (refused) refused(failure);
+                return;
+            }
+            (*sendWith)(json());
+        });
 }
 
 json QMStateChange::listHeld(std::string_view path, const json& form)
@@ -141,7 +151,8 @@ json QMStateChange::listHeld(std::string_view path, const json& form)
     case serverPaths::Finds::SupportRecord:
         // Whose record it is; what the records listed before the send is read before it
         // (listHeldBefore).
-        return {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)}};
+        return {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)},
+                {"cast", QMSupportCasts::newMark(change->path)}};
     case serverPaths::Finds::PhoneBound:
         return {{"phone_num", QMSafeString(QMUserBase::shareInstance()->phone_num)}};
     case serverPaths::Finds::ShelfAdded:
@@ -202,8 +213,14 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
         if (values.listed_newest)
             before = QMReadBack::SupportBefore{*values.listed_newest, QMCountOf(values.listed_at_newest)};
         const auto wanted = wantedSupport(*support, form, values.reader_id.value_or(""), std::move(before));
+        // The other casts of this device are counted as the page is judged: one sent or
+        // refused since this cast was sent counts as it stands then.
         return thenReader(readCheck(change->readBack, supportPageAsked(form),
-                                    [wanted](const json& data) { return QMReadBack::supportListed(data, wanted); }));
+                                    [wanted, path = std::string(p), noted, held](const json& data) {
+                                        auto judged = wanted;
+                                        judged.others = QMSupportCasts::others(path, noted, held);
+                                        return QMReadBack::supportListed(data, judged);
+                                    }));
     }
     case serverPaths::Finds::TaskClaimed:
         return listClaimCheck(form, p == serverPaths::kDailyTaskBonus ? "daily_task_list" : "personal_task_list");

@@ -10,6 +10,7 @@
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
+#include "core/net/QMSupportCasts.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -288,6 +289,7 @@ void QMPendingChanges::readLate(std::string_view path, const json& form, ns::Tim
     if (verdict == QMStateChange::Verdict::Done) return applyDone(path, form, state, tell, sentAt);
     // A read that failed: the next start reads it again.
     if (state.is_null()) return;
+    if (verdict == QMStateChange::Verdict::NotDone) QMSupportCasts::refused(path, form, sentAt);
     if (verdict == QMStateChange::Verdict::NotDone || !QMStateChange::movesHoldings(path))
         return known(path, form, sentAt);
     // Made or not, it can no longer be made: the reader's record tells the holdings it left.

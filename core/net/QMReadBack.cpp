@@ -191,14 +191,20 @@ Verdict supportListed(const json& data, const Support& wanted)
 {
     if (!wanted.before || !QMIsPlainId(wanted.readerId) || !wanted.amount) return Verdict::Unknown;
     const SupportPage page = supportPage(data, wanted);
-    const std::string& newest = wanted.before->newest;
-    if (std::any_of(page.own.begin(), page.own.end(), [&](const std::string& time) { return time > newest; }))
-        return Verdict::Done;
-    // A record made in the very second of the newest listed before: more of the reader's
-    // at that second than before, counted whole both times.
-    const auto atNewest = std::count(page.own.begin(), page.own.end(), newest);
-    if (wanted.before->atNewest && holdsWholeSecond(page, newest) && atNewest > *wanted.before->atNewest)
-        return Verdict::Done;
+    // The reader's records listed after what `since` listed: at a later time, and those
+    // more at its newest second than then, counted whole both times.
+    const auto listedAfter = [&page](const SupportBefore& since) {
+        const auto later = std::count_if(page.own.begin(), page.own.end(),
+                                         [&](const std::string& time) { return time > since.newest; });
+        const auto atNewest = std::count(page.own.begin(), page.own.end(), since.newest);
+        const bool moreAtNewest = since.atNewest && holdsWholeSecond(page, since.newest) && atNewest > *since.atNewest;
+        return std::int64_t(later) + (moreAtNewest ? std::int64_t(atNewest) - *since.atNewest : 0);
+    };
+    const auto others = std::int64_t(wanted.others.size());
+    if (listedAfter(*wanted.before) > others) return Verdict::Done;
+    // After an older page of another cast's, the cast's own record stands later still.
+    for (const auto& other : wanted.others)
+        if (other && other->newest < wanted.before->newest && listedAfter(*other) > others) return Verdict::Done;
     return Verdict::Unknown;
 }
 

@@ -71,16 +71,24 @@ struct Support {
     std::string operateType;
     std::optional<std::int64_t> amount;
     std::optional<SupportBefore> before;
+    // The other casts of this device of the same book, kind and amount that may have
+    // made such a record (made, under way or of unknown outcome), each with what the
+    // records listed before its send (nothing when that was not read).
+    std::vector<std::optional<SupportBefore>> others;
 };
 // The page of records asked: the newest, where one made just now stands.
 inline constexpr const char* kSupportPageCount = "50";
 // What a page read before the send lists for `wanted` (its `before` unread); nothing
 // when the page holds no list, or records none of whose times reads.
 std::optional<SupportBefore> supportBefore(const nlohmann::json& data, const Support& wanted);
-// A record of the reader's, of the kind and amount, listed after the send that was not
-// listed before it (a later time than any listed before; or more of them at the newest
-// second, on a page that also holds an older record), Done; else Unknown: a record the
-// page does not hold may stand further on, so no list says "not made".
+// Records of the reader's, of the kind and amount, listed after what a page read before
+// a send listed (at a later time than any listed then; or more of them at its newest
+// second, on pages that also hold an older record) that outnumber the other casts
+// (`others`): one of them is the cast's own, Done. Counted after the cast's own page and
+// after each other cast's page older than it, since every cast's record stands after
+// its own page: the others may account for one record each, never for more. Else
+// Unknown: a record the page does not hold may stand further on, so no list says "not
+// made".
 Verdict supportListed(const nlohmann::json& data, const Support& wanted);
 
 // All three holdings, or nothing when one is no whole amount.

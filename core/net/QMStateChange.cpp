@@ -4,6 +4,7 @@
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
+#include "core/net/QMSupportCasts.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
@@ -95,12 +96,18 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
             return;
         }
     }
-    // What the list's check needs is read before the send, and noted with it.
-    listHeldBefore(path, dict, [dict, path = std::string(path), check = std::move(check),
-                                blocks = std::move(blocks)](json held) mutable {
-        if (!check) check = listCheck(path, dict, held);
-        sendHeld(dict, path, std::move(check), std::move(blocks), std::move(held));
-    });
+    // What the list's check needs is read before the send, and noted with it; a refusal of
+    // that read ends the change unsent.
+    auto shared = std::make_shared<Blocks>(std::move(blocks));
+    listHeldBefore(
+        path, dict,
+        [dict, path = std::string(path), check = std::move(check), shared](json held) mutable {
+            if (!check) check = listCheck(path, dict, held);
+            sendHeld(dict, path, std::move(check), std::move(*shared), std::move(held));
+        },
+        [shared](const QMRequestFailure& failure) {
+            if (shared->failed) shared->failed(failure);
+        });
 }
 
 void QMStateChange::sendHeld(const json& dict, const std::string& path, Check check, Blocks blocks, json held)
@@ -121,7 +128,7 @@ void QMStateChange::sendHeld(const json& dict, const std::string& path, Check ch
             else if (failure.outcomeUnknown())
                 settle(check, failure, *shared);
             else {
-                answered(sent);
+                answered(sent, false);
                 if (shared->failed) shared->failed(failure);
             }
         });
@@ -136,14 +143,19 @@ std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path,
     // it: the note is what holds the next tap back.
     const bool heldBack = change && change->again == QMServerPaths::Again::HeldUntilKnown;
     if (!checked && !heldBack && (!change || !change->readBack)) return std::nullopt;
-    return Sent{std::string(path), form, false,
-                QMPendingChanges::note(path, form, held ? std::move(*held) : listHeld(path, form))};
+    json noted = held ? std::move(*held) : listHeld(path, form);
+    Sent sent{std::string(path), form, false, QMPendingChanges::note(path, form, noted)};
+    // Each cast the support records list is kept apart, for the read-backs of the others.
+    QMSupportCasts::sent(path, form, noted, sent.sentAt);
+    return sent;
 }
 
-void QMStateChange::answered(const std::optional<Sent>& sent)
+void QMStateChange::answered(const std::optional<Sent>& sent, bool made)
 {
     kMainQueue.check();
-    if (sent) QMPendingChanges::known(sent->path, sent->form, sent->sentAt);
+    if (!sent) return;
+    QMPendingChanges::known(sent->path, sent->form, sent->sentAt);
+    if (!made) QMSupportCasts::refused(sent->path, sent->form, sent->sentAt);
 }
 
 bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
@@ -159,7 +171,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     const Tell tell = [shared, failure, sent, check](Verdict verdict, const json& state) {
         if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !mayStillArrive(failure))) {
-            answered(sent);
+            answered(sent, verdict == Verdict::Done);
         } else {
             // Not known, or not made yet by a request that may still arrive: told as not
             // known, and read again later.

@@ -82,10 +82,13 @@ public:
     static nlohmann::json listHeld(std::string_view path, const nlohmann::json& form);
     // listHeld, and what the server lists that the check tells a change made after the
     // send apart from (the book's support records as they stand before a spend they
-    // list); then `send` with it, at once when nothing need be read. A read that fails
+    // list); then `send` with it, at once when nothing need be read. The read is part of
+    // the change: the reader's action holds it, and the server's refusal of it is the
+    // change's, told as the change's own refusal is (its tip, an expiry's login) and
+    // handed to `refused` instead of a send. A read the network lost or left unreadable
     // leaves that out: the change goes all the same, and its check cannot find it made.
     static void listHeldBefore(std::string_view path, const nlohmann::json& form,
-                               std::function<void(nlohmann::json held)> send);
+                               std::function<void(nlohmann::json held)> send, QMRequestFailure::Block refused);
     // listCheck with `held` (listHeld as the change was sent). Where `held` lacks what a
     // read needs (a note of an earlier version holds nothing), only a state that tells
     // without it does: never a support record found.
@@ -117,8 +120,9 @@ public:
     // `held`: what its check needs of the app's state (listHeldBefore); nothing, listHeld's.
     static std::optional<Sent> sending(std::string_view path, const nlohmann::json& form, bool checked = false,
                                        std::optional<nlohmann::json> held = std::nullopt);
-    // The change's answer was read: its outcome is known and the note goes.
-    static void answered(const std::optional<Sent>& sent);
+    // The change's answer was read: its outcome is known and the note goes. `made` false:
+    // the server refused it, or it never went out.
+    static void answered(const std::optional<Sent>& sent, bool made = true);
     // settle of the noted change `sent`: made, the note goes; not made, final only when
     // the request cannot still arrive (mayStillArrive), else told as not known; not
     // known, the note stays, and the state is read again once a late request would have

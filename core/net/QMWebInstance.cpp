@@ -83,6 +83,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadQuietlyWithDict(const json
     return post(dict, urlString, std::nullopt, ToastRule::Quiet, std::move(success), std::move(failure));
 }
 
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadForChangeWithDict(const json& dict, std::string_view urlString,
+                                                                        Success success, Failure failure)
+{
+    kMainQueue.check();
+    return post(dict, urlString, std::nullopt, ToastRule::PartOfChange, std::move(success), std::move(failure));
+}
+
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
                                                               Success success, Failure failure)
 {
@@ -166,12 +173,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     const std::string url = request.url;
     // A listed change sent plainly is read back as the list says, with what its read needs
     // of the app's state as it is sent.
-    QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict);
+    const json held = stateChange ? json() : QMStateChange::listHeld(path, dict);
+    QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict, held);
     // A change's success envelope is its answer only when it carries what the change's
     // answer carries, each of its kind; and the change is noted
     // pending until its outcome is known (a caller of QMStateChange notes its own).
     QMStateChange::Own own = QMStateChange::ownAnswer(path, dict);
-    auto sent = stateChange ? std::nullopt : QMStateChange::sending(path, dict);
+    auto sent = stateChange ? std::nullopt : QMStateChange::sending(path, dict, false, held);
     net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, sending, readBack = std::move(readBack),
                                             own = std::move(own), sent = std::move(sent)](net::HTTPResult result) {
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
@@ -206,9 +214,9 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                 QMStateChange::settle(readBack, *lost, std::move(blocks));
             return;
         }
-        QMStateChange::answered(sent);
         if (result.error) {
-            if (sending->rule == ToastRule::Quiet) {
+            QMStateChange::answered(sent, false);
+            if (sending->rule == ToastRule::Quiet || sending->rule == ToastRule::PartOfChange) {
                 if (failure) failure(QMRequestFailure::withError(*result.error));
             } else if (upload)
                 self->handleDownloadFailure(*result.error, failure);
@@ -217,6 +225,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
             return;
         }
         QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+        QMStateChange::answered(sent, envelope.kind() == QMResultKind::Success);
         // NOTE: a server that retires a token the moment it hands out another answers
         // "expired" to the requests that follow, and such an answer may come before the
         // one that hands out the new token: an expiry of the token held waits until the
@@ -233,7 +242,11 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
             return;
         self->answerEnvelope(sending, std::move(envelope));
     };
-    return m_manager->start(std::move(request), QMActionHold::held(url, std::move(completion)));
+    // A read that is part of a change is held as the change is: a second tap meanwhile is
+    // the same tap.
+    return m_manager->start(std::move(request), rule == ToastRule::PartOfChange
+                                                    ? QMActionHold::holding(std::move(completion))
+                                                    : QMActionHold::held(url, std::move(completion)));
 }
 
 void QMWebInstance::answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope)
@@ -281,6 +294,8 @@ void QMWebInstance::handleAnswer(QMEnvelope envelope, ToastRule rule, bool login
         if (success) success(envelope.data);
     } else {
         const std::string tip = envelope.tip;
+        // A code the reader can be told of (an answer with no readable envelope is none).
+        const bool refusal = readableEnvelope(envelope);
         // The caller hears of the failure before any reaction or toast of the client.
         if (failure)
             failure(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
@@ -303,6 +318,7 @@ void QMWebInstance::handleAnswer(QMEnvelope envelope, ToastRule rule, bool login
             // A request sent before the last repair speaks of the identifier it replaced.
             handleUUIDMistoken();
         const bool showsTip = alreadyTold || rule == ToastRule::Quiet ? false
+                              : rule == ToastRule::PartOfChange ? refusal && kind != QMResultKind::CallerFailure
                               : rule == ToastRule::Post
                                   ? kind != QMResultKind::CallerFailure
                                   : kind != QMResultKind::LoginTokenOutTime && kind != QMResultKind::UUIDMistoken;

@@ -104,6 +104,13 @@ public:
     // failures (a refusal, the network's) are told to its caller alone, nothing shown.
     std::shared_ptr<net::HTTPTask> asynReadQuietlyWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                            Success success, Failure failure);
+    // asynPostWithDict of a read that is part of a change the reader asked for (the
+    // support records read before a spend): the reader's action holds it as it holds the
+    // change, and a refusal of it is told as the change's own would be (its tip, an
+    // expiry's login), while a failure of the network or an answer without a readable
+    // envelope is told to its caller alone (the change goes, and its own answer tells).
+    std::shared_ptr<net::HTTPTask> asynReadForChangeWithDict(const nlohmann::json& dict, std::string_view urlString,
+                                                             Success success, Failure failure);
     // The same request as asynPostWithDict: also a POST.
     std::shared_ptr<net::HTTPTask> asynGetWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                    Success success, Failure failure);
@@ -152,6 +159,9 @@ private:
         Post,   // no toast for "330003" and "330008"
         Upload, // every code but "100000", "200100" and "310001" toasts
         Quiet,  // nothing toasts, the network's failures neither
+        // A read that is part of a change: refusals as Post, the network's failures and
+        // unreadable answers quiet.
+        PartOfChange,
     };
 
     // The client's reactions to result codes, as a set of bits.

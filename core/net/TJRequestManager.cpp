@@ -156,11 +156,12 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
     onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
     // A listed change is read back as the list says, with what its read needs of the
     // app's state as it is sent.
+    const json held = lost == Lost::ReadBack ? QMStateChange::listHeld(path, form) : json();
     QMStateChange::Check readBack =
-        lost == Lost::ReadBack ? QMStateChange::listCheck(path, form) : QMStateChange::Check();
+        lost == Lost::ReadBack ? QMStateChange::listCheck(path, form, held) : QMStateChange::Check();
     QMStateChange::Own own = QMStateChange::ownAnswer(path, form);
     // ... and noted pending until its outcome is known.
-    auto sent = lost == Lost::ReadBack ? QMStateChange::sending(path, form) : std::nullopt;
+    auto sent = lost == Lost::ReadBack ? QMStateChange::sending(path, form, false, held) : std::nullopt;
     std::string sentToken;
     for (const auto& [name, value] : request.fields)
         if (name == QMRequestFormat::kLoginTokenKey) sentToken = value;
@@ -205,12 +206,13 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
                 QMStateChange::settle(readBack, *lostAnswer, std::move(blocks));
             return;
         }
-        QMStateChange::answered(sent);
         if (result.error) {
+            QMStateChange::answered(sent, false);
             subscriber->sendError(transportError(*result.error));
             return;
         }
         QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+        QMStateChange::answered(sent, envelope.kind() == QMResultKind::Success);
         // NOTE: a server that retires a token the moment it hands out another answers
         // "expired" to the requests that follow, and such an answer may come before the
         // one that hands out the new token, through either client: an expiry waits until

@@ -186,6 +186,7 @@ constexpr RecordRows kRecordRows[] = {
      "a change the app noted in its own user defaults, never an answer: damaged notes in QMStateChangeTest"},
     {"QMNotedForm", "stores", nullptr, "the app's own request form, as sent or as noted in its user defaults"},
     {"QMHeldValues", "stores", nullptr, "what the app held at a change's send, noted in its own user defaults"},
+    {"QMNotedCast", "stores", nullptr, "a support cast the app kept in its own user defaults, never an answer"},
     {"QMChangeStateAnswer", "spend", "tests/core/net/QMStateChangeTest.cpp", ""},
     {"QMSupportRecord", "spend", "tests/core/net/QMStateChangeTest.cpp", ""},
 };

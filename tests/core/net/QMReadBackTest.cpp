@@ -150,7 +150,7 @@ TEST(QMReadBackTest, ASupportIsFoundByItsOwnRecordAlone)
         for (const auto& record : records) items.push_back(record);
         return json{{"consume_list", items}};
     };
-    const QMReadBack::Support ticket{"7", "1", 2, std::nullopt};
+    const QMReadBack::Support ticket{"7", "1", 2, std::nullopt, {}};
     // Before the send: the reader's identical ticket and another reader's at the newest
     // second, an older record after them.
     const json earlier = record("7", "1", "2", "2024-03-01 10:00:05");
@@ -205,12 +205,70 @@ TEST(QMReadBackTest, ASupportIsFoundByItsOwnRecordAlone)
         EXPECT_EQ(QMReadBack::supportListed(c.after, wanted), c.expected) << c.name;
     }
     // What it was sent with must be known: the reader and the amount.
-    for (QMReadBack::Support partial : {QMReadBack::Support{"", "1", 2, std::nullopt},
-                                        QMReadBack::Support{"7", "1", std::nullopt, std::nullopt}}) {
+    for (QMReadBack::Support partial : {QMReadBack::Support{"", "1", 2, std::nullopt, {}},
+                                        QMReadBack::Support{"7", "1", std::nullopt, std::nullopt, {}}}) {
         partial.before = QMReadBack::supportBefore(before, partial);
         EXPECT_EQ(partial.before, std::nullopt);
         partial.before = QMReadBack::SupportBefore{"2024-03-01 10:00:05", 1};
         EXPECT_EQ(QMReadBack::supportListed(list({later}), partial), Verdict::Unknown);
+    }
+}
+
+// The other casts of this device of the same kind and amount may each account for one of
+// the reader's records: only records that outnumber them prove the cast made. Counted
+// after the cast's own page, and after an older page of another's, after which the
+// cast's record stands too.
+TEST(QMReadBackTest, ARecordAnotherCastOfThisDeviceMayHaveMadeIsNoProof)
+{
+    const auto record = [](const char* time) {
+        return json{{"reader_info", {{"reader_id", "7"}}}, {"operate_type", "1"}, {"num", "2"}, {"operate_time", time}};
+    };
+    const json older = {{"reader_info", {{"reader_id", "9"}}}, {"operate_type", "1"}, {"num", "1"},
+                        {"operate_time", "2024-03-01 09:00:00"}};
+    const auto list = [&](std::initializer_list<const char*> times) {
+        json items = json::array();
+        for (const char* time : times) items.push_back(record(time));
+        items.push_back(older);
+        return json{{"consume_list", items}};
+    };
+    using Before = std::optional<QMReadBack::SupportBefore>;
+    const QMReadBack::SupportBefore nothingOwn{"2024-03-01 09:00:00", 0};
+    const QMReadBack::SupportBefore firstListed{"2024-03-01 10:00:05", 1};
+    struct Case {
+        const char* name;
+        QMReadBack::SupportBefore before;
+        std::vector<Before> others;
+        json after;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {"one record, no other cast", nothingOwn, {}, list({"2024-03-01 10:00:05"}), Verdict::Done},
+        {"one record, another cast under way", nothingOwn, {nothingOwn}, list({"2024-03-01 10:00:05"}),
+         Verdict::Unknown},
+        {"one record, another cast whose page was not read", nothingOwn, {std::nullopt},
+         list({"2024-03-01 10:00:05"}), Verdict::Unknown},
+        {"two records, another cast", nothingOwn, {nothingOwn}, list({"2024-03-01 10:00:06", "2024-03-01 10:00:05"}),
+         Verdict::Done},
+        {"two records in one second, another cast", nothingOwn, {nothingOwn},
+         list({"2024-03-01 10:00:05", "2024-03-01 10:00:05"}), Verdict::Done},
+        {"two records, two other casts", nothingOwn, {nothingOwn, std::nullopt},
+         list({"2024-03-01 10:00:06", "2024-03-01 10:00:05"}), Verdict::Unknown},
+        // The page before listed the other's record: after the other's older page both
+        // stand.
+        {"its record and the other's it listed before", firstListed, {nothingOwn},
+         list({"2024-03-01 10:00:07", "2024-03-01 10:00:05"}), Verdict::Done},
+        {"its record in the second of the other's", firstListed, {nothingOwn},
+         list({"2024-03-01 10:00:05", "2024-03-01 10:00:05"}), Verdict::Done},
+        {"only the other's record it listed before", firstListed, {nothingOwn}, list({"2024-03-01 10:00:05"}),
+         Verdict::Unknown},
+        // A page served stale, as it stood before the other: the other's record may be
+        // the one after it.
+        {"a stale page, the other's record alone", nothingOwn, {firstListed}, list({"2024-03-01 10:00:07"}),
+         Verdict::Unknown},
+    };
+    for (const auto& c : cases) {
+        const QMReadBack::Support wanted{"7", "1", 2, c.before, c.others};
+        EXPECT_EQ(QMReadBack::supportListed(c.after, wanted), c.expected) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMSupportCasts.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
@@ -83,7 +84,11 @@ protected:
     }
     static json balance(const std::string& qmb) { return {{"prop_info", {{"rest_qmb", qmb}}}}; }
     // The changes noted pending go: each case sends its change anew.
-    static void forgetPending() { TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey); }
+    static void forgetPending()
+    {
+        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
+        TJCacheFlag::tj_cacheValue(std::nullopt, QMSupportCasts::kDefaultsKey);
+    }
     // The notes stay as stored while this run forgets it sent them: the next start finds
     // them so.
     static void leftByAnEarlierRun()
@@ -379,6 +384,57 @@ TEST_F(QMStateChangeTest, ALateArrivalIsCaughtAcrossAKill)
         EXPECT_EQ(app->toastMessages(), lands ? std::vector<std::string>{"投月票成功"} : std::vector<std::string>{});
         EXPECT_EQ(server.requestCount(path), 0u);
     }
+}
+
+// The casts of this device are kept with the pending changes: a monthly ticket made
+// and answered, then an identical one sent after a page of records as it stood before
+// the first, and the run killed before its answer. At the next start the first's record
+// is no proof of the second: not known, nothing told. Its own record beside the first's,
+// or a first cast this device never kept, and it is made.
+TEST_F(QMStateChangeTest, AnotherCastOfThisDeviceIsCountedAcrossAKill)
+{
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    QMUserBase::shareInstance()->reader_id = "7";
+    struct Case {
+        const char* name;
+        bool firstKept;
+        int recordsListed;
+        std::vector<std::string> toasts;
+    };
+    for (const auto& c : {Case{"the first's record alone", true, 1, {}},
+                          Case{"both records", true, 2, {"投月票成功"}},
+                          Case{"no first kept, one record", false, 1, {"投月票成功"}}}) {
+        SCOPED_TRACE(c.name);
+        forgetPending();
+        server.clearRequests();
+        app->toasts.clear();
+        const double firstAt = ns::now();
+        if (c.firstKept) {
+            const auto first = QMStateChange::sending(path, form, false,
+                                                      json{{"reader_id", "7"}, {"cast", "first"}, {"listed_newest", ""}});
+            ASSERT_TRUE(first);
+            QMStateChange::answered(first);
+        }
+        passTime(5);
+        // The page read before the second listed nothing: it was served as it stood
+        // before the first.
+        const auto second = QMStateChange::sending(
+            path, form, false, json{{"reader_id", "7"}, {"cast", "second"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
+        ASSERT_TRUE(second);
+        leftByAnEarlierRun();
+        json listed = json::array();
+        for (int i = 0; i < c.recordsListed; ++i) listed.push_back(supportRecord("7", "1", "1", firstAt + 5 * i));
+        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", listed}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
+                                  QMPendingChanges::kLateArrivalSeconds + 5));
+        settleRequests();
+        EXPECT_EQ(app->toastMessages(), c.toasts);
+        EXPECT_EQ(server.requestCount(path), 0u);
+    }
+    forgetPending();
 }
 
 // A ticket whose request never reached the server, then another change moves the same
@@ -901,7 +957,8 @@ protected:
         server.route(readBack, test::FakeAnswer::success(row.notDone.is_null() ? json{{"consume_list", json::array()}}
                                                                                : row.notDone));
         std::optional<json> held;
-        QMStateChange::listHeldBefore(row.path, row.form, [&held](json h) { held = std::move(h); });
+        QMStateChange::listHeldBefore(row.path, row.form, [&held](json h) { held = std::move(h); },
+                                      [&held](const QMRequestFailure&) { held = json(); });
         EXPECT_TRUE(runUntil([&] { return held.has_value(); }));
         return held.value_or(nullptr);
     }

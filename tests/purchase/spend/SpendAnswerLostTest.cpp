@@ -11,6 +11,7 @@
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
+#include "platform/foundation/ActionScope.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Sandbox.h"
 #include "purchase/spend/TJConsumeManager.h"
@@ -22,13 +23,18 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace spendtest {
 namespace {
 
 using nlohmann::json;
+
+// Where the device keeps its support casts apart, each case starting without any.
+constexpr const char* kSupportCastsKey = "support_casts";
 
 // The server's side of one reader: its holdings, changed once per spend it takes.
 struct Holdings {
@@ -103,7 +109,11 @@ protected:
     }
     static void pointAt(const std::string& url) { EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(url))); }
     // The spends noted pending go: each case sends its spend anew.
-    static void forgetPending() { TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey); }
+    static void forgetPending()
+    {
+        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
+        TJCacheFlag::tj_cacheValue(std::nullopt, kSupportCastsKey);
+    }
 
     bool toldOfAFailure() const
     {
@@ -234,6 +244,250 @@ TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneNotListedIsNotKnown)
         EXPECT_EQ(app->toastMessages(), c.unknown ? std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)}
                                                   : std::vector<std::string>{});
     }
+}
+
+// The support records read before a monthly ticket or a reward is part of the spend: a
+// refusal of it (the token expired, or any other refusal the server words) is told as
+// the spend's own, as a recommendation ticket, with no read before it, tells its own
+// refusal; and the spend is not sent. An expiry sets off the device's silent login.
+TEST_F(SpendAnswerLostTest, ARefusalOfTheReadBeforeASpendIsToldAsTheSpendsAndNothingIsSent)
+{
+    server.route(std::string(QMWebInstance::kAutoLoginPath),
+                 test::FakeAnswer::success({{"reader_info", {{"account", "reader1"}, {"reader_id", "7"}}},
+                                            {"login_token", "token2"}}));
+    struct Case {
+        const char* name;
+        const char* path;
+        // The request the server refuses: the spend itself, or the read before it.
+        const char* refused;
+        const char* code;
+        const char* tip;
+    };
+    const std::vector<Case> cases = {
+        {"recommendation ticket, expired", TJConsumeManager::kRecommendPath, TJConsumeManager::kRecommendPath,
+         "200100", "登录已过期"},
+        {"monthly ticket, its read expired", TJConsumeManager::kTicketPath, QMServerPaths::kBookOperateList, "200100",
+         "登录已过期"},
+        {"reward, its read expired", TJConsumeManager::kAwardPath, QMServerPaths::kBookOperateList, "200100",
+         "登录已过期"},
+        {"monthly ticket, its read refused", TJConsumeManager::kTicketPath, QMServerPaths::kBookOperateList, "400001",
+         "书籍不存在"},
+        {"reward, its read refused", TJConsumeManager::kAwardPath, QMServerPaths::kBookOperateList, "400001",
+         "书籍不存在"},
+        // A code the client passes on without a word ends the spend as quietly.
+        {"monthly ticket, its read passed on", TJConsumeManager::kTicketPath, QMServerPaths::kBookOperateList,
+         "330003", "不显示"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        app->toasts.clear();
+        forgetPending();
+        // Past the pace of silent logins, so that each case's expiry sets one off.
+        passTime(3600);
+        QMUserBase::shareInstance()->login_token = "token1";
+        server.route(QMServerPaths::kBookOperateList, [this](const test::FakeRequest&) {
+            return test::FakeAnswer::success(holdings.records());
+        });
+        // The server refuses the spend as it refused the read.
+        for (const char* path : {TJConsumeManager::kRecommendPath, TJConsumeManager::kTicketPath,
+                                 TJConsumeManager::kAwardPath})
+            server.route(path, test::FakeAnswer::failure(c.code, c.tip));
+        server.route(c.refused, test::FakeAnswer::failure(c.code, c.tip));
+        int done = 0, failed = 0, unknown = 0;
+        const auto failuer = [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; };
+        if (std::string_view(c.path) == TJConsumeManager::kAwardPath)
+            TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, failuer);
+        else if (std::string_view(c.path) == TJConsumeManager::kTicketPath)
+            TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, failuer);
+        else
+            TJConsumeManager::tjConsumeRecommendBook(book(), 1, [&] { ++done; }, failuer);
+        ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(std::tuple(done, failed, unknown), std::tuple(0, 1, 0));
+        EXPECT_EQ(app->toastMessages(), std::string_view(c.code) == "330003" ? std::vector<std::string>{}
+                                                                               : std::vector<std::string>{c.tip});
+        if (std::string_view(c.path) != c.refused) {
+            EXPECT_EQ(server.requestCount(c.path), 0u);
+        }
+        if (std::string_view(c.code) == "200100") {
+            EXPECT_EQ(server.requestCount(QMWebInstance::kAutoLoginPath), 1u);
+        }
+        EXPECT_TRUE(QMPendingChanges::all().empty());
+    }
+}
+
+// The tap that casts a monthly ticket or a reward holds for the whole spend: the read
+// before it, the spend's request, and what their answers start. A second tap while the
+// read is under way is the same tap.
+TEST_F(SpendAnswerLostTest, TheTapIsHeldFromTheReadBeforeASpendToItsEnd)
+{
+    server.route(QMServerPaths::kBookOperateList, [this](const test::FakeRequest&) {
+        return test::FakeAnswer::success(holdings.records()).withDelay(std::chrono::milliseconds(300));
+    });
+    for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath}) {
+        SCOPED_TRACE(path);
+        server.clearRequests();
+        forgetPending();
+        server.route(path, [this, path = std::string(path)](const test::FakeRequest& request) {
+            return test::FakeAnswer::success(holdings.take(path, request)).withDelay(std::chrono::milliseconds(300));
+        });
+        std::weak_ptr<void> hold;
+        int done = 0, failed = 0;
+        {
+            ns::ActionScope tap([&]() -> ns::ActionScope::Hold {
+                auto made = std::make_shared<int>(0);
+                hold = made;
+                return made;
+            });
+            if (std::string_view(path) == TJConsumeManager::kAwardPath)
+                TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; },
+                                                     [&](const QMRequestFailure&) { ++failed; });
+            else
+                TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; },
+                                                      [&](const QMRequestFailure&) { ++failed; });
+        }
+        EXPECT_FALSE(hold.expired()) << "the read before the spend holds the tap";
+        ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(path) == 1; }, 1));
+        EXPECT_FALSE(hold.expired()) << "the spend's request holds the tap";
+        ASSERT_TRUE(passTimeUntil([&] { return done + failed > 0; }, 1));
+        runUntilIdle();
+        EXPECT_EQ(done, 1);
+        EXPECT_TRUE(hold.expired()) << "the hold outlived the spend";
+    }
+}
+
+// Two casts of one device of the same kind and amount on one book, overlapping or one
+// after the other, each with an outcome of its own: a record of the reader's listed
+// after a lost cast's send is that cast's only when no other cast of this device (made,
+// under way or of unknown outcome) can account for it. Otherwise the lost one stays not
+// known, never told made while the server made one. Casts that were each made are each
+// found, and an identical cast made long before the lost one, listed before its send,
+// accounts for nothing after it.
+TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
+{
+    struct Outcome {
+        int done = 0, failed = 0, unknown = 0;
+        bool ended() const { return done + failed + unknown > 0; }
+        std::tuple<int, int, int> told() const { return {done, failed, unknown}; }
+    };
+    constexpr Outcome kDone{1, 0, 0}, kNotKnown{0, 0, 1};
+    // What the server does with each request of the cast's path, in turn.
+    enum class Server {
+        Take,         // makes the cast and answers
+        TakeSilently, // makes the cast, its answer held past the time-out
+        TakeCut,      // makes the cast, its answer cut short
+        Lose,         // never makes it: the request was lost on its way
+        HoldThenTake, // holds the request past its window, until the next one comes
+        LoseReleasing // lost, and lets the held one through before its own answer
+    };
+    struct Case {
+        const char* name;
+        std::vector<Server> server;
+        Outcome first, second;
+        // The records page read before the second cast is the one read before the first.
+        bool stalePageBeforeSecond = false;
+        // The second is cast once the first's request has reached the server, or once the
+        // first has ended and a late request would have arrived.
+        bool overlap = true;
+        // Besides the read-backs' own text.
+        std::vector<std::string> toasts;
+    };
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    const std::vector<Case> cases = {
+        {"the first lost, the second made", {Server::Lose, Server::Take}, kNotKnown, kDone, false, true, {unknown}},
+        {"the first made, the second lost after a stale page", {Server::Take, Server::Lose}, kDone, kNotKnown, true,
+         false, {unknown}},
+        {"the first held past its window, the second lost", {Server::HoldThenTake, Server::LoseReleasing}, kNotKnown,
+         kNotKnown, false, false, {unknown, unknown}},
+        {"both made, both answers lost", {Server::TakeSilently, Server::TakeCut}, kDone, kDone, false, true, {}},
+        {"the first made long before, the second's answer lost", {Server::Take, Server::TakeCut}, kDone, kDone, false,
+         false, {}},
+    };
+    for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(path) + ": " + c.name);
+            server.clearRequests();
+            app->toasts.clear();
+            forgetPending();
+            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+            const json pageBefore = holdings.records();
+            auto calls = std::make_shared<std::atomic<int>>(0);
+            auto records = std::make_shared<std::atomic<int>>(0);
+            auto released = std::make_shared<std::atomic<bool>>(false);
+            auto heldTaken = std::make_shared<std::atomic<bool>>(false);
+            const auto waitFor = [](const std::shared_ptr<std::atomic<bool>>& flag) {
+                for (int i = 0; i < 1000 && !flag->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            };
+            server.route(QMServerPaths::kBookOperateList, [this, records, pageBefore,
+                                                           stale = c.stalePageBeforeSecond](const test::FakeRequest&) {
+                // The first read is the first cast's, the second the second cast's when
+                // nothing was read back between.
+                const int call = ++*records;
+                return test::FakeAnswer::success(stale && call == 2 ? pageBefore : holdings.records());
+            });
+            server.route(path, [this, path = std::string(path), calls, released, heldTaken, waitFor,
+                                steps = c.server](const test::FakeRequest& request) {
+                const int call = (*calls)++;
+                const Server step = call < int(steps.size()) ? steps[call] : Server::Lose;
+                const auto silent = [](json data) { return test::timeOutAnswer().make(std::move(data)); };
+                switch (step) {
+                case Server::Take:
+                    return test::FakeAnswer::success(holdings.take(path, request));
+                case Server::TakeSilently:
+                    return silent(holdings.take(path, request));
+                case Server::TakeCut:
+                    holdings.take(path, request);
+                    return test::FakeAnswer::raw("{\"code\":\"10").withStatus(200);
+                case Server::Lose:
+                    return silent(holdings.now());
+                case Server::HoldThenTake:
+                    waitFor(released);
+                    {
+                        auto answer = test::FakeAnswer::success(holdings.take(path, request));
+                        heldTaken->store(true);
+                        return answer;
+                    }
+                case Server::LoseReleasing:
+                    released->store(true);
+                    waitFor(heldTaken);
+                    return silent(holdings.now());
+                }
+                return silent(holdings.now());
+            });
+            Outcome first, second;
+            const auto cast = [path](Outcome& outcome) {
+                const auto failuer = [&outcome](const QMRequestFailure& f) {
+                    f.outcomeKnown() ? ++outcome.failed : ++outcome.unknown;
+                };
+                if (std::string_view(path) == TJConsumeManager::kAwardPath)
+                    TJConsumeManager::tjConsumeAwardBook(book(), 100, [&outcome](std::int64_t) { ++outcome.done; },
+                                                         failuer);
+                else
+                    TJConsumeManager::tjConsumeTicketBook(book(), 1, [&outcome] { ++outcome.done; }, failuer);
+            };
+            cast(first);
+            if (c.overlap) {
+                ASSERT_TRUE(runUntil([&] { return server.requestCount(path) == 1; }));
+            } else {
+                ASSERT_TRUE(runUntil([&] { return first.ended(); }));
+                ASSERT_TRUE(settleRequests());
+                passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+                ASSERT_TRUE(settleRequests());
+            }
+            cast(second);
+            ASSERT_TRUE(runUntil([&] { return first.ended() && second.ended(); }));
+            ASSERT_TRUE(settleRequests());
+            // Nothing read later tells either otherwise.
+            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+            ASSERT_TRUE(settleRequests());
+            released->store(true);
+            heldTaken->store(true);
+            EXPECT_EQ(server.requestCount(path), 2u);
+            EXPECT_EQ(first.told(), c.first.told()) << "the first: done, failed, not known";
+            EXPECT_EQ(second.told(), c.second.told()) << "the second: done, failed, not known";
+            EXPECT_EQ(app->toastMessages(), c.toasts);
+        }
 }
 
 // The reader's record read after a lost answer, broken every way an answer can be: the
