@@ -371,14 +371,22 @@ TEST_F(UnsettledTrialTest, AnUnsettledTrialIsAskedAgainOnlyForANewToken)
     LiveTokens tokens(server, {held});
     endTrialReads(TrialEnd::Code500000);
     QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "undefined"}});
-    for (const Client client : {Client::Callback, Client::Signal, Client::Callback}) {
-        const auto answer = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+    // Two reads that wait for the same trial's read, then two more after it.
+    const auto first = send(Client::Callback, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+    const auto second = send(Client::Signal, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
+    ASSERT_TRUE(runUntil([&] { return (first->ended && second->ended) || server.requestCount(trialRead) > 3; }, 60));
+    ASSERT_EQ(server.requestCount(trialRead), 1u) << "the trial's read asked again by itself";
+    ASSERT_TRUE(settleRequests());
+    for (const Client client : {Client::Signal, Client::ReadBack}) {
+        const auto answer = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1203"}});
         ASSERT_TRUE(endsOrLoops(answer));
-        ASSERT_EQ(server.requestCount(trialRead), 1u) << "the trial's read asked again by itself";
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(answer->ends, 1);
     }
+    EXPECT_EQ(first->ends, 1);
+    EXPECT_EQ(second->ends, 1);
     EXPECT_EQ(server.requestCount(trialRead), 1u);
+    EXPECT_EQ(server.requestCount(QMServerPaths::kChapterInfo), 4u);
     for (const auto& sent : server.requestsTo(QMServerPaths::kChapterInfo)) EXPECT_EQ(sent.field("login_token"), held);
 
     // A new token handed out is a trial of its own, asked once; answered, it settles.
