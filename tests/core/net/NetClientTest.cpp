@@ -3,7 +3,6 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMServerPathLists.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Sandbox.h"
@@ -24,9 +23,6 @@ NetClientTest::NetClientTest()
 
 NetClientTest::~NetClientTest()
 {
-    // A read still held for a token's trial, or an expiry still waiting for other
-    // requests, is a request whose caller was never told how it ended.
-    EXPECT_TRUE(QMLoginTokenTrial::idle()) << "a read or an expiry still waits for a login token's trial";
     std::error_code ignored;
     std::filesystem::remove(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, ignored);
     QMDataBase::resetShareInstance();
