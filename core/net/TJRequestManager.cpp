@@ -147,8 +147,11 @@ QMLoginTokenTrial::Go TJRequestManager::road(const EnvelopeSending& sending, net
                 net::HTTPRequest carried = request;
                 if (carry) {
                     bool found = false;
-                    for (auto& [name, value] : carried.fields)
-                        if (name == QMRequestFormat::kLoginTokenKey) value = *carry, found = true;
+                    for (auto& [name, value] : carried.fields) {
+                        if (name != QMRequestFormat::kLoginTokenKey) continue;
+                        value = *carry;
+                        found = true;
+                    }
                     if (!found && !carry->empty())
                         carried.fields.emplace_back(std::string(QMRequestFormat::kLoginTokenKey), *carry);
                 }
