@@ -1,5 +1,6 @@
 #include "core/model/QMUserBase.h"
 
+#include "core/net/QMLoginTokenTrial.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 
@@ -223,6 +224,7 @@ void QMUserBase::tryLoginToken(const std::string& token)
     else if (token == held)
         held_login_token = std::string();
     login_token = token;
+    QMLoginTokenTrial::handedOut();
 }
 
 bool QMUserBase::loginTokenAccepted(std::string_view sent)

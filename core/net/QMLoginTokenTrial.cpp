@@ -34,29 +34,78 @@ QMLoginTokenTrial::Waits& QMLoginTokenTrial::waits()
     return shared;
 }
 
-bool QMLoginTokenTrial::waitForATakenToken(std::string_view path, const Ask& ask, std::function<void()> send)
+QMRequestFailure QMLoginTokenTrial::unsentFailure()
 {
     kMainQueue.check();
+    return QMRequestFailure::withError(net::HTTPError{net::HTTPErrorCode::CannotConnectToHost,
+                                                      "QMLoginTokenTrial: no login token the server takes to carry",
+                                                      0, {}});
+}
+
+void QMLoginTokenTrial::send(std::string_view path, const Ask& ask, Go go)
+{
+    kMainQueue.check();
+    decide(path, std::nullopt, false, ask, std::move(go));
+}
+
+void QMLoginTokenTrial::answer(std::string_view path, const std::string& sentToken, QMResultKind kind,
+                               bool mayGoAgain, const Ask& ask, std::function<void()> tell, Go again)
+{
+    kMainQueue.check();
+    auto settle = [path = std::string(path), sentToken, kind, mayGoAgain, ask, tell = std::move(tell),
+                   again = std::move(again)] {
+        if (sendAgain(path, sentToken, kind) && mayGoAgain) return decide(path, sentToken, false, ask, again);
+        tell();
+    };
+    // NOTE: a server that retires a token the moment it hands out another answers
+    // "expired" to the requests that follow, and such an answer may come before the one
+    // that hands out the new token, through either client.
+    if (kind == QMResultKind::LoginTokenOutTime && mayGoAgain && waitsForOthers(sentToken, settle)) return;
+    settle();
+}
+
+void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string> refused, bool waited,
+                               const Ask& ask, Go go)
+{
     const auto reader = QMUserBase::shareInstance();
-    const std::string onTrial = QMSafeString(reader->login_token);
-    if (!ask || !QMServerPaths::answeredToEachReaderHisOwn(path) || QMSafeString(reader->held_login_token).empty() ||
-        onTrial.empty())
-        return false;
+    const std::string current = QMSafeString(reader->login_token);
+    const std::string held = QMSafeString(reader->held_login_token);
+    if (!QMServerPaths::answeredToEachReaderHisOwn(path) || held.empty() || current.empty()) {
+        // NOTE: with nothing on trial the token the reader holds is the one the server
+        // took last (or a login's, whose record is the reader's all the same; or none, a
+        // visitor's): what a request made now would carry.
+        if (!refused && !waited) return go.send(std::nullopt);
+        return go.send(current);
+    }
     Waits& all = waits();
-    all.reads.push_back(std::move(send));
-    if (!all.asking.empty()) return true;
-    all.asking = onTrial;
-    // NOTE: whatever the answer, the reads go: the trial is decided (the token taken, or
-    // the held one back), or the server could not be asked (a lost answer), and the read
-    // then fares as it would have.
+    if (waited || !ask || all.unsettled == current) {
+        // The trial is not settled: the held token is the server's last word. Refused
+        // itself, there is none the server takes, and the untried one never goes.
+        if (refused && *refused == held) return go.fail(unsentFailure());
+        return go.send(held);
+    }
+    all.reads.push_back([path = std::string(path), refused, ask, go] { decide(path, refused, true, ask, go); });
+    if (!all.asking.empty()) return;
+    all.asking = current;
+    // NOTE: whatever the answer, each read waiting goes once, and none waits again: the
+    // trial is decided (the token taken, or the held one back), or the read goes with the
+    // held token; a trial left unsettled is asked again only for a new token.
     ask([] {
         Waits& waiting = waits();
+        const auto record = QMUserBase::shareInstance();
+        if (QMSafeString(record->login_token) == waiting.asking && !QMSafeString(record->held_login_token).empty())
+            waiting.unsettled = waiting.asking;
         waiting.asking.clear();
         std::vector<std::function<void()>> reads = std::move(waiting.reads);
         waiting.reads.clear();
         for (auto& read : reads) read();
     });
-    return true;
+}
+
+void QMLoginTokenTrial::handedOut()
+{
+    kMainQueue.check();
+    waits().unsettled.clear();
 }
 
 void QMLoginTokenTrial::underWay(const std::string& token)
@@ -92,6 +141,24 @@ void QMLoginTokenTrial::tellWaiting(const std::string& token)
     std::vector<std::function<void()>> expiries = std::move(waiting->second);
     all.expiries.erase(waiting);
     for (auto& handle : expiries) handle();
+}
+
+QMLoginTokenTrial::Answering::Answering(std::string token)
+    : m_token(std::move(token))
+{
+    answered(m_token);
+}
+
+QMLoginTokenTrial::Answering::~Answering()
+{
+    tellWaiting(m_token);
+}
+
+bool QMLoginTokenTrial::idle()
+{
+    kMainQueue.check();
+    const Waits& all = waits();
+    return all.reads.empty() && all.asking.empty() && all.expiries.empty();
 }
 
 void QMLoginTokenTrial::forget()

@@ -1,60 +1,116 @@
 #pragma once
-// What an answer says of the login token its request carried, for both request
-// clients: a success of a path the server gives only to the reader its token names keeps
-// a token on trial for good, and takes a login's record as the server's own reader (a
-// read any visitor gets is answered whatever the token, and proves nothing); an
-// "expired" sends the request once more where the reader's login did not expire (a
-// token on trial refused, the held one back; a token no longer held). The shared reader
-// record is changed and stored here (see QMUserBase::tryLoginToken). Main queue only.
+// The one road of the login token for both request clients: which token a request
+// carries, when it waits, and what an answer says of the token it carried. A success of
+// a path the server gives only to the reader its token names keeps a token on trial for
+// good, and takes a login's record as the server's own reader (a read any visitor gets
+// is answered whatever the token, and proves nothing); an "expired" sends the request
+// once more where the reader's login did not expire (a token on trial refused, the held
+// one back; a token no longer held). The shared reader record is changed and stored
+// here (see QMUserBase::tryLoginToken). Main queue only.
 //
-// Both clients also share here what a token's answers wait for: a read that tells each
-// reader what he holds goes only with a token the server has taken, and an "expired" to
-// a token waits while other requests that carried it, of either client, are under way.
+// What waits here, for requests of either client: a read that tells each reader what he
+// holds goes only with a token the server has taken (while a token is on trial it waits
+// for one read only the reader gets to settle the trial), and an "expired" to a token
+// waits while other requests that carried it are under way. Every wait ends exactly
+// once, however its answer ends, and nothing waits again after it: a trial whose read
+// was lost, refused with another code or unreadable is not asked again in a loop.
 #include "core/QMEnvelope.h"
+#include "core/net/QMRequestFailure.h"
 #include "platform/foundation/MainQueueChecker.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QMLoginTokenTrial {
 public:
-    // The answer of kind `kind` to a request to `path` that carried `sentToken` ("" for
-    // none). True when the request is to go once more, with the token the reader holds
-    // now, and the answer is not to be told or reacted to.
-    [[nodiscard]] static bool sendAgain(std::string_view path, std::string_view sentToken, QMResultKind kind);
-
-    // A read that answers each reader what he holds (QMServerPaths::
-    // answeredToEachReaderHisOwn) is answered as to a visitor when it carries a token the
-    // server does not take (a damaged one handed out), and what a visitor is told (a paid
-    // chapter locked, no text) would be stored as the reader's. So while a token is on
-    // trial such a read waits until the server has said whether it takes it: true when
-    // `send` waits (`ask` sends the read only the reader gets, QMServerPaths::
-    // tokenTrialRead, and calls its argument once that is answered, whatever the answer;
-    // reads that come meanwhile wait for the same answer), false when the caller sends at
-    // once. `send` carries the token the reader holds when it runs.
+    // Sends the read only the reader gets (QMServerPaths::tokenTrialRead) through the
+    // callback client, told to nobody, and calls `answered` once it has ended, whatever
+    // its end: the trial is settled by what that answer did to the reader record.
     using Ask = std::function<void(std::function<void()> answered)>;
-    [[nodiscard]] static bool waitForATakenToken(std::string_view path, const Ask& ask, std::function<void()> send);
 
-    // A request that carries `token` is sent, or its answer has come (the answer is
-    // handled before tellWaiting).
+    // How one request goes, as the road decides: exactly one of the two is called, once.
+    struct Go {
+        // Sends the request. `carry`: the token it carries in place of the one it was
+        // made with (and of a caller's own); nothing: as it was made.
+        std::function<void(const std::optional<std::string>& carry)> send;
+        // Ends it unsent, as a network failure (unsentFailure): a read that tells each
+        // reader his own has no token the server takes to carry (the held one refused
+        // while the trial of the new one is not settled).
+        QMRequestFailure::Block fail;
+    };
+
+    // The failure a request ends with that goes unsent for want of a token the server
+    // takes: a transport error, as of a host never reached (it changed nothing), told as
+    // the network's.
+    static QMRequestFailure unsentFailure();
+
+    // The first sending of a request to `path`. A read that answers each reader what he
+    // holds (QMServerPaths::answeredToEachReaderHisOwn) is answered as to a visitor when
+    // it carries a token the server does not take (a damaged one handed out), and what a
+    // visitor is told (a paid chapter locked, no text) would be stored as the reader's.
+    // So while a token is on trial such a read waits for the trial's one read (`ask`;
+    // reads that come meanwhile wait for the same answer) and then goes with the token
+    // the server has taken: the new one, or the held one back. A trial that read left
+    // unsettled (lost, timed out, refused with another code, unreadable) is not asked
+    // again: the read, and every such read after it until a new token is handed out,
+    // goes with the held token, the server's last word. Any other request goes at once,
+    // as it was made.
+    static void send(std::string_view path, const Ask& ask, Go go);
+
+    // An answer of kind `kind` to a request to `path` that carried `sentToken` ("" for
+    // none); `mayGoAgain`: it has not gone once more already. Calls exactly one of
+    // `tell` (the client handles the answer as it came) or `again`, once: an "expired"
+    // that says nothing of the reader's login (a token on trial refused, or one no longer
+    // held) sends the request once more, its token decided as `send` decides it, so a
+    // read of each reader his own never goes with a token on trial; an "expired" to a
+    // token that other requests carried, of either client, waits first until none is
+    // under way, since one of their answers may hand out the token that replaced it.
+    static void answer(std::string_view path, const std::string& sentToken, QMResultKind kind, bool mayGoAgain,
+                       const Ask& ask, std::function<void()> tell, Go again);
+
+    // An answer handed out a token anew (QMUserBase::tryLoginToken): a trial of its own,
+    // whose read is asked once, even when an earlier one of the same text was left
+    // unsettled.
+    static void handedOut();
+
+    // A request that carries `token` is sent.
     static void underWay(const std::string& token);
-    static void answered(const std::string& token);
-    // An "expired" to a request that carried `token` while other requests that carried
-    // it are under way: one of their answers may hand out the token that replaced it.
-    // True when `handle` waits until none is (tellWaiting); false when none is, and the
-    // caller handles the answer now.
-    [[nodiscard]] static bool waitsForOthers(const std::string& token, std::function<void()> handle);
-    // Handles the expiries that waited for `token` once no request that carried it is
-    // under way.
-    static void tellWaiting(const std::string& token);
+    // Lives while the answer to a request that carried `token` is handled: from its
+    // start that request is under way no more, and at its end the expiries that waited
+    // for the token's requests are told once none is under way.
+    class Answering {
+    public:
+        explicit Answering(std::string token);
+        ~Answering();
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+
+    private:
+        std::string m_token;
+    };
+
+    // True when nothing waits here: no read for a trial, no trial read under way, no
+    // expiry for other requests (a test's end: every wait ended).
+    static bool idle();
     // Forgets every wait (a test's fresh start: what one test left under way never holds
     // the next one's reads).
     static void forget();
 
 private:
+    // Whether the answer sends the request once more (see answer), after what it says of
+    // the token is taken into the reader record.
+    [[nodiscard]] static bool sendAgain(std::string_view path, std::string_view sentToken, QMResultKind kind);
+    // Sends, makes wait or fails a request by the token it may carry; `refused`: the
+    // token its last sending carried, refused; `waited`: it waited for a trial already.
+    static void decide(std::string_view path, std::optional<std::string> refused, bool waited, const Ask& ask, Go go);
+    static void answered(const std::string& token);
+    [[nodiscard]] static bool waitsForOthers(const std::string& token, std::function<void()> handle);
+    static void tellWaiting(const std::string& token);
+
     struct Waits {
         // Requests under way by the token they carried; the expiries waiting for them.
         std::map<std::string, std::size_t> underWay;
@@ -62,6 +118,8 @@ private:
         // The token on trial whose taking is being asked, and the reads waiting for it.
         std::string asking;
         std::vector<std::function<void()>> reads;
+        // The token on trial whose read ended without settling it: not asked again.
+        std::string unsettled;
     };
     static Waits& waits();
     static constexpr ns::MainQueueChecker kMainQueue{"QMLoginTokenTrial"};

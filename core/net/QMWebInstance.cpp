@@ -100,34 +100,76 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, 
 std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string_view path,
                                                    std::optional<std::string> fileBytes, ToastRule rule,
                                                    Success success, Failure failure, bool silentLogin,
-                                                   bool stateChange, bool resent)
+                                                   bool stateChange)
 {
+    auto asked = std::make_shared<const Asked>(Asked{dict, std::string(path), std::move(fileBytes), rule,
+                                                     std::move(success), std::move(failure), silentLogin,
+                                                     stateChange, m_reactions});
     // A read that tells the reader what he holds goes with a token the server has taken,
     // whoever asks it (a screen, a lost change's read-back): one on trial waits for the
     // server's word (QMLoginTokenTrial), and the task started then is the caller's no more.
-    if (!resent) {
-        const auto ask = [weak = weak_from_this()](std::function<void()> answered) {
-            const auto self = weak.lock();
-            if (!self) return answered();
-            self->post(json::object(), QMServerPaths::tokenTrialRead(), std::nullopt, ToastRule::Post,
-                       [answered](const json&) { answered(); }, [answered](const QMRequestFailure&) { answered(); });
-        };
-        const auto later = [weak = weak_from_this(), dict, path = std::string(path), fileBytes, rule, success,
-                            failure, silentLogin, stateChange] {
-            const auto self = weak.lock();
-            if (!self) {
-                if (failure) failure(QMRequestFailure::nothing());
-                return;
-            }
-            json form = dict;
-            const auto field = std::string(QMRequestFormat::kLoginTokenKey);
-            // A caller's own token was the reader's as it stood: the one held stands now.
-            if (form.is_object() && form.contains(field))
-                form[field] = QMSafeString(QMUserBase::shareInstance()->login_token);
-            self->post(form, path, fileBytes, rule, success, failure, silentLogin, stateChange);
-        };
-        if (QMLoginTokenTrial::waitForATakenToken(path, ask, later)) return nullptr;
+    auto started = std::make_shared<std::shared_ptr<net::HTTPTask>>();
+    QMLoginTokenTrial::send(path, trialAsk(), road(asked, false, started));
+    return *started;
+}
+
+QMLoginTokenTrial::Ask QMWebInstance::trialAsk()
+{
+    return [weak = weak_from_this()](std::function<void()> answered) {
+        const auto self = weak.lock();
+        if (!self) return answered();
+        self->asynReadQuietlyWithDict(
+            json::object(), QMServerPaths::tokenTrialRead(), [answered](const json&) { answered(); },
+            [answered](const QMRequestFailure&) { answered(); });
+    };
+}
+
+QMLoginTokenTrial::Go QMWebInstance::road(std::shared_ptr<const Asked> asked, bool resent,
+                                          std::shared_ptr<std::shared_ptr<net::HTTPTask>> started)
+{
+    return {[weak = weak_from_this(), asked, resent, started](const std::optional<std::string>& carry) {
+                const auto self = weak.lock();
+                if (!self) {
+                    // As for a request cancelled with its client: the caller hears that nothing came.
+                    if (asked->failure) asked->failure(QMRequestFailure::nothing());
+                    return;
+                }
+                // What it sends is the work of the reactions that asked it, however late.
+                const ReactionScope scope(*self, asked->reactions);
+                auto task = self->sendNow(asked, carry, resent);
+                if (started) *started = std::move(task);
+            },
+            [weak = weak_from_this(), asked](const QMRequestFailure& failure) {
+                const auto self = weak.lock();
+                if (!self) {
+                    if (asked->failure) asked->failure(QMRequestFailure::nothing());
+                    return;
+                }
+                const ReactionScope scope(*self, asked->reactions);
+                self->failUnsent(*asked, failure);
+            }};
+}
+
+void QMWebInstance::failUnsent(const Asked& asked, const QMRequestFailure& failure)
+{
+    // Told as a transport failure is: the network's toast, or the offline message.
+    if (asked.rule == ToastRule::Quiet || !failure.error) {
+        if (asked.failure) asked.failure(failure);
+        return;
     }
+    handleTransportFailure(*failure.error, asked.failure);
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::sendNow(const std::shared_ptr<const Asked>& asked,
+                                                      const std::optional<std::string>& carry, bool resent)
+{
+    const std::string_view path = asked->path;
+    const ToastRule rule = asked->rule;
+    json dict = asked->dict;
+    const auto field = std::string(QMRequestFormat::kLoginTokenKey);
+    // A caller's own token was the reader's as it stood: the one decided stands now.
+    if (carry && dict.is_object() && dict.contains(field)) dict[field] = *carry;
+    std::optional<std::string> fileBytes = asked->fileBytes;
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);
@@ -137,7 +179,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     const nlohmann::json parameters =
         withoutLogin ? QMRequestFormat::callbackParameters(dict)
                      : QMRequestFormat::callbackParameters(QMSafeString(reader->account),
-                                                           QMSafeString(reader->login_token), dict);
+                                                           carry ? *carry : QMSafeString(reader->login_token), dict);
     request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
     request.timeoutInterval = kRequestTimeoutSeconds();
@@ -157,22 +199,21 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
     auto sending = std::make_shared<Sending>();
     sending->path = std::string(path);
     sending->sentToken = QMSafeString(parameters, "login_token");
-    // What a second sending needs, while the reader's login may still be sound.
-    if (!resent && !sending->sentToken.empty()) {
-        sending->again = dict;
-        sending->fileBytes = std::move(fileBytes);
-    }
+    // It may go a second time while the reader's login may still be sound.
+    sending->asked = asked;
+    sending->mayGoAgain = !resent && !sending->sentToken.empty();
     sending->rule = rule;
     sending->loginRequest = loginRequest;
-    sending->silentLogin = silentLogin;
-    sending->stateChange = stateChange;
+    sending->silentLogin = asked->silentLogin;
+    sending->stateChange = asked->stateChange;
     sending->origin = Origin{m_reactions, m_identifierRepairs};
-    sending->success = std::move(success);
-    sending->failure = std::move(failure);
+    sending->success = asked->success;
+    sending->failure = asked->failure;
     QMLoginTokenTrial::underWay(sending->sentToken);
     const std::string url = request.url;
     // A listed change sent plainly is read back as the list says, with what its read needs
     // of the app's state as it is sent.
+    const bool stateChange = asked->stateChange;
     const json held = stateChange ? json() : QMStateChange::listHeld(path, dict);
     QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict, held);
     // A change's success envelope is its answer only when it carries what the change's
@@ -185,7 +226,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
         if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         const Failure& failure = sending->failure;
         // Expiries that wait for this answer are told once it has been handled.
-        const UnderWay underWay(sending->sentToken);
+        const QMLoginTokenTrial::Answering answering(sending->sentToken);
         const auto self = weak.lock();
         if (!self) {
             // The client went away, and its requests were cancelled with it.
@@ -225,22 +266,21 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
             return;
         }
         QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-        QMStateChange::answered(sent, envelope.kind() == QMResultKind::Success);
-        // NOTE: a server that retires a token the moment it hands out another answers
-        // "expired" to the requests that follow, and such an answer may come before the
-        // one that hands out the new token: an expiry of the token held waits until the
-        // other requests that carried it are answered.
-        // NOTE: the requests of both clients count, since either may carry the answer.
-        if (envelope.kind() == QMResultKind::LoginTokenOutTime && sending->again &&
-            QMLoginTokenTrial::waitsForOthers(sending->sentToken, [weak, sending, envelope] {
+        const QMResultKind kind = envelope.kind();
+        QMStateChange::answered(sent, kind == QMResultKind::Success);
+        // NOTE: the requests of both clients take one road (QMLoginTokenTrial): an
+        // "expired" may wait for other requests that carried its token, or send the
+        // request once more, its token decided as a first sending's is.
+        QMLoginTokenTrial::answer(
+            sending->path, sending->sentToken, kind, sending->mayGoAgain, self->trialAsk(),
+            [weak, sending, envelope = std::move(envelope)] {
                 if (const auto client = weak.lock())
                     client->answerEnvelope(sending, envelope);
                 else if (sending->failure)
                     // As for a request cancelled with its client: the caller hears that nothing came.
                     sending->failure(QMRequestFailure::nothing());
-            }))
-            return;
-        self->answerEnvelope(sending, std::move(envelope));
+            },
+            self->road(sending->asked, true, nullptr));
     };
     // A read that is part of a change is held as the change is: a second tap meanwhile is
     // the same tap.
@@ -252,34 +292,10 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
 void QMWebInstance::answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope)
 {
     const ReactionScope scope(*this, sending->origin.reactions);
-    // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing of
-    // the reader's login: the request goes once more with the token held now, and only
-    // its answer is told.
-    if (QMLoginTokenTrial::sendAgain(sending->path, sending->sentToken, envelope.kind()) && sending->again) {
-        json form = *sending->again;
-        const auto field = std::string(QMRequestFormat::kLoginTokenKey);
-        // A caller's own token was the reader's as it stood: the one held stands now.
-        if (form.is_object() && form.contains(field))
-            form[field] = QMSafeString(QMUserBase::shareInstance()->login_token);
-        post(form, sending->path, sending->fileBytes, sending->rule, sending->success, sending->failure,
-             sending->silentLogin, sending->stateChange, true);
-        return;
-    }
     const bool tokenReplaced = !sending->sentToken.empty() &&
                                sending->sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
     handleAnswer(std::move(envelope), sending->rule, sending->loginRequest, sending->silentLogin || tokenReplaced,
                  sending->origin, sending->success, sending->failure);
-}
-
-QMWebInstance::UnderWay::UnderWay(std::string token)
-    : m_token(std::move(token))
-{
-    QMLoginTokenTrial::answered(m_token);
-}
-
-QMWebInstance::UnderWay::~UnderWay()
-{
-    QMLoginTokenTrial::tellWaiting(m_token);
 }
 
 QMWebInstance::~QMWebInstance() = default;

@@ -31,6 +31,7 @@
 // carries), is read back as the list says (QMStateChange::listCheck) and told as
 // QMStateChange::post tells it: a state that shows it made goes to the success block,
 // any other outcome to the failure block with the transport's error.
+#include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/net/QMServerPaths.h"
 #include "core/util/QMRepeatGuard.h"
@@ -89,7 +90,7 @@ public:
     // POSTs `dict` to `urlString` ("module/action") and answers through one of the
     // blocks; the failure block gets the envelope, the transport error or nothing.
     // Returns the started request, which callers may ignore; null for a read that waits
-    // for a token on trial (QMLoginTokenTrial::waitForATakenToken), sent later.
+    // for a token on trial (QMLoginTokenTrial::send), sent later.
     std::shared_ptr<net::HTTPTask> asynPostWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                     Success success, Failure failure);
     // asynPostWithDict of a request that changes the server's state: a transport failure
@@ -192,20 +193,46 @@ private:
         unsigned m_outer;
     };
 
-    // `resent`: the request goes once more with the token the reader holds now (see
-    // QMLoginTokenTrial); its "expired" sends it no third time.
+    // One request as its caller asked it: what each sending of it is made from.
+    struct Asked {
+        nlohmann::json dict;
+        std::string path;
+        std::optional<std::string> fileBytes;
+        ToastRule rule = ToastRule::Post;
+        Success success;
+        Failure failure;
+        bool silentLogin = false;
+        bool stateChange = false;
+        // The reactions whose work asked it (see ReactionScope).
+        unsigned reactions = 0;
+    };
+    // Every request of the client goes this road: its token decided by
+    // QMLoginTokenTrial::send (at once, or once a token's trial is settled), then sent.
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
-                                        Failure failure, bool silentLogin = false, bool stateChange = false,
-                                        bool resent = false);
+                                        Failure failure, bool silentLogin = false, bool stateChange = false);
+    // The read that settles a token's trial, asked through this client and told to nobody.
+    QMLoginTokenTrial::Ask trialAsk();
+    // How `asked` goes once its token is decided: sent (`resent`: once more after an
+    // "expired" that said nothing of the reader's login, whose own "expired" sends it no
+    // third time; `started` receives the task), or ended unsent as a network failure.
+    QMLoginTokenTrial::Go road(std::shared_ptr<const Asked> asked, bool resent,
+                               std::shared_ptr<std::shared_ptr<net::HTTPTask>> started);
+    // Sends `asked` carrying `carry` in place of the reader's token (nothing: the
+    // reader's token as it stands).
+    std::shared_ptr<net::HTTPTask> sendNow(const std::shared_ptr<const Asked>& asked,
+                                           const std::optional<std::string>& carry, bool resent);
+    // Ends `asked` unsent with `failure` (a transport error), told as a transport failure
+    // is (the toast, or the offline message).
+    void failUnsent(const Asked& asked, const QMRequestFailure& failure);
     // One request as sent: what its answer is handled with, and what sends it once more.
     struct Sending {
         std::string path;
         // The token it carried ("" for none).
         std::string sentToken;
-        // The caller's parameters and file, kept while it may go once more.
-        std::optional<nlohmann::json> again;
-        std::optional<std::string> fileBytes;
+        // What it was made from, and whether it may go once more.
+        std::shared_ptr<const Asked> asked;
+        bool mayGoAgain = false;
         ToastRule rule = ToastRule::Post;
         bool loginRequest = false;
         bool silentLogin = false;
@@ -214,20 +241,8 @@ private:
         Success success;
         Failure failure;
     };
-    // Counts a request's answer while it is handled; once no request that carried its
-    // token is under way any more, tells the expiries that waited for them.
-    class UnderWay {
-    public:
-        explicit UnderWay(std::string token);
-        ~UnderWay();
-        UnderWay(const UnderWay&) = delete;
-        UnderWay& operator=(const UnderWay&) = delete;
-
-    private:
-        std::string m_token;
-    };
-    // The answer's envelope to a request: sent once more where the answer says nothing of
-    // the reader's login (QMLoginTokenTrial), else handled.
+    // The answer's envelope to a request, handled (QMLoginTokenTrial::answer has decided
+    // that it is not sent once more).
     void answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope);
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
     // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the

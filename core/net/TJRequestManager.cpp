@@ -120,32 +120,48 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
         // The request under way: the first, or the one sent once more in its place.
         auto task = std::make_shared<std::shared_ptr<net::HTTPTask>>();
         const EnvelopeSending sending{client, path, form, filter, wholeEnvelope, lost, subscriber, task};
-        if (!QMServerPaths::answeredToEachReaderHisOwn(path)) {
-            sendEnvelopeRequest(sending, request, false);
-        } else {
-            // A read that tells the reader what he holds goes with a token the server has
-            // taken: one on trial waits for the server's word (QMLoginTokenTrial).
-            onMain([sending, request] {
-                const auto ask = [](std::function<void()> answered) {
-                    QMWebInstance::shareInstance()->asynPostWithDict(
-                        json::object(), QMServerPaths::tokenTrialRead(), [answered](const json&) { answered(); },
-                        [answered](const QMRequestFailure&) { answered(); });
-                };
-                const auto later = [sending, request]() mutable {
-                    if (sending.subscriber->isDisposed()) return;
-                    const std::string held = QMSafeString(QMUserBase::shareInstance()->login_token);
-                    for (auto& [name, value] : request.fields)
-                        if (name == QMRequestFormat::kLoginTokenKey) value = held;
-                    sendEnvelopeRequest(sending, std::move(request), false);
-                };
-                if (!QMLoginTokenTrial::waitForATakenToken(sending.path, ask, later))
-                    sendEnvelopeRequest(sending, request, false);
-            });
-        }
+        // Every request takes the login token's one road (QMLoginTokenTrial): a read that
+        // tells the reader what he holds goes with a token the server has taken, and one
+        // on trial waits for the server's word.
+        onMain([sending, request] { QMLoginTokenTrial::send(sending.path, trialAsk(), road(sending, request, false)); });
         return sig::Disposable::create([task] {
             if (*task) (*task)->cancel();
         });
     });
+}
+
+QMLoginTokenTrial::Ask TJRequestManager::trialAsk()
+{
+    return [](std::function<void()> answered) {
+        QMWebInstance::shareInstance()->asynReadQuietlyWithDict(
+            json::object(), QMServerPaths::tokenTrialRead(), [answered](const json&) { answered(); },
+            [answered](const QMRequestFailure&) { answered(); });
+    };
+}
+
+QMLoginTokenTrial::Go TJRequestManager::road(const EnvelopeSending& sending, net::HTTPRequest request, bool resent)
+{
+    return {[sending, request, resent](const std::optional<std::string>& carry) {
+                // A subscriber gone meanwhile wants nothing sent.
+                if (sending.subscriber->isDisposed()) return;
+                net::HTTPRequest carried = request;
+                if (carry) {
+                    bool found = false;
+                    for (auto& [name, value] : carried.fields) {
+                        if (name != QMRequestFormat::kLoginTokenKey) continue;
+                        value = *carry;
+                        found = true;
+                    }
+                    if (!found && !carry->empty())
+                        carried.fields.emplace_back(std::string(QMRequestFormat::kLoginTokenKey), *carry);
+                }
+                sendEnvelopeRequest(sending, std::move(carried), resent);
+            },
+            [sending](const QMRequestFailure& failure) {
+                if (sending.subscriber->isDisposed()) return;
+                // A transport failure shows nothing here: the subscriber tells it.
+                sending.subscriber->sendError(QMFailureShapes::signalError(failure));
+            }};
 }
 
 void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent)
@@ -174,9 +190,7 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
                                             readBack = std::move(readBack), own = std::move(own),
                                             sent = std::move(sent)](net::HTTPResult result) mutable {
         // Expiries that wait for this answer are told once it has been handled.
-        QMLoginTokenTrial::answered(sentToken);
-        const std::shared_ptr<void> tellWaiting(nullptr,
-                                                [sentToken](void*) { QMLoginTokenTrial::tellWaiting(sentToken); });
+        const QMLoginTokenTrial::Answering answering(sentToken);
         const auto& subscriber = sending.subscriber;
         const bool wholeEnvelope = sending.wholeEnvelope;
         QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
@@ -212,37 +226,26 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
             return;
         }
         QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-        QMStateChange::answered(sent, envelope.kind() == QMResultKind::Success);
-        // NOTE: a server that retires a token the moment it hands out another answers
-        // "expired" to the requests that follow, and such an answer may come before the
-        // one that hands out the new token, through either client: an expiry waits until
-        // the other requests that carried its token are answered.
-        if (envelope.kind() == QMResultKind::LoginTokenOutTime && again &&
-            QMLoginTokenTrial::waitsForOthers(sentToken, [sending, sentToken, again, envelope]() mutable {
-                answerEnvelope(sending, sentToken, std::move(again), envelope);
-            }))
-            return;
-        answerEnvelope(sending, sentToken, std::move(again), envelope);
+        const QMResultKind kind = envelope.kind();
+        QMStateChange::answered(sent, kind == QMResultKind::Success);
+        // NOTE: the requests of both clients take one road (QMLoginTokenTrial): an
+        // "expired" may wait for other requests that carried its token, or send the
+        // request once more, its token decided as a first sending's is.
+        const bool mayGoAgain = again.has_value();
+        QMLoginTokenTrial::answer(
+            sending.path, sentToken, kind, mayGoAgain, trialAsk(),
+            [sending, sentToken, envelope = std::move(envelope)] { answerEnvelope(sending, sentToken, envelope); },
+            road(sending, mayGoAgain ? std::move(*again) : net::HTTPRequest(), true));
     };
     const std::string url = request.url;
     *sending.task = sending.client->start(std::move(request), QMActionHold::held(url, std::move(completion)));
 }
 
 void TJRequestManager::answerEnvelope(const EnvelopeSending& sending, const std::string& sentToken,
-                                      std::optional<net::HTTPRequest> again, const QMEnvelope& envelope)
+                                      const QMEnvelope& envelope)
 {
     const auto& subscriber = sending.subscriber;
     if (subscriber->isDisposed()) return;
-    // NOTE: an "expired" to a token on trial, or to one no longer held, says nothing
-    // of the reader's login: the request goes once more with the token held now, and
-    // only its answer is told.
-    if (QMLoginTokenTrial::sendAgain(sending.path, sentToken, envelope.kind()) && again) {
-        const std::string held = QMSafeString(QMUserBase::shareInstance()->login_token);
-        for (auto& [name, value] : again->fields)
-            if (name == QMRequestFormat::kLoginTokenKey) value = held;
-        sendEnvelopeRequest(sending, std::move(*again), true);
-        return;
-    }
     if (!passes(envelope.kind(), sending.filter == Filter::Post)) {
         // An "expired" to a token the reader no longer holds (one refused on trial, or
         // replaced meanwhile) says nothing of his login: it ends the request untold.

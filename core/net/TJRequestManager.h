@@ -22,6 +22,7 @@
 // One instance serves the process (manager). Call it on the main queue; every event
 // reaches subscribers on the main thread.
 #include "core/net/QMFailureShapes.h"
+#include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/net/HTTPResponse.h"
 #include "platform/signal/Signal.h"
@@ -145,10 +146,17 @@ private:
     // token the reader holds now (see QMLoginTokenTrial); its "expired" sends it no
     // third time.
     static void sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent);
-    // The envelope answered to a request that carried `sentToken`: sent once more with
-    // `again` where it says nothing of the reader's login (QMLoginTokenTrial), else told.
+    // The read that settles a token's trial, asked through the callback client and told
+    // to nobody (QMLoginTokenTrial).
+    static QMLoginTokenTrial::Ask trialAsk();
+    // How `request` goes for `sending`'s subscriber once its token is decided
+    // (QMLoginTokenTrial): sent carrying the token decided, or ended unsent with a
+    // transport error.
+    static QMLoginTokenTrial::Go road(const EnvelopeSending& sending, net::HTTPRequest request, bool resent);
+    // The envelope answered to a request that carried `sentToken`, told to the subscriber
+    // (QMLoginTokenTrial::answer has decided that it is not sent once more).
     static void answerEnvelope(const EnvelopeSending& sending, const std::string& sentToken,
-                               std::optional<net::HTTPRequest> again, const QMEnvelope& envelope);
+                               const QMEnvelope& envelope);
 
     std::shared_ptr<net::HTTPClient> m_sessionManager;
     std::shared_ptr<net::Reachability> m_reachability;

@@ -37,6 +37,9 @@ FolvaneTest::FolvaneTest()
 
 FolvaneTest::~FolvaneTest()
 {
+    // A read still held for a login token's trial, or an expiry still waiting for other
+    // requests, is a request whose caller was never told how it ended.
+    EXPECT_TRUE(QMLoginTokenTrial::idle()) << "a read or an expiry still waits for a login token's trial";
     resetInterface();
     // A merge step cancelled by flag ends before the next test's data root.
     sig::Scheduler::drainBackground();

@@ -9,12 +9,16 @@
 #include "core/net/TJRequestManager.h"
 #include "core/util/QMSafeString.h"
 #include "tests/core/net/NetClientTest.h"
+#include "tests/support/BadAnswers.h"
+#include "tests/support/DroppingProxy.h"
+#include "platform/foundation/Sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 
 using nlohmann::json;
@@ -38,6 +42,8 @@ const char* clientName(Client client)
 // What one request brought, through either client.
 struct Answer {
     bool ended = false;
+    // How many times it ended: a request ends exactly once.
+    int ends = 0;
     bool succeeded = false;
     json data;
 };
@@ -60,18 +66,19 @@ protected:
                 form, path,
                 [answer, took](const json& data) {
                     took(data);
-                    answer->ended = true;
+                    answer->ended = true, ++answer->ends;
                 },
-                [answer](const QMRequestFailure&) { answer->ended = true; });
+                [answer](const QMRequestFailure&) { answer->ended = true, ++answer->ends; });
         } else if (client == Client::ReadBack) {
             QMStateChange::readCheck(path, form, [took](const json& data) {
                 took(data);
                 return QMStateChange::Verdict::Unknown;
-            })([answer](QMStateChange::Verdict, const json&) { answer->ended = true; });
+            })([answer](QMStateChange::Verdict, const json&) { answer->ended = true, ++answer->ends; });
         } else {
             subscriptions.push_back(signal->signalPOSTWithMatchString(path, form).subscribeNext(
                 took,
-                [answer](const sig::Error&) { answer->ended = true; }, [answer] { answer->ended = true; }));
+                [answer](const sig::Error&) { answer->ended = true, ++answer->ends; },
+                [answer] { answer->ended = true, ++answer->ends; }));
         }
         return answer;
     }
@@ -239,6 +246,199 @@ TEST_F(QMLoginTokenTrialTest, AnExpiryOfATokenOnTrialWaitsForTheAnswerThatHandsO
             EXPECT_EQ(sent.back().field("login_token"), newest);
             EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
             EXPECT_TRUE(app->toastMessages().empty()) << app->toastMessages().front();
+        }
+    }
+}
+
+// How the read that is to settle a token's trial ends without settling it.
+enum class TrialEnd { Closed, TimedOut, Code300000, Code500000, Unreadable };
+
+const char* trialEndName(TrialEnd end)
+{
+    switch (end) {
+    case TrialEnd::Closed: return "connection closed";
+    case TrialEnd::TimedOut: return "timed out";
+    case TrialEnd::Code300000: return "300000";
+    case TrialEnd::Code500000: return "500000";
+    case TrialEnd::Unreadable: return "unreadable";
+    }
+    return "";
+}
+
+// The trial's read ended so through the proxy in front of the fake, every request going
+// through it; short time-outs, so that a time-out takes about a second.
+class UnsettledTrialTest : public QMLoginTokenTrialTest {
+protected:
+    UnsettledTrialTest()
+    {
+        EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
+                                            test::kShortTimeOutSettings));
+    }
+
+    // Every request goes through a proxy in front of the fake for a closed connection,
+    // else to the fake itself.
+    void endTrialReads(TrialEnd end)
+    {
+        const std::string trialRead = QMServerPaths::tokenTrialRead();
+        proxy.reset();
+        if (end == TrialEnd::Closed) proxy.emplace(server.port());
+        EXPECT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy ? proxy->baseURL() : server.baseURL())));
+        switch (end) {
+        case TrialEnd::Closed:
+            // A dead gateway: every answer of it lost.
+            server.route(trialRead, FakeAnswer::success({{"shelf_list", json::array()}}));
+            proxy->loseAnswers(trialRead, test::DroppingProxy::Loss::Closed, 1000);
+            break;
+        case TrialEnd::TimedOut: server.route(trialRead, test::timeOutAnswer().make(json::object())); break;
+        case TrialEnd::Code300000: server.route(trialRead, FakeAnswer::failure("300000", "参数错误")); break;
+        case TrialEnd::Code500000: server.route(trialRead, FakeAnswer::failure("500000", "服务器繁忙")); break;
+        case TrialEnd::Unreadable: server.route(trialRead, FakeAnswer::raw("<html>Bad Gateway</html>")); break;
+        }
+    }
+
+    // Runs until `answer` ended, or the trial's read was asked a few times (a loop).
+    bool endsOrLoops(const std::shared_ptr<Answer>& answer)
+    {
+        const std::string trialRead = QMServerPaths::tokenTrialRead();
+        return runUntil([&] { return answer->ended || server.requestCount(trialRead) > 3; }, 60);
+    }
+
+    std::optional<test::DroppingProxy> proxy;
+};
+
+// The held reads of each kind, as the screens ask them.
+struct HeldRead {
+    const char* path;
+    json form;
+};
+
+std::vector<HeldRead> heldReads()
+{
+    return {{QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}}},
+            {QMServerPaths::kChapterList, {{"book_id", "100"}}},
+            {QMServerPaths::kBookInfo, {{"book_id", "100"}}}};
+}
+
+// A damaged token handed out; the read that is to settle its trial ends without settling
+// it (lost, timed out, refused with another code, unreadable). A read that tells each
+// reader what he holds, held for the trial, goes once, with the token the server last
+// took (the held one), and ends once: the trial's read was asked once, and never again
+// by itself, and nothing is told of a read the reader never asked.
+TEST_F(UnsettledTrialTest, AReadHeldForATrialThatDoesNotSettleGoesOnceWithTheHeldToken)
+{
+    const std::string held = "tok123456", trialRead = QMServerPaths::tokenTrialRead();
+    for (const TrialEnd end :
+         {TrialEnd::Closed, TrialEnd::TimedOut, TrialEnd::Code300000, TrialEnd::Code500000, TrialEnd::Unreadable}) {
+        for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+            for (const HeldRead& read : heldReads()) {
+                // A time-out takes a real second: one read of it is enough.
+                if (end == TrialEnd::TimedOut && read.path != std::string(QMServerPaths::kChapterInfo)) continue;
+                SCOPED_TRACE(std::string(trialEndName(end)) + ", " + clientName(client) + ", " + read.path);
+                app->clear();
+                server.clearRequests();
+                logIn("reader1", held, "13800000000");
+                LiveTokens tokens(server, {held});
+                server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+                endTrialReads(end);
+                QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "undefined"}});
+
+                const auto answer = send(client, read.path, read.form);
+                ASSERT_TRUE(endsOrLoops(answer));
+                ASSERT_EQ(server.requestCount(trialRead), 1u) << "the trial's read asked again by itself";
+                ASSERT_TRUE(settleRequests());
+                EXPECT_EQ(answer->ends, 1);
+                EXPECT_TRUE(answer->succeeded);
+                const auto sent = server.requestsTo(read.path);
+                ASSERT_EQ(sent.size(), 1u);
+                EXPECT_EQ(sent[0].field("login_token"), held);
+                if (read.path == std::string(QMServerPaths::kChapterInfo)) {
+                    EXPECT_EQ(answer->data["chapter_info"]["auth_access"], "1") << "answered as to a visitor";
+                }
+                EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+                EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->account), "reader1");
+                EXPECT_TRUE(app->toastMessages().empty()) << app->toastMessages().front();
+            }
+        }
+    }
+}
+
+// The trial left unsettled, the reader asks more: each read goes at once with the held
+// token, and the trial's read is not asked again until a new token is handed out.
+TEST_F(UnsettledTrialTest, AnUnsettledTrialIsAskedAgainOnlyForANewToken)
+{
+    const std::string held = "tok123456", trialRead = QMServerPaths::tokenTrialRead();
+    logIn("reader1", held, "13800000000");
+    LiveTokens tokens(server, {held});
+    endTrialReads(TrialEnd::Code500000);
+    QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "undefined"}});
+    // Two reads that wait for the same trial's read, then two more after it.
+    const auto first = send(Client::Callback, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+    const auto second = send(Client::Signal, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
+    ASSERT_TRUE(runUntil([&] { return (first->ended && second->ended) || server.requestCount(trialRead) > 3; }, 60));
+    ASSERT_EQ(server.requestCount(trialRead), 1u) << "the trial's read asked again by itself";
+    ASSERT_TRUE(settleRequests());
+    for (const Client client : {Client::Signal, Client::ReadBack}) {
+        const auto answer = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1203"}});
+        ASSERT_TRUE(endsOrLoops(answer));
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(answer->ends, 1);
+    }
+    EXPECT_EQ(first->ends, 1);
+    EXPECT_EQ(second->ends, 1);
+    EXPECT_EQ(server.requestCount(trialRead), 1u);
+    EXPECT_EQ(server.requestCount(QMServerPaths::kChapterInfo), 4u);
+    for (const auto& sent : server.requestsTo(QMServerPaths::kChapterInfo)) EXPECT_EQ(sent.field("login_token"), held);
+
+    // A new token handed out is a trial of its own, asked once; answered, it settles.
+    LiveTokens answered(server, {held});
+    QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "-1"}});
+    const auto answer = send(Client::Signal, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
+    ASSERT_TRUE(endsOrLoops(answer));
+    ASSERT_TRUE(settleRequests());
+    // Refused "-1", then once more with the held token.
+    EXPECT_EQ(server.requestCount(trialRead), 3u);
+    EXPECT_EQ(server.lastRequestTo(QMServerPaths::kChapterInfo)->field("login_token"), held);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->login_token), held);
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->held_login_token), "");
+}
+
+// A sound new token handed out, the old one retired at once; the trial's read is lost.
+// The held read goes with the held token and is refused "200100": there is no token the
+// server takes to carry, and the untried one never goes. It ends once, as a network
+// failure (the callback client's toast; the signal client shows nothing), and no login
+// is set off.
+TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenEndsAsANetworkFailure)
+{
+    const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
+    for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+        SCOPED_TRACE(clientName(client));
+        app->clear();
+        server.clearRequests();
+        logIn("reader1", retired, "13800000000");
+        LiveTokens tokens(server, {handedOut});
+        server.route(QMServerPaths::kChapterInfo, [](const test::FakeRequest& request) {
+            return request.field("login_token") == "c2ln.eyJhbGciOiJIUzI1NiJ9.e30"
+                       ? FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}, {"txt_content", "第一段。"}}}})
+                       : FakeAnswer::failure("200100", "登录已过期");
+        });
+        server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+        endTrialReads(TrialEnd::Code500000);
+        QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", handedOut}});
+
+        const auto answer = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+        ASSERT_TRUE(endsOrLoops(answer));
+        ASSERT_EQ(server.requestCount(QMServerPaths::tokenTrialRead()), 1u) << "the trial's read asked again by itself";
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(answer->ends, 1);
+        EXPECT_FALSE(answer->succeeded);
+        const auto sent = server.requestsTo(QMServerPaths::kChapterInfo);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].field("login_token"), retired);
+        EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+        const auto expected = client == Client::Signal ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)};
+        if (client != Client::ReadBack) {
+            EXPECT_EQ(app->toastMessages(), expected);
         }
     }
 }

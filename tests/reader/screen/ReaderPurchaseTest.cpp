@@ -69,20 +69,21 @@ protected:
 
 
     // The answer of "chapter/buy" for chapter 2 with the balance left, held back `delay`
-    // of the clock.
-    void routeChapterBuy(const std::string& restQmb, std::chrono::milliseconds delay = {})
+    // of the clock; handing out the login token `handsOut` when it is not empty.
+    void routeChapterBuy(const std::string& restQmb, std::chrono::milliseconds delay = {},
+                         const std::string& handsOut = "")
     {
         auto info = chapterJSON(2);
         info["auth_access"] = "1";
-        server.route("chapter/buy",
-                     test::FakeAnswer::success({{"chapter_info", info},
-                                                {"prop_info", {{"rest_qmb", restQmb}}},
-                                                {"reader_info", {{"account", "reader1"}}},
-                                                {"book_info", {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName},
-                                                                              {"last_chapter_info", chapterJSON(3)}}},
-                                                               {"mod_time", "1"}, {"is_buy", "0"}}},
-                                                {"shelf_id", "9"}})
-                         .withDelay(delay));
+        nlohmann::json data = {{"chapter_info", info},
+                               {"prop_info", {{"rest_qmb", restQmb}}},
+                               {"reader_info", {{"account", "reader1"}}},
+                               {"book_info", {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName},
+                                                             {"last_chapter_info", chapterJSON(3)}}},
+                                              {"mod_time", "1"}, {"is_buy", "0"}}},
+                               {"shelf_id", "9"}};
+        if (!handsOut.empty()) data["login_token"] = handsOut;
+        server.route("chapter/buy", test::FakeAnswer::success(data).withDelay(delay));
     }
 
     // The chapters' answers: chapter 2 is paid, closed and without its text until
@@ -277,6 +278,46 @@ TEST_F(ReaderPurchaseTest, TurningOntoALockedChapterWithAutomaticPurchaseBuysItO
     EXPECT_TRUE(QMOperateView::shareInstance()->isHide());
     EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "15");
+}
+
+// The purchase's answer hands out a damaged login token, which the server takes for no
+// reader; the read that is to settle its trial is lost (a dead gateway). The bought
+// chapter's text goes with the token the server last took: the chapter opens, is stored
+// bought, and is never bought again.
+TEST_F(ReaderPurchaseTest, ABoughtChapterOpensWhenTheTrialOfTheTokenItsPurchaseHandedOutIsLost)
+{
+    lockChapterTwo();
+    routeChapterBuy("15", {}, "undefined");
+    // The reader's own token is the one the server has him under: any other is a
+    // visitor's, told that the chapter is locked.
+    server.route("chapter/get_chapter_info", [](const test::FakeRequest& request) {
+        for (int i = 1; i <= 3; ++i) {
+            if (request.field("chapter_id") != chapterId(i)) continue;
+            auto info = chapterJSON(i);
+            const bool readable = i != 2 || request.field("login_token") == "token1";
+            if (i == 2) info["is_paid"] = "1";
+            info["auth_access"] = readable ? "1" : "0";
+            info["txt_content"] = readable ? chapterText(i) : "";
+            info["author_say"] = "";
+            return test::FakeAnswer::success({{"chapter_info", info}});
+        }
+        return test::FakeAnswer::failure("300003", "章节不存在");
+    });
+    server.route("bookshelf/get_shelf_list", test::FakeAnswer::raw("").withStatus(502));
+    auto reader = openWithAutomaticPurchase("20");
+    ASSERT_TRUE(waitForPages(reader));
+    ASSERT_TRUE(turnToLastPageOfChapterOne(reader));
+    driver->swipe(render::SwipeDirection::Left);
+    driver->waitUntil(
+        [&] { return readsChapter(reader, 2) || driver->findByText(TJPageController::kChapterDataErrorTitle); }, 20);
+    driver->wait(2);
+    EXPECT_TRUE(readsChapter(reader, 2));
+    EXPECT_EQ(server.requestCount("chapter/buy"), 1u);
+    EXPECT_EQ(server.requestCount("bookshelf/get_shelf_list"), 1u);
+    EXPECT_EQ(QMSafeString(QMChapterDAL::getChapterWithBookId(kBookId, chapterId(2))->auth_access), "1");
+    for (const auto& request : server.requestsTo("chapter/get_chapter_info"))
+        EXPECT_NE(request.field("login_token"), "undefined") << "a chapter asked with the untried token";
+    EXPECT_FALSE(driver->findByText(TJPageController::kChapterDataErrorTitle));
 }
 
 // The server bought the chapter and its answer comes after the time-out: the chapter's
