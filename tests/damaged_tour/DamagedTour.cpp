@@ -334,7 +334,7 @@ public:
         } else if (m_rewrite && m_rewrite->rewrite) {
             // A rewrite that throws is a fault of the table, not of the app: it is told.
             try {
-                changed = m_rewrite->rewrite(AnswerTurn{path, fields, answered, m_lastInput, m_library}, envelope);
+                changed = m_rewrite->rewrite(AnswerTurn{path, fields, answered, m_lastInput, m_library, m_inputs}, envelope);
             } catch (const std::exception& error) {
                 m_rewriteFailures.push_back(std::string(path) + ": " + error.what());
             }
@@ -361,6 +361,7 @@ public:
         if (!isInput(step)) return;
         std::lock_guard lock(m_mutex);
         m_lastInput = step;
+        ++m_inputs;
         m_sinceInput.clear();
     }
 
@@ -370,6 +371,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_lastInput = std::move(label);
+        ++m_inputs;
         m_sinceInput.clear();
     }
 
@@ -383,6 +385,13 @@ public:
         m_sinceInput.clear();
         m_reported.clear();
         m_repeats.clear();
+    }
+
+    // A failure of the row's own rewrite or preparation (a fault of the table).
+    void rewriteFailed(std::string failure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_rewriteFailures.push_back(std::move(failure));
     }
 
     // The paths answered so far, first answered first.
@@ -412,6 +421,7 @@ private:
     const SoundRewrite* m_rewrite;
     const server::DemoLibrary& m_library;
     std::string m_lastInput = "the launch";
+    size_t m_inputs = 0;
     std::map<std::string, int> m_sinceInput;
     std::set<std::string> m_reported;
     std::vector<std::string> m_repeats;
@@ -1002,7 +1012,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                            std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
         if (rewrite && path == rewrite->losesAfter && answer.code == kResultCodeSuccess)
             if (DroppingProxy* proxy = lossProxy.load())
-                for (const auto& read : rewrite->lostAnswers) proxy->loseAnswers(read, DroppingProxy::Loss::Closed);
+                for (const auto& read : rewrite->lostAnswers)
+                    proxy->loseAnswers(read, DroppingProxy::Loss::Closed, rewrite->lostTimes);
         if (lost && lost->moved && path == lost->path)
             if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer,
                                                      [&log] { log.input("the app's own reward"); });
@@ -1096,8 +1107,14 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             if (!tried.empty() && demo.service().readers().authenticate(account, tried)) return ReaderState::Known;
         return ReaderState::Unknown;
     };
-    std::string steps =
-        script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
+    std::string steps = script                              ? script->steps
+                        : rewrite && !rewrite->steps.empty() ? rewrite->steps
+                                                              : std::string(kDamagedTourSteps) + "\n" +
+                                                                    (rewrite ? rewrite->moreSteps : "");
+    if (rewrite && rewrite->beforeLaunch)
+        if (auto failure = rewrite->beforeLaunch(demo.service()); !failure.empty()) {
+            log.rewriteFailed("before the launch: " + failure);
+        }
     std::pair<int, int> roadBackLines{0, -1};
     if (const RoadBack* road = lost ? roadBackOf(*lost) : nullptr) {
         roadBackLines = insertRoadBack(steps, *road);

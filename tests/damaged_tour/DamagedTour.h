@@ -46,6 +46,9 @@ struct AnswerTurn {
     size_t answered; // the path's answers before this one
     const std::string& lastInput;
     const server::DemoLibrary& library;
+    // How many inputs (taps, swipes, typing) came before this answer: a number for the
+    // last one, which `lastInput` names.
+    size_t inputs = 0;
 };
 struct SoundRewrite {
     std::string name;
@@ -68,6 +71,15 @@ struct SoundRewrite {
     // front of the server).
     std::string losesAfter = {};
     std::vector<std::string> lostAnswers = {};
+    // How many answers to each of `lostAnswers` are lost so (every one after the first,
+    // as on a dead gateway, when large).
+    int lostTimes = 1;
+    // The road walked in place of the tour's own (empty: the tour's, then `moreSteps`).
+    std::string steps = {};
+    // Called once the server runs and the app's data root is ready, before the app starts:
+    // what the server and the app hold then (a reader an earlier build stored, say). A
+    // failure's text, or nothing.
+    std::function<std::string(server::DemoService&)> beforeLaunch = {};
     // The reader logs in to another account by hand, which wipes what the app stored of
     // the one before (his chapters among it).
     bool changesAccount = false;
