@@ -136,6 +136,12 @@ struct LostAnswer {
     // The change's first send is held (the loss Held), and the reader taps it again while
     // it may still arrive, and once more after it can no longer.
     bool tapAgain = false;
+    // Two identical casts overlapping: the reader casts the change again while the
+    // first's support records read, made before its send, is still under way (the first
+    // answer to `slowPath` holding `slowField` held until the tour's clock has moved
+    // `slowSeconds` on); the first's send is lost on the way (the loss Unsent), the
+    // second's made.
+    bool twinCasts = false;
     // The change's own answer closed, and the flag its read-back judges it by (the book's
     // place, a follow, a claimed bonus) sent in another form a sound server may use, in
     // every answer of that read: a set flag as this value (2, true), an unset one as 0 or
@@ -145,7 +151,8 @@ struct LostAnswer {
     // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
     // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound",
     // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
-    // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2"
+    // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
+    // "book/give_yp twin-overlap"
     std::string describe() const;
 };
 
@@ -232,6 +239,10 @@ struct TourOutcome {
     // the reader's balance ("rest_qmb") reached the app after the last one lost.
     bool answerLost = false;
     bool balanceAnsweredAfterLoss = false;
+    // A row of two casts at once: how many times the cast's success ("投月票成功",
+    // "打赏成功") came on the screen, looked for after each step and each half second of
+    // the run's last wait.
+    size_t successesShown = 0;
     // A row with a gateway between two casts: the 502s it gave in the server's place.
     size_t gatewayAnswers = 0;
     // A row whose change the reader takes up again (RoadBack): the change's sends its road

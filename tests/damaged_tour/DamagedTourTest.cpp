@@ -372,7 +372,7 @@ SoundRewrite trialRewrite(const std::string& name, const char* handOut, bool sou
     if (!failure.code) {
         row.losesAfter = path;
         row.lostAnswers = {QMServerPaths::tokenTrialRead()};
-        row.lostTimes = everyTime ? 100'000 : 1;
+        row.lostTimes = everyTime ? 50 : 1; // more than the road has inputs
     }
     return row;
 }
