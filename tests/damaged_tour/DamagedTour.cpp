@@ -1241,23 +1241,30 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             const auto launchedServices = QMAppServices::install(noting);
             // A damaged answer may leave a screen without what the step looks for; the
             // checks below judge what the run did.
-            // A twin row's success on the screen, counted each time it comes anew.
+            // A twin row's success, and the texts a rewrite row watches, on the screen,
+            // each counted every time it comes anew.
+            std::vector<std::string> watched = rewrite ? rewrite->watched : std::vector<std::string>();
             const std::string success = lost && lost->twinCasts ? castSuccess(lost->path) : std::string();
-            bool successShowing = false;
+            if (!success.empty()) watched.push_back(success);
+            std::set<std::string> showing;
             const auto lookForSuccess = [&] {
-                if (success.empty()) return;
-                const bool showing = !app->driver.findAllByText(success).empty();
-                if (showing && !successShowing) ++outcome.successesShown;
-                successShowing = showing;
+                for (const auto& text : watched) {
+                    if (app->driver.findAllByText(text).empty()) {
+                        showing.erase(text);
+                    } else if (showing.insert(text).second) {
+                        ++outcome.shown[text];
+                        if (text == success) ++outcome.successesShown;
+                    }
+                }
             };
             outcome.failedStep = walkSections(steps, [&](const std::string& step, int number) {
                 log.step(step);
                 const size_t answeredBefore = script ? log.answered().size() : 0;
                 auto result = script && script->perform ? script->perform(step, number, app->driver, app->runner)
                                                         : render::ScriptRunner::Result{};
-                if (!success.empty() && step.starts_with("wait ")) {
-                    // A twin row's wait passes in half seconds, its success looked for after
-                    // each: a toast shows for three.
+                if (!watched.empty() && step.starts_with("wait ")) {
+                    // A watching row's wait passes in half seconds, its texts looked for
+                    // after each: a toast shows for three.
                     const double seconds = std::strtod(step.c_str() + 5, nullptr);
                     for (double waited = 0; waited < seconds; waited += 0.5) {
                         app->driver.wait(std::min(0.5, seconds - waited));
@@ -1288,7 +1295,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             // again once a late change would have arrived: the run waits for that read.
             if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
                          lost->readBackLoss)) {
-                if (success.empty()) {
+                if (watched.empty()) {
                     app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
                 } else {
                     for (double waited = 0; waited < QMPendingChanges::kLateArrivalSeconds + 5; waited += 0.5) {

@@ -80,6 +80,10 @@ struct SoundRewrite {
     // what the server and the app hold then (a reader an earlier build stored, say). A
     // failure's text, or nothing.
     std::function<std::string(server::DemoService&)> beforeLaunch = {};
+    // Texts looked for on the screen after each step and each half second of its waits,
+    // each counted as it comes anew (TourOutcome::shown): a toast a screen shows itself,
+    // not through the app's services.
+    std::vector<std::string> watched = {};
     // The reader logs in to another account by hand, which wipes what the app stored of
     // the one before (his chapters among it).
     bool changesAccount = false;
@@ -241,8 +245,10 @@ struct TourOutcome {
     bool balanceAnsweredAfterLoss = false;
     // A row of two casts at once: how many times the cast's success ("投月票成功",
     // "打赏成功") came on the screen, looked for after each step and each half second of
-    // the run's last wait.
+    // its waits (a toast shows for three).
     size_t successesShown = 0;
+    // The same for the texts a rewrite row watches (SoundRewrite::watched), by text.
+    std::map<std::string, size_t> shown;
     // A row with a gateway between two casts: the 502s it gave in the server's place.
     size_t gatewayAnswers = 0;
     // A row whose change the reader takes up again (RoadBack): the change's sends its road

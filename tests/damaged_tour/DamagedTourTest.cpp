@@ -697,11 +697,13 @@ std::vector<SoundRow> soundRows()
               }},
              [spent](const TourOutcome& outcome) -> std::string {
                  if (answersOf(outcome, spent) != 0) return spent + " was sent after its records read expired";
-                 if (std::count(outcome.toasts.begin(), outcome.toasts.end(), kExpiryTip) == 0)
+                 if (std::count(outcome.toasts.begin(), outcome.toasts.end(), kExpiryTip) == 0 &&
+                     outcome.shown.count(kExpiryTip) == 0)
                      return std::string("the reader was not told \"") + kExpiryTip + "\"";
                  return stillLoggedIn(outcome);
              },
              spent == QMServerPaths::kReward});
+        all.back().rewrite.watched = {kExpiryTip};
     }
     // A reader row an earlier build stored after a login by QQ or WeChat: no origin kept,
     // the binding's flag set, no phone or e-mail. At his first expiry he is told to log in
