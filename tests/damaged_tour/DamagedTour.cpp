@@ -34,6 +34,7 @@
 #include "server/DemoRoutes.h"
 #include "server/DemoServer.h"
 #include "server/HttpDate.h"
+#include "tests/support/FakeBookServer.h"
 #include "tests/support/InstalledDemoLibrary.h"
 #include "tests/support/RunProgram.h"
 
@@ -322,6 +323,7 @@ public:
                 m_repeats.push_back(key.substr(0, 200) + " sent " + std::to_string(m_sinceInput[key]) +
                                     " times since \"" + m_lastInput + "\"");
             m_damage.reset();
+            m_rewriteStopped = true;
         }
         auto known = std::find_if(m_paths.begin(), m_paths.end(), [&](const auto& p) { return p.path == path; });
         if (known == m_paths.end()) known = m_paths.insert(m_paths.end(), {std::string(path), {}, 0});
@@ -331,10 +333,10 @@ public:
         if (m_damage && m_damage->path == path && !(m_damage->later && answered == 0)) {
             damageAnswer(envelope, *m_damage);
             changed = true;
-        } else if (m_rewrite && m_rewrite->rewrite) {
+        } else if (m_rewrite && m_rewrite->rewrite && !m_rewriteStopped) {
             // A rewrite that throws is a fault of the table, not of the app: it is told.
             try {
-                changed = m_rewrite->rewrite(AnswerTurn{path, fields, answered, m_lastInput, m_library}, envelope);
+                changed = m_rewrite->rewrite(AnswerTurn{path, fields, answered, m_lastInput, m_library, m_inputs}, envelope);
             } catch (const std::exception& error) {
                 m_rewriteFailures.push_back(std::string(path) + ": " + error.what());
             }
@@ -361,6 +363,7 @@ public:
         if (!isInput(step)) return;
         std::lock_guard lock(m_mutex);
         m_lastInput = step;
+        ++m_inputs;
         m_sinceInput.clear();
     }
 
@@ -370,6 +373,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_lastInput = std::move(label);
+        ++m_inputs;
         m_sinceInput.clear();
     }
 
@@ -383,6 +387,28 @@ public:
         m_sinceInput.clear();
         m_reported.clear();
         m_repeats.clear();
+    }
+
+    // Whether a request was sent a third time without an input: the damage and the
+    // rewrite then stop, so that a loop that lives on them ends and the run goes on.
+    bool repeated()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rewriteStopped;
+    }
+
+    // A failure of the row's own rewrite or preparation (a fault of the table).
+    void rewriteFailed(std::string failure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_rewriteFailures.push_back(std::move(failure));
+    }
+
+    // The last input's step.
+    std::string lastInput()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastInput;
     }
 
     // The paths answered so far, first answered first.
@@ -412,6 +438,8 @@ private:
     const SoundRewrite* m_rewrite;
     const server::DemoLibrary& m_library;
     std::string m_lastInput = "the launch";
+    size_t m_inputs = 0;
+    bool m_rewriteStopped = false;
     std::map<std::string, int> m_sinceInput;
     std::set<std::string> m_reported;
     std::vector<std::string> m_repeats;
@@ -716,6 +744,7 @@ std::string LostAnswer::describe() const
     if (dateAhead != 0) return path + " date-apart";
     if (gatewayDateAhead != 0) return path + " gateway-date";
     if (tapAgain) return path + " held-again";
+    if (twinCasts) return path + " twin-overlap";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
                (sound ? "sound" : names.at(loss));
@@ -880,6 +909,58 @@ wait 2
      1, RoadBack::Rows::TapAgain},
 };
 
+// The tour's cast of a monthly ticket or a reward, the more menu's row that opens its
+// sheet, and the steps that cast it and wait for its success.
+struct TourCast {
+    const char* path;
+    const char* row;
+    const char* cast;
+    const char* told;
+    const char* success;
+};
+const TourCast kTourCasts[] = {
+    {QMServerPaths::kGiveMonthlyTicket, "Read_Ticket", "tap 投出月票\n", "expect 投月票成功\nwait 2\n", "投月票成功"},
+    {QMServerPaths::kReward, "Read_Money", "tap-at 25 542\ntap 确定打赏\n", "expect 打赏成功\nwait 2\n", "打赏成功"},
+};
+
+// The tap that confirms the tour's cast of `path`; empty for none.
+std::string castTap(const std::string& path)
+{
+    for (const auto& tourCast : kTourCasts) {
+        if (path != tourCast.path) continue;
+        std::string cast = tourCast.cast;
+        cast.pop_back();
+        return cast.substr(cast.rfind('\n') == std::string::npos ? 0 : cast.rfind('\n') + 1);
+    }
+    return {};
+}
+
+// The words the reader is told when the tour's cast of `path` is made; empty for none.
+std::string castSuccess(const std::string& path)
+{
+    for (const auto& tourCast : kTourCasts)
+        if (path == tourCast.path) return tourCast.success;
+    return {};
+}
+
+// `steps` with the cast of `path` made twice, the second while the first may still be
+// under way: the sheet opened again and confirmed at once, and its outcome waited for.
+// Whether the tour casts it.
+bool castTwiceAtOnce(std::string& steps, const std::string& path)
+{
+    for (const auto& tourCast : kTourCasts) {
+        if (path != tourCast.path) continue;
+        const std::string once = std::string(tourCast.cast) + tourCast.told;
+        const size_t at = steps.find(once);
+        if (at == std::string::npos) return false;
+        steps.replace(at, once.size(),
+                      std::string(tourCast.cast) + "wait 1\n" + moreMenuRowAgain(tourCast.row, true) + tourCast.cast +
+                          "wait 5\n");
+        return true;
+    }
+    return false;
+}
+
 // The server's zone (DemoLibrary::setZoneHours) and the app's (TZ) for a walk, as they
 // were after it.
 class TourZones {
@@ -996,13 +1077,16 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     // answer tells it the latest.
     std::mutex heldMutex;
     std::set<int64_t> heldBalances;
+    // Whether a twin row's held answer was given (only the first is held).
+    std::atomic<bool> slowAnswered{false};
     // The proxy a rewrite's losses are set on, once it is in front of the server.
     std::atomic<DroppingProxy*> lossProxy{nullptr};
-    demo.setAnswerHook([&log, &demo, lost, rewrite, &lossProxy, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
+    demo.setAnswerHook([&log, &demo, lost, rewrite, &lossProxy, &slowAnswered, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
                            std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
-        if (rewrite && path == rewrite->losesAfter && answer.code == kResultCodeSuccess)
+        if (rewrite && path == rewrite->losesAfter && answer.code == kResultCodeSuccess && !log.repeated())
             if (DroppingProxy* proxy = lossProxy.load())
-                for (const auto& read : rewrite->lostAnswers) proxy->loseAnswers(read, DroppingProxy::Loss::Closed);
+                for (const auto& read : rewrite->lostAnswers)
+                    proxy->loseAnswers(read, DroppingProxy::Loss::Closed, rewrite->lostTimes);
         if (lost && lost->moved && path == lost->path)
             if (auto failure = moveAsTheChangeIsMade(demo.service(), lost->mover, fields, answer,
                                                      [&log] { log.input("the app's own reward"); });
@@ -1020,13 +1104,20 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                                                                              path == change->readBack)
                 rewriteFlag(answer.data, readBackFlagOf(lost->path).value_or(""), lost->readBackFlag);
         log.answer(path, fields, answer);
+        // The losses a rewrite set end with its rewriting, once the app looped on them.
+        if (rewrite && log.repeated())
+            if (DroppingProxy* proxy = lossProxy.load()) proxy->forgetLosses();
         const auto holds = [&fields](const std::string& field) {
             const auto is = field.find('=');
             const auto found = fields.find(field.substr(0, is));
             return found != fields.end() && is != std::string::npos && found->second == field.substr(is + 1);
         };
-        if (lost && path == lost->slowPath && holds(lost->slowField))
-            std::this_thread::sleep_for(std::chrono::duration<double>(lost->slowSeconds));
+        if (lost && path == lost->slowPath && holds(lost->slowField)) {
+            if (!lost->twinCasts)
+                std::this_thread::sleep_for(std::chrono::duration<double>(lost->slowSeconds));
+            else if (log.lastInput() == castTap(lost->path) && !slowAnswered.exchange(true))
+                FakeBookServer::holdUntilTheClockReaches(ns::now() + lost->slowSeconds);
+        }
     });
     if (!demo.start(0, error)) {
         outcome.failedStep = error;
@@ -1048,6 +1139,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         proxy.emplace(demo.port());
         // A row whose server's clock runs ahead loses the change's second send.
         if (lost->castsAgain()) proxy->spareAnswers(lost->path, 1);
+        // Two casts at once: the second's send, which arrives first, is made.
+        if (lost->twinCasts) proxy->spareAnswers(lost->path, 1);
         if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
         const auto* change = QMServerPaths::stateChange(lost->path);
         // A gateway's 502 with a Date of its own in place of the answers to the support
@@ -1096,14 +1189,22 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             if (!tried.empty() && demo.service().readers().authenticate(account, tried)) return ReaderState::Known;
         return ReaderState::Unknown;
     };
-    std::string steps =
-        script ? script->steps : std::string(kDamagedTourSteps) + "\n" + (rewrite ? rewrite->moreSteps : "");
+    std::string steps = script                              ? script->steps
+                        : rewrite && !rewrite->steps.empty() ? rewrite->steps
+                                                              : std::string(kDamagedTourSteps) + "\n" +
+                                                                    (rewrite ? rewrite->moreSteps : "");
+    if (rewrite && rewrite->beforeLaunch)
+        if (auto failure = rewrite->beforeLaunch(demo.service()); !failure.empty()) {
+            log.rewriteFailed("before the launch: " + failure);
+        }
     std::pair<int, int> roadBackLines{0, -1};
     if (const RoadBack* road = lost ? roadBackOf(*lost) : nullptr) {
         roadBackLines = insertRoadBack(steps, *road);
         outcome.roadBackTaps = road->taps;
         if (roadBackLines.first == 0) outcome.roadBackFailure = std::string("the tour has no step ") + road->afterStep;
     }
+    if (lost && lost->twinCasts && !castTwiceAtOnce(steps, lost->path))
+        outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->killed) {
         // The tour runs in a process of its own until its kill, and the app starts again
         // in another, as a new process on the data the killed one left, with no tap. This
@@ -1140,13 +1241,40 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             const auto launchedServices = QMAppServices::install(noting);
             // A damaged answer may leave a screen without what the step looks for; the
             // checks below judge what the run did.
+            // A twin row's success, and the texts a rewrite row watches, on the screen,
+            // each counted every time it comes anew.
+            std::vector<std::string> watched = rewrite ? rewrite->watched : std::vector<std::string>();
+            const std::string success = lost && lost->twinCasts ? castSuccess(lost->path) : std::string();
+            if (!success.empty()) watched.push_back(success);
+            std::set<std::string> showing;
+            const auto lookForSuccess = [&] {
+                for (const auto& text : watched) {
+                    if (app->driver.findAllByText(text).empty()) {
+                        showing.erase(text);
+                    } else if (showing.insert(text).second) {
+                        ++outcome.shown[text];
+                        if (text == success) ++outcome.successesShown;
+                    }
+                }
+            };
             outcome.failedStep = walkSections(steps, [&](const std::string& step, int number) {
                 log.step(step);
                 const size_t answeredBefore = script ? log.answered().size() : 0;
                 auto result = script && script->perform ? script->perform(step, number, app->driver, app->runner)
                                                         : render::ScriptRunner::Result{};
-                if (!script || !script->perform || result.step.empty())
+                if (!watched.empty() && step.starts_with("wait ")) {
+                    // A watching row's wait passes in half seconds, its texts looked for
+                    // after each: a toast shows for three.
+                    const double seconds = std::strtod(step.c_str() + 5, nullptr);
+                    for (double waited = 0; waited < seconds; waited += 0.5) {
+                        app->driver.wait(std::min(0.5, seconds - waited));
+                        lookForSuccess();
+                    }
+                    result.succeeded = true;
+                    result.step = step;
+                } else if (!script || !script->perform || result.step.empty()) {
                     result = app->runner.run(step, "tour:" + std::to_string(number));
+                }
                 if (script && script->stepDone) {
                     const auto answered = log.answered();
                     script->stepDone(number,
@@ -1156,6 +1284,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 if (!result.succeeded && number >= roadBackLines.first && number <= roadBackLines.second &&
                     outcome.roadBackFailure.empty())
                     outcome.roadBackFailure = "step " + std::to_string(number) + " " + step + ": " + result.message;
+                lookForSuccess();
                 for (const auto& chapter : storedChapters(false)) everStored.insert(chapter);
                 outcome.balancesSeen.insert(serverBalance().balance);
                 if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
@@ -1165,8 +1294,16 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             // A change that may have arrived late, or whose read-back was lost too, is read
             // again once a late change would have arrived: the run waits for that read.
             if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
-                         lost->readBackLoss))
-                app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+                         lost->readBackLoss)) {
+                if (watched.empty()) {
+                    app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+                } else {
+                    for (double waited = 0; waited < QMPendingChanges::kLateArrivalSeconds + 5; waited += 0.5) {
+                        app->driver.wait(0.5);
+                        lookForSuccess();
+                    }
+                }
+            }
             for (const auto& change : QMPendingChanges::all())
                 outcome.pendingAtEnd.push_back(change.path + " " + change.form.dump());
             ui::AlertController::dismissAll();

@@ -46,6 +46,9 @@ struct AnswerTurn {
     size_t answered; // the path's answers before this one
     const std::string& lastInput;
     const server::DemoLibrary& library;
+    // How many inputs (taps, swipes, typing) came before this answer: a number for the
+    // last one, which `lastInput` names.
+    size_t inputs = 0;
 };
 struct SoundRewrite {
     std::string name;
@@ -68,6 +71,19 @@ struct SoundRewrite {
     // front of the server).
     std::string losesAfter = {};
     std::vector<std::string> lostAnswers = {};
+    // How many answers to each of `lostAnswers` are lost so (every one after the first,
+    // as on a dead gateway, when large).
+    int lostTimes = 1;
+    // The road walked in place of the tour's own (empty: the tour's, then `moreSteps`).
+    std::string steps = {};
+    // Called once the server runs and the app's data root is ready, before the app starts:
+    // what the server and the app hold then (a reader an earlier build stored, say). A
+    // failure's text, or nothing.
+    std::function<std::string(server::DemoService&)> beforeLaunch = {};
+    // Texts looked for on the screen after each step and each half second of its waits,
+    // each counted as it comes anew (TourOutcome::shown): a toast a screen shows itself,
+    // not through the app's services.
+    std::vector<std::string> watched = {};
     // The reader logs in to another account by hand, which wipes what the app stored of
     // the one before (his chapters among it).
     bool changesAccount = false;
@@ -124,6 +140,12 @@ struct LostAnswer {
     // The change's first send is held (the loss Held), and the reader taps it again while
     // it may still arrive, and once more after it can no longer.
     bool tapAgain = false;
+    // Two identical casts overlapping: the reader casts the change again while the
+    // first's support records read, made before its send, is still under way (the first
+    // answer to `slowPath` holding `slowField` held until the tour's clock has moved
+    // `slowSeconds` on); the first's send is lost on the way (the loss Unsent), the
+    // second's made.
+    bool twinCasts = false;
     // The change's own answer closed, and the flag its read-back judges it by (the book's
     // place, a follow, a claimed bonus) sent in another form a sound server may use, in
     // every answer of that read: a set flag as this value (2, true), an unset one as 0 or
@@ -133,7 +155,8 @@ struct LostAnswer {
     // "chapter/buy kill-readback", "chapter/buy kill-held", "chapter/buy moved-closed", "chapter/buy moved-sound",
     // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound",
     // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
-    // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2"
+    // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
+    // "book/give_yp twin-overlap"
     std::string describe() const;
 };
 
@@ -220,6 +243,12 @@ struct TourOutcome {
     // the reader's balance ("rest_qmb") reached the app after the last one lost.
     bool answerLost = false;
     bool balanceAnsweredAfterLoss = false;
+    // A row of two casts at once: how many times the cast's success ("投月票成功",
+    // "打赏成功") came on the screen, looked for after each step and each half second of
+    // its waits (a toast shows for three).
+    size_t successesShown = 0;
+    // The same for the texts a rewrite row watches (SoundRewrite::watched), by text.
+    std::map<std::string, size_t> shown;
     // A row with a gateway between two casts: the 502s it gave in the server's place.
     size_t gatewayAnswers = 0;
     // A row whose change the reader takes up again (RoadBack): the change's sends its road

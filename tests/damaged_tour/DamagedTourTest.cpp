@@ -6,12 +6,19 @@
 #include "tests/damaged_tour/DamagedTour.h"
 
 #include "core/QMEnvelope.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/db/QMDataBase.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
+#include "platform/foundation/Clock.h"
 #include "server/LargeIds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 using nlohmann::json;
 
@@ -146,6 +153,8 @@ struct SoundRow {
     SoundRewrite rewrite;
     // What the run must show; empty when it does.
     std::function<std::string(const TourOutcome&)> happened;
+    // Walked only by the whole damage walk (`./run damage`), not by the table.
+    bool walkOnly = false;
 };
 
 std::string field(const server::DemoService::Fields& fields, const char* name)
@@ -233,6 +242,160 @@ tap-name login_password
 type reader123
 tap-name login_button
 )";
+
+// A new start to the shelf tab, then the personal centre, whose profile answer may hand
+// out a new token, and back on the shelf: a book's page and its catalogue, and the
+// shelf's books downloaded. The reads of what the reader holds come first after the
+// profile, with nothing of his own between.
+constexpr const char* kTrialRoadSteps = R"(# The first start.
+swipe left
+wait 1
+swipe left
+wait 1
+swipe left
+wait 1
+tap 男生
+wait 1
+expect 书架
+
+# The personal centre (its guide tapped away) and back.
+tap 我的
+wait 2
+tap-at 187 500
+wait 1
+tap 书架
+wait 2
+expect 书架
+
+# A book's page from its shelf row, and its catalogue.
+swipe left
+wait 1
+tap 书籍详情
+wait 2
+expect 目录
+tap-name book_detail_catalogue
+wait 3
+expect 第1卷
+tap-name back
+wait 1
+tap-name back
+wait 1
+
+# The shelf's books downloaded.
+tap-name shelf_download_manager
+wait 1
+expect 下载管理
+tap-name download_button
+wait 5
+tap-name back
+wait 1
+expect 书架
+)";
+
+// Every member `key` of `data`, at any depth, set to `value`; whether one was.
+bool setEvery(json& data, const std::string& key, const json& value)
+{
+    bool set = false;
+    if (data.is_array())
+        for (auto& item : data) set = setEvery(item, key, value) || set;
+    if (!data.is_object()) return set;
+    for (auto& [name, member] : data.items()) {
+        if (name == key) {
+            member = value;
+            set = true;
+        } else {
+            set = setEvery(member, key, value) || set;
+        }
+    }
+    return set;
+}
+
+// The first member `key` of `data` as text, at any depth; empty when none.
+std::string firstText(const json& data, const std::string& key)
+{
+    if (data.is_array())
+        for (const auto& item : data)
+            if (auto found = firstText(item, key); !found.empty()) return found;
+    if (!data.is_object()) return {};
+    for (const auto& [name, member] : data.items()) {
+        if (name == key && member.is_string()) return member.get<std::string>();
+        if (auto found = firstText(member, key); !found.empty()) return found;
+    }
+    return {};
+}
+
+// How the read that settles a token's trial fails: its connection closed, or answered
+// with a server error, the first time or every time.
+struct TrialFailure {
+    const char* name; // "closed", "code300000", "code500000"
+    const char* code; // null: the connection closed
+};
+constexpr TrialFailure kTrialFailures[] = {{"closed", nullptr}, {"code300000", "300000"}, {"code500000", "500000"}};
+
+// What a row saw of a token on trial: the token handed out, and the reads of the trial
+// (the reader's own read that settles it) that carried it, by the input they followed.
+struct TrialSeen {
+    std::mutex mutex;
+    std::string token;
+    std::map<size_t, size_t> trialReadsByInput;
+    size_t trialReads = 0;
+    size_t failed = 0;
+};
+
+// A row whose answer to `handOut` hands out a token on trial: "undefined" (a damaged one
+// the server refuses) or, with `sound`, the server's own new token (its profile answers
+// hand out a long signed one, the old one retired). The read that settles the trial
+// fails by `failure`, once or each time.
+SoundRewrite trialRewrite(const std::string& name, const char* handOut, bool sound, const TrialFailure& failure,
+                          bool everyTime, const std::shared_ptr<TrialSeen>& seen)
+{
+    const std::string path = handOut;
+    const std::string code = failure.code ? failure.code : "";
+    SoundRewrite row{name, [seen, path, sound, code, everyTime](const AnswerTurn& turn, server::Envelope& answer) {
+                         const std::lock_guard lock(seen->mutex);
+                         if (turn.path == path && answer.code == kResultCodeSuccess && seen->token.empty()) {
+                             if (!sound && !setEvery(answer.data, "login_token", "undefined")) return false;
+                             seen->token = sound ? firstText(answer.data, "login_token") : "undefined";
+                             return true;
+                         }
+                         if (turn.path != QMServerPaths::tokenTrialRead() || seen->token.empty() ||
+                             field(turn.fields, "login_token") != seen->token)
+                             return false;
+                         ++seen->trialReads;
+                         ++seen->trialReadsByInput[turn.inputs];
+                         if (code.empty() || (!everyTime && seen->failed > 0)) return false;
+                         ++seen->failed;
+                         answer = server::Envelope::failure(code, "服务器繁忙，请稍后再试");
+                         return true;
+                     }};
+    if (sound) row.rotationForm = server::TokenForm::Long;
+    if (!failure.code) {
+        row.losesAfter = path;
+        row.lostAnswers = {QMServerPaths::tokenTrialRead()};
+        row.lostTimes = everyTime ? 50 : 1; // more than the road has inputs
+    }
+    return row;
+}
+
+// What every trial row must show: the trial came and its read failed as the row says,
+// it was asked at most once after each input (a failed one is not asked again in a
+// loop), and the road went on.
+std::string trialEnded(const TourOutcome& outcome, TrialSeen& seen, bool closed)
+{
+    const std::lock_guard lock(seen.mutex);
+    if (seen.token.empty()) return "no token was handed out";
+    if (seen.trialReads == 0) return "the token's trial was never asked";
+    if (closed ? !outcome.answerLost : seen.failed == 0) return "the trial's read never failed";
+    for (const auto& [input, reads] : seen.trialReadsByInput)
+        if (reads > 1)
+            return "the trial's read was asked " + std::to_string(reads) + " times after one input (" +
+                   std::to_string(seen.trialReads) + " in all)";
+    if (!outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
+    return "";
+}
+
+// The tip of a "200100" a row answers.
+constexpr const char* kExpiryTip = "登录已过期";
 
 // Built anew for each run: a row's rewrite keeps what it saw of the run.
 std::vector<SoundRow> soundRows()
@@ -466,6 +629,139 @@ std::vector<SoundRow> soundRows()
                            return stillLoggedIn(outcome);
                        }});
     }
+    // A token handed out anew is on trial, and the reader's own read that settles it
+    // (his shelf list) is lost or refused with a server error, once or each time: the
+    // reads that waited for it (a book's page, its catalogue, a download's chapters) each
+    // go, the road goes on, and the trial's read is not asked again by itself. The
+    // server's own new token (long and signed, the old one retired) and a damaged one.
+    for (const bool sound : {false, true})
+        for (const auto& failure : kTrialFailures)
+            for (const bool everyTime : {false, true}) {
+                const std::string name = std::string("tokenTrial_") + (sound ? "long_" : "undefined_") +
+                                         failure.name + (everyTime ? "_every" : "_once");
+                auto seen = std::make_shared<TrialSeen>();
+                SoundRewrite row = trialRewrite(name, QMServerPaths::kMyInfo, sound, failure, everyTime, seen);
+                row.steps = kTrialRoadSteps;
+                const bool closed = !failure.code;
+                all.push_back({row,
+                               [seen, closed](const TourOutcome& outcome) -> std::string {
+                                   if (auto ended = trialEnded(outcome, *seen, closed); !ended.empty()) return ended;
+                                   for (const char* read : {QMServerPaths::kBookInfo,
+                                                            "chapter/get_updated_chapter_by_division_id"})
+                                       if (answersOf(outcome, read) == 0) return std::string(read) + " never went";
+                                   if (outcome.readable.empty()) return "the download stored no chapter";
+                                   return stillLoggedIn(outcome);
+                               },
+                               !(sound == false && closed && !everyTime)});
+            }
+    // A chapter purchase whose answer hands out "undefined", the trial's read lost or
+    // refused with a server error: the bought chapter opens (the tour's own steps say no
+    // "章节数据出错" over it), is stored readable and is not bought again.
+    for (const auto& failure : kTrialFailures)
+        for (const bool everyTime : {false, true}) {
+            const std::string name =
+                std::string("buyTokenTrial_undefined_") + failure.name + (everyTime ? "_every" : "_once");
+            auto seen = std::make_shared<TrialSeen>();
+            const bool closed = !failure.code;
+            all.push_back(
+                {trialRewrite(name, QMServerPaths::kChapterBuy, false, failure, everyTime, seen),
+                 [seen, closed](const TourOutcome& outcome) -> std::string {
+                     if (auto ended = trialEnded(outcome, *seen, closed); !ended.empty()) return ended;
+                     if (answersOf(outcome, QMServerPaths::kChapterBuy) != 1)
+                         return "the chapter was bought " + std::to_string(answersOf(outcome, QMServerPaths::kChapterBuy)) +
+                                " times";
+                     if (outcome.bought.empty()) return "nothing was bought";
+                     for (const auto& chapter : outcome.bought)
+                         if (!outcome.readable.count("book_chapter:" + chapter))
+                             return "the bought chapter " + chapter + " is stored locked";
+                     for (const auto& toast : outcome.toasts)
+                         if (toast.starts_with("章节数据出错")) return "told over the bought chapter: " + toast;
+                     return stillLoggedIn(outcome);
+                 },
+                 !(failure.code && std::string_view(failure.code) == "300000" && everyTime)});
+        }
+    // A monthly ticket or a reward whose support records, read before the send, meet an
+    // expiry: the reader is told the envelope's tip and the spend is not sent.
+    for (const auto& [spend, tap] : {std::pair{QMServerPaths::kGiveMonthlyTicket, "tap 投出月票"},
+                                     std::pair{QMServerPaths::kReward, "tap 确定打赏"}}) {
+        auto expired = std::make_shared<std::atomic<bool>>(false);
+        const std::string input = tap;
+        const std::string spent = spend;
+        all.push_back(
+            {{std::string("recordsReadExpired_") + (spent == QMServerPaths::kReward ? "reward" : "monthlyTicket"),
+              [expired, input](const AnswerTurn& turn, server::Envelope& answer) {
+                  if (turn.path != QMServerPaths::kBookOperateList || turn.lastInput != input || expired->exchange(true))
+                      return false;
+                  answer = server::Envelope::failure("200100", kExpiryTip);
+                  return true;
+              }},
+             [spent](const TourOutcome& outcome) -> std::string {
+                 if (answersOf(outcome, spent) != 0) return spent + " was sent after its records read expired";
+                 if (std::count(outcome.toasts.begin(), outcome.toasts.end(), kExpiryTip) == 0 &&
+                     outcome.shown.count(kExpiryTip) == 0)
+                     return std::string("the reader was not told \"") + kExpiryTip + "\"";
+                 return stillLoggedIn(outcome);
+             },
+             spent == QMServerPaths::kReward});
+        all.back().rewrite.watched = {kExpiryTip};
+    }
+    // A reader row an earlier build stored after a login by QQ or WeChat: no origin kept,
+    // the binding's flag set, no phone or e-mail. At his first expiry he is told to log in
+    // again and stays in his account: no silent login puts him in the device's.
+    for (const std::string oauth : {"qq", "weixin"}) {
+        auto account = std::make_shared<std::string>();
+        auto token = std::make_shared<std::string>();
+        SoundRewrite row{"earlierBuild_" + oauth + "ReaderExpired",
+                         [token](const AnswerTurn& turn, server::Envelope& answer) {
+                             if ((turn.path != QMServerPaths::kShelfList && turn.path != QMServerPaths::kMyInfo) ||
+                                 token->empty() || field(turn.fields, "login_token") != *token)
+                                 return false;
+                             answer = server::Envelope::failure("200100", kExpiryTip);
+                             return true;
+                         },
+                         ""};
+        row.steps = "wait 3\nexpect 书架\ntap 我的\nwait 2\ntap 书架\nwait 3\n";
+        row.beforeLaunch = [oauth, account, token](server::DemoService& service) -> std::string {
+            const auto reader = service.readerStore().registerReader(
+                [&](server::DemoReader& made) {
+                    made.oauthType = oauth;
+                    made.oauthOpenId = "openid-of-an-earlier-login";
+                },
+                {}, static_cast<int64_t>(ns::now()));
+            if (!reader) return "the reader was not registered";
+            *account = reader->account;
+            *token = reader->loginToken;
+            QMUserBase stored;
+            stored.account = reader->account;
+            stored.login_token = reader->loginToken;
+            stored.reader_id = reader->readerId;
+            stored.user_code = reader->userCode;
+            stored.reader_name = reader->readerName;
+            stored.is_bind_qq = oauth == "qq" ? "1" : "0";
+            stored.is_bind_weixin = oauth == "weixin" ? "1" : "0";
+            stored.login_origin = std::nullopt;
+            QMDataBase::shareInstance()->creatTable();
+            QMUserBaseDAL::updateUserBaseWithModel(stored);
+            return "";
+        };
+        row.changesAccount = true;
+        all.push_back({row,
+                       [account](const TourOutcome& outcome) -> std::string {
+                           if (!outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
+                           if (answersOf(outcome, QMServerPaths::kAutoLogin) != 0 ||
+                               answersOf(outcome, QMServerPaths::kAutoRegister) != 0)
+                               return "a silent login put the reader in the device's account";
+                           if (std::count(outcome.toasts.begin(), outcome.toasts.end(), "请个人中心重新登陆") == 0)
+                               return "the reader was not told to log in again";
+                           const auto readers = outcome.stored.find("userbase_table");
+                           if (readers == outcome.stored.end() || readers->second.size() != 1 ||
+                               readers->second.front().count("account") == 0 ||
+                               readers->second.front().at("account") != *account)
+                               return "the stored reader is not the one who logged in by " + std::string("his binding");
+                           return stillLoggedIn(outcome);
+                       },
+                       oauth == "weixin"});
+    }
     // Two expiries of the token, a tap between: a silent login each time.
     all.push_back({twoCodes("twoExpiries", "200100"), [](const TourOutcome& outcome) -> std::string {
                        if (outcome.damagedAnswers < 2) return "no bullet-comment count was asked after two inputs";
@@ -475,15 +771,20 @@ std::vector<SoundRow> soundRows()
     return all;
 }
 
-class SoundAnswerTest : public DamagedTourTest, public ::testing::WithParamInterface<size_t> {};
-
-TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
+// The sound rows the table walks, by their index among all.
+std::vector<size_t> tableSoundRows()
 {
+    std::vector<size_t> table;
     const std::vector<SoundRow> rows = soundRows();
-    const SoundRow& row = rows[GetParam()];
-    const json clean = readRecording(recordingPath());
-    ASSERT_TRUE(clean.is_object()) << "no recording at " << recordingPath();
-    const TourOutcome outcome = runTour(row.rewrite);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].walkOnly) table.push_back(i);
+    return table;
+}
+
+// A sound row run by `run`: what its answers say happened, and nothing else went.
+void checkSoundRow(const SoundRow& row, const std::function<TourOutcome(const SoundRewrite&)>& run)
+{
+    const TourOutcome outcome = run(row.rewrite);
     if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
     EXPECT_GT(outcome.damagedAnswers, 0u) << row.rewrite.name << ": the tour never asked what the row rewrites";
     std::string asked;
@@ -501,7 +802,17 @@ TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, SoundAnswerTest, ::testing::Range<size_t>(0, soundRows().size()),
+class SoundAnswerTest : public DamagedTourTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SoundAnswerTest, TheSoundAnswerDoesWhatItSaysAndKeepsTheRest)
+{
+    const json clean = readRecording(recordingPath());
+    ASSERT_TRUE(clean.is_object()) << "no recording at " << recordingPath();
+    const std::vector<SoundRow> rows = soundRows();
+    checkSoundRow(rows[GetParam()], [this](const SoundRewrite& rewrite) { return runTour(rewrite); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundAnswerTest, ::testing::ValuesIn(tableSoundRows()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return soundRows()[info.param].rewrite.name;
                          });
@@ -542,10 +853,21 @@ TEST_F(DamagedTourTest, OneRowOfTheWholeWalk)
                 for (DamageMode mode : damageModes())
                     if (!isCode(mode)) out << Damage{path, "login_token", mode, false, true}.describe() << "\n";
         }
+        // The sound-answer rows the table leaves to the walk.
+        for (const auto& row : soundRows())
+            if (row.walkOnly) out << "sound " << row.rewrite.name << "\n";
         return;
     }
     const char* text = environment("FOLVANE_DAMAGE_ROW");
     if (!text) GTEST_SKIP() << "set FOLVANE_DAMAGE_ROW (./run damage walks every row)";
+    if (const std::string_view row(text); row.starts_with("sound ")) {
+        for (const auto& sound : soundRows())
+            if (sound.rewrite.name == row.substr(6)) {
+                checkSoundRow(sound, [this](const SoundRewrite& rewrite) { return runTour(rewrite); });
+                return;
+            }
+        FAIL() << "no sound row " << row.substr(6);
+    }
     const auto damage = Damage::parse(text);
     ASSERT_TRUE(damage) << "not a row: " << text;
     const TourOutcome outcome = runTour(*damage);

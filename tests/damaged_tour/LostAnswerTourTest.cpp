@@ -14,7 +14,9 @@
 // from the clock that stamps them, or with a gateway's 502 of a Date of its own between the
 // casts, a monthly ticket cast again whose request is lost on the way;
 // or a recommendation ticket tapped again while its first request is held, and once more
-// after it can no longer arrive. Each run checks that the change was sent once per
+// after it can no longer arrive; or a monthly ticket or a reward cast twice at once, the
+// second confirmed while the first's support records read is still under way, the first's
+// send lost on the way (no more successes shown than casts the server made). Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance and the tickets once a
@@ -98,6 +100,16 @@ LostAnswer tapAgainRow(const std::string& path)
     return row;
 }
 
+// Two identical casts of the change overlapping: the second confirmed while the first's
+// support records read (the tour's book's, answered once the tour's clock moved 20 s on)
+// is under way, the first's send lost on the way.
+LostAnswer twinCastsRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Unsent, QMServerPaths::kBookOperateList, "book_id=100101", 20};
+    row.twinCasts = true;
+    return row;
+}
+
 // Every row of a state change the tour sends: each way of losing its answer, the change
 // held until given up, and, for a change with a read-back, the read-back lost too, and
 // the app killed at the change's answer and at its read-back's.
@@ -154,6 +166,9 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // A recommendation ticket, which no read finds, tapped again while its first request
     // is held.
     if (path == QMServerPaths::kGiveRecommendTicket) rows.push_back(tapAgainRow(path));
+    // A spend cast twice at once, the first lost on the way and the second made.
+    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
+        rows.push_back(twinCastsRow(path));
     return rows;
 }
 
@@ -196,8 +211,21 @@ protected:
         // A kill ends the tour at the change's first send; the start after it has no tap.
         // A reader who takes the change up again taps it once more.
         const size_t taps = lost.killed ? 1 : cleanSends + outcome.roadBackTaps;
-        EXPECT_EQ(outcome.lostPathRequests, taps)
-            << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep << ")";
+        if (lost.twinCasts) {
+            // The second cast may be sent, or taken for the first while that one is under
+            // way; the successes told are at most the casts the server made (the first's
+            // send never reached it).
+            EXPECT_GE(outcome.lostPathRequests, cleanSends) << row << ": the first cast was not sent";
+            EXPECT_LE(outcome.lostPathRequests, cleanSends + 1) << row << ": the change was sent more than tapped";
+            const size_t made = outcome.lostPathRequests - (outcome.answerLost ? 1 : 0);
+            const char* success = lost.path == QMServerPaths::kReward ? "打赏成功" : "投月票成功";
+            EXPECT_LE(outcome.successesShown, made) << row << ": \"" << success << "\" told " << outcome.successesShown
+                                                    << " times for " << made << " casts the server made";
+        } else {
+            EXPECT_EQ(outcome.lostPathRequests, taps)
+                << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep
+                << ")";
+        }
         EXPECT_TRUE(outcome.repeats.empty()) << row << ": " << outcome.repeats.front();
         for (const auto& failure : outcome.moverFailures) ADD_FAILURE() << row << ": " << failure;
         if (lost.killed) {
@@ -319,6 +347,8 @@ const LostAnswer kTable[] = {
     zoneRow(QMServerPaths::kGiveMonthlyTicket, true),
     gatewayDateRow(QMServerPaths::kGiveMonthlyTicket),
     tapAgainRow(QMServerPaths::kGiveRecommendTicket),
+    // Two identical monthly tickets at once, the first lost on the way, the second made.
+    twinCastsRow(QMServerPaths::kGiveMonthlyTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

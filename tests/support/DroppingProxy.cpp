@@ -226,6 +226,13 @@ void DroppingProxy::loseAnswers(std::string_view path, Loss loss, int times)
     losses.insert(losses.end(), static_cast<std::size_t>(std::max(times, 0)), loss);
 }
 
+void DroppingProxy::forgetLosses()
+{
+    std::lock_guard lock(m_mutex);
+    m_losses.clear();
+    m_lossesAfter.clear();
+}
+
 void DroppingProxy::spareAnswers(std::string_view path, int times)
 {
     std::lock_guard lock(m_mutex);

@@ -57,6 +57,9 @@ public:
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
+    // Every loss not yet taken is forgotten: each answer from now on goes back whole (a
+    // test that saw the client loop on its losses ends the loop).
+    void forgetLosses();
     // The next `times` requests to `path` pass whole before its losses are taken (a loss
     // of a later send of the same change).
     void spareAnswers(std::string_view path, int times);

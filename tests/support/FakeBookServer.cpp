@@ -33,6 +33,19 @@ size_t FakeBookServer::answersHeldByClock()
     return static_cast<size_t>(std::distance(g_heldUntil.upper_bound(now), g_heldUntil.end()));
 }
 
+void FakeBookServer::holdUntilTheClockReaches(ns::TimeInterval due, const std::function<bool()>& stopping)
+{
+    if (!ns::clock()->isManual()) return;
+    std::multiset<ns::TimeInterval>::iterator held;
+    {
+        std::lock_guard lock(g_heldMutex);
+        held = g_heldUntil.insert(due);
+    }
+    while (ns::now() < due && !(stopping && stopping())) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard lock(g_heldMutex);
+    g_heldUntil.erase(held);
+}
+
 FakeAnswer FakeAnswer::envelope(std::string_view code, std::string_view tip, nlohmann::json data)
 {
     return encipheredJSON({{"code", code}, {"tip", tip}, {"data", std::move(data)}});

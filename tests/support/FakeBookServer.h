@@ -6,6 +6,7 @@
 // type. Paths without an answer get 404. Every request is recorded (method, path,
 // form fields, file parts, headers, body) and can be read back from any thread.
 // Responders run on the server's worker threads, never on the test's main loop.
+#include "platform/foundation/Clock.h"
 #include "server/RequestForm.h"
 #include "tests/support/HangGuard.h"
 
@@ -146,6 +147,11 @@ public:
     // request from the driver's settling: a test that cancels a held request waits for
     // what comes next by its condition, not by moving the clock.
     static size_t answersHeldByClock();
+    // Holds the calling thread (another server's answering one) until the manual clock
+    // reaches `due`, counted among the answers held by the clock meanwhile, so that the
+    // driver's waits move the clock on past it. Returns at once on a clock that is not
+    // manual or once `stopping` holds.
+    static void holdUntilTheClockReaches(ns::TimeInterval due, const std::function<bool()>& stopping = {});
 
     // Waits (real time, at most `timeout`: by default only a hang ends it) until `count`
     // requests in all have arrived; for loopback traffic only. True when they did.
