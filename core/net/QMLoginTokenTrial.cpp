@@ -79,10 +79,14 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
     }
     Waits& all = waits();
     if (waited || !ask || all.unsettled == current) {
-        // The trial is not settled: the held token is the server's last word. Refused
-        // itself, there is none the server takes, and the untried one never goes.
-        if (refused && *refused == held) return go.fail(unsentFailure());
-        return go.send(held);
+        // The trial is not settled: the held token is the server's last word, unless the
+        // server refused it. Then there is none it takes, and the untried one never goes;
+        // the refusal is a new answer, worth one more asking of the trial.
+        const bool heldRefused = (refused && *refused == held) || all.heldRefused == held;
+        if (!heldRefused) return go.send(held);
+        if (waited || !ask || all.heldRefused == held) return go.fail(unsentFailure());
+        all.heldRefused = held;
+        all.unsettled.clear();
     }
     all.reads.push_back([path = std::string(path), refused, ask, go] { decide(path, refused, true, ask, go); });
     if (!all.asking.empty()) return;

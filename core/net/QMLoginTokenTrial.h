@@ -57,8 +57,12 @@ public:
     // the server has taken: the new one, or the held one back. A trial that read left
     // unsettled (lost, timed out, refused with another code, unreadable) is not asked
     // again: the read, and every such read after it until a new token is handed out,
-    // goes with the held token, the server's last word. Any other request goes at once,
-    // as it was made.
+    // goes with the held token, the server's last word. Should the server refuse the
+    // held token too (it retired it on handing out the new one), that refusal is news:
+    // the trial's read is asked once more, and the read goes with the new token if that
+    // settles it; if not, the read ends as a network failure, and so does every such
+    // read after it without being sent, until the trial is settled or a new token is
+    // handed out. Any other request goes at once, as it was made.
     static void send(std::string_view path, const Ask& ask, Go go);
 
     // An answer of kind `kind` to a request to `path` that carried `sentToken` ("" for
@@ -120,6 +124,9 @@ private:
         std::vector<std::function<void()>> reads;
         // The token on trial whose read ended without settling it: not asked again.
         std::string unsettled;
+        // The held token the server refused while the trial was unsettled: never carried
+        // again, and the trial asked once more for its sake only.
+        std::string heldRefused;
     };
     static Waits& waits();
     static constexpr ns::MainQueueChecker kMainQueue{"QMLoginTokenTrial"};

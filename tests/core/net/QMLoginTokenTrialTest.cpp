@@ -402,43 +402,71 @@ TEST_F(UnsettledTrialTest, AnUnsettledTrialIsAskedAgainOnlyForANewToken)
     EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->held_login_token), "");
 }
 
-// A sound new token handed out, the old one retired at once; the trial's read is lost.
-// The held read goes with the held token and is refused "200100": there is no token the
-// server takes to carry, and the untried one never goes. It ends once, as a network
-// failure (the callback client's toast; the signal client shows nothing), and no login
-// is set off.
-TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenEndsAsANetworkFailure)
+// A sound new token handed out, the old one retired at once; the trial's read fails.
+// The held read goes with the held token and is refused "200100": that refusal is news,
+// and the trial's read is asked once more. Settled then, the read goes again with the new
+// token; left unsettled, there is no token the server takes to carry and the untried one
+// never goes: the read ends once, as a network failure (the callback client's toast; the
+// signal client shows nothing), no login is set off, and a later read ends so at once,
+// sending nothing.
+TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenAsksTheTrialOnceMore)
 {
     const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
-    for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
-        SCOPED_TRACE(clientName(client));
-        app->clear();
-        server.clearRequests();
-        logIn("reader1", retired, "13800000000");
-        LiveTokens tokens(server, {handedOut});
-        server.route(QMServerPaths::kChapterInfo, [](const test::FakeRequest& request) {
-            return request.field("login_token") == "c2ln.eyJhbGciOiJIUzI1NiJ9.e30"
-                       ? FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}, {"txt_content", "第一段。"}}}})
-                       : FakeAnswer::failure("200100", "登录已过期");
-        });
-        server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
-        endTrialReads(TrialEnd::Code500000);
-        QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", handedOut}});
+    const std::string trialRead = QMServerPaths::tokenTrialRead();
+    for (const bool secondTrialSettles : {false, true}) {
+        for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+            SCOPED_TRACE(std::string(clientName(client)) + (secondTrialSettles ? ", the second trial settles" : ""));
+            app->clear();
+            server.clearRequests();
+            logIn("reader1", retired, "13800000000");
+            LiveTokens tokens(server, {handedOut});
+            server.route(QMServerPaths::kChapterInfo, [](const test::FakeRequest& request) {
+                return request.field("login_token") == "c2ln.eyJhbGciOiJIUzI1NiJ9.e30"
+                           ? FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}, {"txt_content", "第一段。"}}}})
+                           : FakeAnswer::failure("200100", "登录已过期");
+            });
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            endTrialReads(TrialEnd::Code500000);
+            if (secondTrialSettles) {
+                auto asked = std::make_shared<int>(0);
+                server.route(trialRead, [asked](const test::FakeRequest&) {
+                    return ++*asked == 1 ? FakeAnswer::failure("500000", "服务器繁忙")
+                                         : FakeAnswer::success({{"shelf_list", json::array()}});
+                });
+            }
+            QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", handedOut}});
 
-        const auto answer = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
-        ASSERT_TRUE(endsOrLoops(answer));
-        ASSERT_EQ(server.requestCount(QMServerPaths::tokenTrialRead()), 1u) << "the trial's read asked again by itself";
-        ASSERT_TRUE(settleRequests());
-        EXPECT_EQ(answer->ends, 1);
-        EXPECT_FALSE(answer->succeeded);
-        const auto sent = server.requestsTo(QMServerPaths::kChapterInfo);
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].field("login_token"), retired);
-        EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
-        const auto expected = client == Client::Signal ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)};
-        if (client != Client::ReadBack) {
-            EXPECT_EQ(app->toastMessages(), expected);
+            const auto answer = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+            ASSERT_TRUE(endsOrLoops(answer));
+            ASSERT_EQ(server.requestCount(trialRead), 2u) << "the trial's read asked once for the new token, once for "
+                                                             "the held one's refusal, never by itself";
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(answer->ends, 1);
+            EXPECT_EQ(answer->succeeded, secondTrialSettles);
+            const auto sent = server.requestsTo(QMServerPaths::kChapterInfo);
+            ASSERT_EQ(sent.size(), secondTrialSettles ? 2u : 1u);
+            EXPECT_EQ(sent[0].field("login_token"), retired);
+            if (secondTrialSettles) {
+                EXPECT_EQ(sent[1].field("login_token"), handedOut);
+                EXPECT_EQ(answer->data["chapter_info"]["auth_access"], "1") << "answered as to a visitor";
+            }
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+            const auto expected = client == Client::Signal || secondTrialSettles
+                                      ? std::vector<std::string>{}
+                                      : std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)};
+            if (client != Client::ReadBack) {
+                EXPECT_EQ(app->toastMessages(), expected);
+            }
+            if (secondTrialSettles) continue;
+
+            // The reader asks again: nothing carries the refused token, nothing asks the trial.
+            const auto later = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
+            ASSERT_TRUE(endsOrLoops(later));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(later->ends, 1);
+            EXPECT_FALSE(later->succeeded);
+            EXPECT_EQ(server.requestCount(trialRead), 2u);
+            EXPECT_EQ(server.requestsTo(QMServerPaths::kChapterInfo).size(), 1u);
         }
     }
 }
