@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // What a step hands ICU at first: a few characters. A longer character (a letter under
 // hundreds of marks) widens the window until its end is inside.
-constexpr std::size_t kWindow = 64;
+constexpr std::size_t kWindow = 16;
 // The most a walk over a whole text hands ICU at once (ICU counts in 32 bits).
 constexpr std::size_t kMostAtOnce = std::size_t{1} << 20;
 

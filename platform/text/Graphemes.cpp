@@ -72,4 +72,14 @@ std::size_t wholeCharactersEnd(std::string_view utf8, std::size_t length, std::s
     return endBetweenCharacters(utf8, utf8RangeForUtf16Range(utf8, length, {0, maxUnits}).second, maxUnits);
 }
 
+std::size_t wholeCharactersEnd(std::string_view utf8, std::size_t length, std::size_t maxUnits,
+                               std::size_t unchangedBefore)
+{
+    if (length <= maxUnits) return utf8.size();
+    const std::size_t cut = utf8RangeForUtf16Range(utf8, length, {0, maxUnits}).second;
+    const std::size_t end = endBetweenCharacters(utf8, cut, maxUnits);
+    // The edit joined the character before it and the limit falls in what it added.
+    return end < unchangedBefore && unchangedBefore <= cut ? unchangedBefore : end;
+}
+
 } // namespace text

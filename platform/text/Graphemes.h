@@ -20,5 +20,11 @@ std::string prefixOfWholeCharacters(std::string_view utf8, std::size_t maxUnits)
 // found from the nearer end: a text a key past its limit costs what the key added and
 // the character it went to.
 std::size_t wholeCharactersEnd(std::string_view utf8, std::size_t length, std::size_t maxUnits);
+// The same for a text an edit made too long, whose bytes before `unchangedBefore` are
+// as they were before it: those stay, and of what the edit added only the whole
+// characters that fit. An accent typed past the limit onto a letter goes, not the
+// letter the reader typed before it; an accented letter pasted across it goes whole.
+std::size_t wholeCharactersEnd(std::string_view utf8, std::size_t length, std::size_t maxUnits,
+                               std::size_t unchangedBefore);
 
 } // namespace text

@@ -102,6 +102,40 @@ TEST(Graphemes, ALimitDropsACharacterThatStraddlesItWhole)
     }
 }
 
+// A key typed past the limit onto the last character (an accent on a letter, a skin
+// tone on a hand, a joiner and an emoji on an emoji) goes, and the character the reader
+// typed before it stays as it was; what an edit added that is whole characters of its
+// own is cut as any text, a character it brought across the limit going whole.
+TEST(Graphemes, AnEditPastTheLimitTakesOnlyWhatItAdded)
+{
+    struct Case {
+        const char* name;
+        std::string before, added;
+        std::size_t limit;
+        std::string kept;
+    };
+    const std::string ten = timesOver("好", 10);
+    const Case cases[] = {
+        {"an accent typed on a letter at the limit", ten + "e", kAcute, 11, ten + "e"},
+        {"an accent typed on a letter under accents", ten + "e" + kAcute, kAcute, 12, ten + "e" + kAcute},
+        {"a skin tone typed on a hand", ten + "\U0001F44D", "\U0001F3FD", 12, ten + "\U0001F44D"},
+        {"a rainbow typed after a white flag and its joiner", ten + "\U0001F3F3\uFE0F\u200D", "\U0001F308", 14,
+         ten + "\U0001F3F3\uFE0F\u200D"},
+        {"an accented letter added across the limit", ten, "e" + kAcute, 11, ten},
+        {"a rainbow flag added across the limit", ten, "\U0001F3F3\uFE0F\u200D\U0001F308", 13, ten},
+        {"a keycap added across the limit", ten, "1\uFE0F\u20E3", 12, ten},
+        {"letters added, the last ones past the limit", ten, "abc", 12, ten + "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string edited = c.before + c.added;
+        EXPECT_EQ(text::wholeCharactersEnd(edited, text::utf16Length(edited), c.limit, c.before.size()), c.kept.size());
+    }
+    // An edit before the end leaves the cut to the end's whole characters.
+    const std::string typed = "e" + ten + "\U0001F3F3\uFE0F\u200D\U0001F308";
+    EXPECT_EQ(text::wholeCharactersEnd(typed, text::utf16Length(typed), 13, 1), 1 + ten.size());
+}
+
 TEST(Graphemes, AHugePasteIsCutWithoutReadingItWhole)
 {
     // A book pasted into a 30-unit title: the cut looks only near the limit.
