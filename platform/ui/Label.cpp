@@ -129,7 +129,7 @@ std::string_view textEnd(std::string_view utf8, std::size_t units)
 
 namespace {
 
-// The bytes of the character [start, end) a draw leaves out (none when from == to): all
+// The bytes of the character [start, end) a draw leaves out (an empty range for none): all
 // but its first kMostMarksDrawn code points and its last, which keeps the character
 // ending as it did, so that what is drawn joins the character after it no more than the
 // whole did (a sign that goes before a number joins whatever follows it).
