@@ -1,5 +1,6 @@
 #include "platform/text/TextLayout.h"
 
+#include "platform/text/CaretStops.h"
 #include "platform/text/FontResolver.h"
 #include "platform/text/Utf16.h"
 
@@ -92,37 +93,47 @@ bool isGenericMark(gunichar c)
 }
 
 // A Chinese face holds these marks but knows where to put them on few letters of its
-// own: after a bullet it draws them over the next letter. Each letter followed by such
-// marks is shaped with them in a face that seats them (the whole cluster in one face,
-// so the shaper places the marks on the letter); the text around keeps its face.
-// `familyAt` gives the family list of the text at a byte.
+// own: after a bullet it draws them over the next letter. Each character that is a
+// letter under such marks only (its bounds are the caret's, text::CaretStops) is shaped
+// in a face that seats them (the whole character in one face, so the shaper places the
+// marks on the letter); the text around keeps its face, and a character that mixes in
+// its own script's signs keeps its script's face. `familyAt` gives the family list of
+// the text at a byte.
 template <class FamilyAt>
 void seatGenericMarks(PangoAttrList* attrs, std::string_view text, FamilyAt familyAt)
 {
-    std::size_t base = std::string_view::npos;
+    const auto codePointAt = [&](std::size_t at) {
+        const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+        return c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) ? std::optional<gunichar>() : c;
+    };
     for (std::size_t i = 0; i < text.size();) {
-        const char* at = text.data() + i;
-        const gunichar c = g_utf8_get_char_validated(at, static_cast<gssize>(text.size() - i));
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
-        const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(at) - text.data());
-        if (!isGenericMark(c)) {
-            base = g_unichar_ismark(c) || g_unichar_iscntrl(c) ? std::string_view::npos : i;
-        } else if (base != std::string_view::npos) {
-            std::size_t end = next;
-            while (end < text.size()) {
-                const gunichar m = g_utf8_get_char_validated(text.data() + end, static_cast<gssize>(text.size() - end));
-                if (m == static_cast<gunichar>(-1) || m == static_cast<gunichar>(-2) || !isGenericMark(m)) break;
-                end = static_cast<std::size_t>(g_utf8_next_char(text.data() + end) - text.data());
-            }
-            PangoAttribute* family = pango_attr_family_new(FontResolver::familyForMarks(familyAt(base)).c_str());
-            family->start_index = static_cast<guint>(base);
-            family->end_index = static_cast<guint>(end);
-            pango_attr_list_change(attrs, family);
-            base = std::string_view::npos;
-            i = end;
+        const std::optional<gunichar> c = codePointAt(i);
+        if (!c) {
+            ++i;
             continue;
         }
-        i = next;
+        const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - text.data());
+        // Only where such a mark is does the character around it matter.
+        if (!isGenericMark(*c) || isCaretStop(text, i)) {
+            i = next;
+            continue;
+        }
+        const std::size_t start = previousCaretStop(text, i);
+        const std::size_t end = nextCaretStop(text, i);
+        const std::optional<gunichar> base = codePointAt(start);
+        bool seats = base && !g_unichar_ismark(*base) && !g_unichar_iscntrl(*base);
+        for (std::size_t at = static_cast<std::size_t>(g_utf8_next_char(text.data() + start) - text.data()); seats && at < end;) {
+            const std::optional<gunichar> m = codePointAt(at);
+            seats = m && isGenericMark(*m);
+            at = static_cast<std::size_t>(g_utf8_next_char(text.data() + at) - text.data());
+        }
+        if (seats) {
+            PangoAttribute* family = pango_attr_family_new(FontResolver::familyForMarks(familyAt(start)).c_str());
+            family->start_index = static_cast<guint>(start);
+            family->end_index = static_cast<guint>(end);
+            pango_attr_list_change(attrs, family);
+        }
+        i = std::max(end, next);
     }
 }
 

@@ -123,6 +123,7 @@ void TextView::setText(std::string text)
     m_caret.byte = m_text.size();
     m_caret.units = m_length;
     ++m_edits;
+    m_editedFrom = 0;
     m_lines->lines.clear();
     m_lines->stale = false;
     m_showCaret = true;
@@ -134,7 +135,8 @@ bool TextView::cutToLength(std::size_t units)
 {
     kMainQueue.check();
     if (m_length <= units) return false;
-    const std::size_t end = text::wholeCharactersEnd(m_text, m_length, units);
+    // A key past the limit goes, not the character before it that the key joined.
+    const std::size_t end = text::wholeCharactersEnd(m_text, m_length, units, m_editedFrom);
     m_length = text::utf16LengthAfterReplacing(m_text, m_length, end, m_text.size(), {});
     m_lines->edited(end, m_text.size(), 0);
     m_text.resize(end);
@@ -221,6 +223,7 @@ bool TextView::replace(std::size_t from, std::size_t to, ns::Range range, const 
     m_length = text::utf16LengthAfterReplacing(m_text, m_length, from, to, replacement);
     m_lines->edited(from, to, replacement.size());
     m_text.replace(from, to - from, replacement);
+    m_editedFrom = from;
     m_caret.byte = std::min(m_text.size(), from + replacement.size());
     m_caret.units = m_length - std::min(m_length, unitsAfter);
     ++m_edits;

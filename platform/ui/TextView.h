@@ -121,6 +121,7 @@ private:
     std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
     Caret m_caret;
     unsigned long m_edits = 0;    // changes of the text, from code or typed
+    std::size_t m_editedFrom = 0; // the bytes before it are as they were before the last change
     bool m_showCaret = false;     // the next layout scrolls the caret into view
     Size m_laidOutSize;
     std::unique_ptr<Lines> m_lines;

@@ -56,8 +56,9 @@ std::vector<char> inkOf(const std::vector<std::uint32_t>& pixels)
 }
 
 // The paragraph composer opened again after the flood: the caret of its empty box stands
-// before the hint's first glyph; a Backspace takes an emoji sequence and a flag whole; the
-// arrows step over a flag whole; a long word wrapped over two lines shows no hyphen.
+// before the hint's first glyph; a Backspace takes an emoji sequence, a flag and a Thai
+// letter with its signs (น้ำ) whole; the arrows step over a flag and that letter whole; a
+// long word wrapped over two lines shows no hyphen.
 void composerKeysOverWholeCharacters(realwindow::Session& session)
 {
     const auto post = session.findName("postbar-comment", 30);
@@ -90,9 +91,14 @@ void composerKeysOverWholeCharacters(realwindow::Session& session)
     const std::vector<Step> steps = {
         {"a Backspace after a family", {U'甲', 0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467}, {"BackSpace"}, "甲"},
         {"a Backspace after a flag", {0x1F1E8, 0x1F1F3}, {"BackSpace"}, "甲"},
+        {"a Backspace after a Thai letter with its tone mark and spacing vowel", {0x0E19, 0x0E49, 0x0E33}, {"BackSpace"}, "甲"},
         {"the arrows over a flag", {0x1F1E8, 0x1F1F3, U'乙'}, {"Left", "Left"}, "甲🇨🇳乙"},
         {"a letter typed where the arrows stopped", {U'丙'}, {}, "甲丙🇨🇳乙"},
-        {"four Backspaces from the end", {}, {"Right", "Right", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}, ""},
+        {"the arrows over a Thai letter with its tone mark and spacing vowel", {0x0E19, 0x0E49, 0x0E33}, {"Left"},
+         "甲丙น้ำ🇨🇳乙"},
+        {"a letter typed before it", {U'丁'}, {}, "甲丙丁น้ำ🇨🇳乙"},
+        {"six Backspaces from the end", {}, {"Right", "Right", "Right", "BackSpace", "BackSpace", "BackSpace",
+                                             "BackSpace", "BackSpace", "BackSpace"}, ""},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
