@@ -77,7 +77,7 @@ public:
     void paste() override;
     // Where the caret stands, in UTF-16 units from the start of the text.
     std::size_t caretIndex() const { kMainQueue.check(); return m_editor.caret().units; }
-    // The caret's bar in the field's coordinates.
+    // The caret's bar in the field's coordinates, beside the character it follows as drawn.
     Rect caretRect() const;
     Color caretColor = Color::rgba(0, 122 / 255.0, 1);
     // Clears the text as the clear button does (asks shouldClear).

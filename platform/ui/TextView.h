@@ -84,9 +84,9 @@ public:
     // The height the text takes at the view's width, insets included (as drawn: with few
     // marks, withFewMarks).
     Size sizeThatFits(Size size) const override;
-    // The caret's bar, in content coordinates (where it is drawn while editing).
+    // The caret's bar in content coordinates, beside the character it follows as drawn.
     Rect caretRect() const;
-    // Puts the caret at the character boundary nearest `point` (content coordinates).
+    // Puts the caret at the nearer edge of the character drawn under `point` (content coordinates).
     void placeCaretAt(Point point);
     // What a draw lays out: the lines of the displayed text that show at the content
     // offset, with few marks; the text itself stays whole.

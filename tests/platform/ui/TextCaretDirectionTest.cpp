@@ -221,3 +221,28 @@ TEST_F(TextCaretDirection, ALineEndPastedIntoAFieldIsOneSpace)
     view->moveCaret(CaretMove::Left);
     EXPECT_EQ(view->caretIndex(), 1u);
 }
+
+// A right-to-left line longer than the field: while editing, the field shows the part
+// that holds the caret, and the caret stands at that part's ink, at either end of the text
+// and in its middle.
+TEST_F(TextCaretDirection, ALongRightToLeftLineShowsTheCaretAtItsInkWhereverItStands)
+{
+    Box field = boxes().front();
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += kHebrew;
+    field.setText(text);
+    ASSERT_TRUE(field.view->becomeFirstResponder());
+    for (const std::size_t index : {std::size_t{60}, std::size_t{30}, std::size_t{0}}) {
+        SCOPED_TRACE(index);
+        field.putCaret(index);
+        window->layoutIfNeeded();
+        const auto ink = inkOf(field);
+        ASSERT_TRUE(ink);
+        const double x = caretX(field);
+        EXPECT_GE(x, ink->minX() - 2);
+        EXPECT_LE(x, ink->maxX() + 2);
+        const Rect box = field.view->convertRectToView(static_cast<TextField&>(*field.view).textRect(), nullptr);
+        EXPECT_GE(x, box.minX() - 1);
+        EXPECT_LE(x, box.maxX() + 1);
+    }
+}
