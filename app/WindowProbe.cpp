@@ -1,6 +1,7 @@
 #include "app/WindowProbe.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/render/HeadlessHost.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +139,17 @@ std::string WindowProbe::answer(const std::string& question) const
     const std::string argument = space == std::string::npos ? std::string() : question.substr(space + 1);
     if (command == "text") return textOf(m_box);
     if (command == "box") return isTextBox(m_window->firstResponder()) ? "yes" : "no";
+    if (command == "clip") {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < argument.size(); i += 2) {
+            unsigned value = 0;
+            const auto [end, error] = std::from_chars(argument.data() + i, argument.data() + i + 2, value, 16);
+            if (error != std::errc() || end != argument.data() + i + 2) return "not hex";
+            bytes += static_cast<char>(value);
+        }
+        ns::Pasteboard::general().setString(bytes);
+        return "ok";
+    }
     const bool seen = command == "seen" || command == "seen-name";
     if (command != "find" && command != "find-name" && !seen) return "unknown question";
     render::UIDriver driver(m_window);

@@ -469,14 +469,20 @@ std::optional<int> Session::closeWindow(double seconds)
 
 void Session::pressReturn() { pressKey("Return"); }
 
-bool Session::pressKey(const std::string& name)
+bool Session::pressKey(const std::string& name, const std::string& held)
 {
     Display* display = m_state->display;
-    const KeySym sym = XStringToKeysym(name.c_str());
-    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-    if (!code) return false;
+    const auto codeOf = [&](const std::string& keyName) -> KeyCode {
+        const KeySym sym = XStringToKeysym(keyName.c_str());
+        return sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    };
+    const KeyCode code = codeOf(name);
+    const KeyCode heldCode = held.empty() ? 0 : codeOf(held);
+    if (!code || (!held.empty() && !heldCode)) return false;
+    if (heldCode) XTestFakeKeyEvent(display, heldCode, True, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (heldCode) XTestFakeKeyEvent(display, heldCode, False, CurrentTime);
     XSync(display, False);
     return running(m_state->app);
 }

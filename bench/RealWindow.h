@@ -69,9 +69,10 @@ public:
     bool type(const std::vector<char32_t>& codePoints);
     // Return, pressed and released.
     void pressReturn();
-    // The key of that X name ("BackSpace", "Left", "Right"), pressed and released; false
-    // when the keymap has none or the app has ended.
-    bool pressKey(const std::string& name);
+    // The key of that X name ("BackSpace", "Left", "Right"), pressed and released, while
+    // the key named `held` ("Control_L") is held down when one is given; false when the
+    // keymap has none of them or the app has ended.
+    bool pressKey(const std::string& name, const std::string& held = {});
 
     // The window's pixels in `rect`, row by row.
     std::vector<std::uint32_t> pixels(const Rect& rect);

@@ -1,8 +1,8 @@
 // The null-safe texts and the date texts, fed what servers and stored files hold.
 // The first byte chooses: 0, the rest is JSON (an answer's value); 1, the rest is a
-// text (trimmed, and walked as the caret and a length limit walk it); 2, the rest is a
-// date text (the records' or a server's Date header); 3, the rest holds the bytes of
-// numbers.
+// text (trimmed, walked as the caret and a length limit walk it, and pasted into a
+// one-line box); 2, the rest is a date text (the records' or a server's Date header); 3,
+// the rest holds the bytes of numbers.
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
@@ -11,6 +11,7 @@
 #include "platform/text/CaretStops.h"
 #include "platform/text/Graphemes.h"
 #include "platform/text/Utf16.h"
+#include "platform/ui/TextEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,13 @@ void plainText(std::string_view text)
     if (trimmed.size() > text.size() || both.size() > trimmed.size()) fuzz::fail("trimming made a text longer");
     if (QMTrimWhitespaceAndNewlines(both) != both) fuzz::fail("trimming twice took more away", both);
     (void)ns::integerValueOfText(text);
+    // The same text pasted into a one-line box: each line end one space, nothing else
+    // changed.
+    const std::string oneLine = ui::asOneLine(text);
+    if (oneLine.size() > text.size()) fuzz::fail("a pasted text made one line grew", oneLine);
+    if (oneLine.find_first_of("\r\n") != std::string::npos || oneLine.find("\u2028") != std::string::npos ||
+        oneLine.find("\u2029") != std::string::npos)
+        fuzz::fail("a pasted text made one line keeps a line end", oneLine);
 }
 
 // Where a caret may stand and where a limit cuts: each step, which reads only near its

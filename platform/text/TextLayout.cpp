@@ -750,6 +750,48 @@ void TextLayout::drawLine(cairo_t* cr, std::size_t index, double x, double basel
     cairo_restore(cr);
 }
 
+namespace {
+
+// The bytes of a Pango line in its layout's text: [start, end), its line break left out.
+std::pair<std::size_t, std::size_t> lineBytes(PangoLayoutLine* line)
+{
+    const auto start = static_cast<std::size_t>(std::max(0, line->start_index));
+    return {start, start + static_cast<std::size_t>(std::max(0, line->length))};
+}
+
+} // namespace
+
+double TextLayout::edgeX(std::size_t index, std::size_t position, bool after) const
+{
+    if (index >= m_lineSource.size()) return 0;
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    const std::string_view text = pango_layout_get_text(line->layout);
+    const auto [start, end] = lineBytes(line);
+    const std::size_t units = position > m_lines[index].range.location ? position - m_lines[index].range.location : 0;
+    const std::size_t byte = start + utf8OffsetForUtf16Index(text.substr(start, end - start), units);
+    int x = 0;
+    if (after && byte > start) {
+        const char* before = g_utf8_find_prev_char(text.data() + start, text.data() + byte);
+        pango_layout_line_index_to_x(line, static_cast<int>(before ? before - text.data() : start), TRUE, &x);
+    } else {
+        pango_layout_line_index_to_x(line, static_cast<int>(byte), FALSE, &x);
+    }
+    return x / double(PANGO_SCALE);
+}
+
+std::size_t TextLayout::characterAt(std::size_t index, double x) const
+{
+    if (index >= m_lineSource.size()) return m_range.location;
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    const std::string_view text = pango_layout_get_text(line->layout);
+    const auto [start, end] = lineBytes(line);
+    int byte = 0, trailing = 0;
+    const double scaled = std::clamp(std::isfinite(x) ? x : 0.0, -1e6, 1e6) * PANGO_SCALE;
+    pango_layout_line_x_to_index(line, static_cast<int>(std::lround(scaled)), &byte, &trailing);
+    const std::size_t at = std::clamp(static_cast<std::size_t>(std::max(0, byte)), start, end);
+    return m_lines[index].range.location + utf16Length(text.substr(start, at - start));
+}
+
 ui::Rect TextLayout::lineInk(std::size_t index) const
 {
     if (index >= m_lineSource.size()) return {};

@@ -6,7 +6,8 @@
 // tour types into, on the phone and on the tablet (found in the tour's script, with the
 // road to each and the step that acts on it), each in a session of its own on the tour's
 // road: a few thousand keys of what the tour types there, and the step that acts on it
-// (确认, 发送, 提交, ...) answered. (The full floods and the
+// (确认, 发送, 提交, ...) answered. Between the two floods, a Hebrew line in the search
+// field is tapped at both ends and a CR LF pasted there. (The full floods and the
 // time the tap takes are the bench's: bench_real_window.)
 #include "bench/RealWindow.h"
 #include "platform/foundation/Sandbox.h"
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <ostream>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace realwindow {
@@ -144,6 +146,143 @@ void composerKeysOverWholeCharacters(realwindow::Session& session)
     session.tap(*cancel);
 }
 
+
+// `text`'s bytes, two hex digits each, as the probe's clip question takes them.
+std::string hexOf(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The caret's blue bar in `rect`, in its coordinates; width 0 when none shows.
+realwindow::Rect caretBarIn(realwindow::Session& session, const realwindow::Rect& rect)
+{
+    const auto shown = session.pixels(rect);
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < rect.width; ++x)
+        for (int y = 0; y < rect.height; ++y) {
+            const auto p = shown[static_cast<std::size_t>(y * rect.width + x)];
+            if (channel(p, 16) < 40 && channel(p, 0) > 215 && channel(p, 8) > 90 && channel(p, 8) < 150) {
+                if (left < 0) left = x;
+                right = x;
+                top = top < 0 ? y : std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    if (left < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The search field (one line) with ten Hebrew letters, drawn from its right end: the
+// caret before the first letter stands at the ink's right end and after the last at its
+// left end; a tap over the second letter from either end puts the caret at that letter's
+// nearer edge; and a CR LF pasted into the field is one space.
+void searchFieldRightToLeftAndAPastedLineEnd(realwindow::Session& session)
+{
+    // Pasted, as the tester did (the keys the display can bind to letters of their own
+    // are few, and the later checks need theirs).
+    const std::string line = "\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9";
+    ASSERT_EQ(session.ask("clip " + hexOf(line), 30).value_or("(no answer)"), "ok");
+    ASSERT_TRUE(session.pressKey("v", "Control_L"));
+    ASSERT_EQ(session.askUntil("text", line, 30).value_or("(no answer)"), line);
+    const auto box = session.find(line, 30);
+    ASSERT_TRUE(box) << session.missed();
+
+    // The caret's bar once a key has moved it: the key is handled by the answer to a
+    // question asked after it, and the window drawn again soon after.
+    realwindow::Rect caret = caretBarIn(session, *box);
+    const auto caretAfter = [&](const char* key) {
+        EXPECT_TRUE(session.pressKey(key)) << key;
+        (void)session.ask("box", 30);
+        const int before = caret.x;
+        for (int tries = 0; tries < 40 && caret.x == before; ++tries) {
+            if (tries > 0) usleep(50 * 1000);
+            caret = caretBarIn(session, *box);
+        }
+        return caret.width > 0 ? caret.x + caret.width / 2 : -1;
+    };
+    const int atStart = caretAfter("Up");
+    const int atEnd = caretAfter("Down");
+    ASSERT_GT(caret.height, 0) << "the field shows no caret";
+    // The columns of ink between the two carets and within the caret's height (the
+    // letters; the blue caret is none, and the box's icons and edges stand outside), as
+    // runs [first, last]. The field may be dark with light letters: ink is what stands
+    // from the field's own colour (its first pixel) by more than half of the most any
+    // grey does.
+    const auto shown = session.pixels(*box);
+    ASSERT_FALSE(shown.empty());
+    const int ground = lightness(shown.front());
+    int most = 0;
+    for (auto p : shown)
+        if (neutral(p)) most = std::max(most, std::abs(lightness(p) - ground));
+    std::vector<char> ink(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        ink[i] = neutral(shown[i]) && std::abs(lightness(shown[i]) - ground) * 2 > most;
+    std::vector<std::pair<int, int>> runs;
+    for (int x = std::max(0, atEnd - 6); x < std::min(box->width, atStart + 7); ++x) {
+        bool any = false;
+        for (int y = caret.y; y < caret.y + caret.height && !any; ++y)
+            any = ink[static_cast<std::size_t>(y * box->width + x)] != 0;
+        if (!any) continue;
+        if (!runs.empty() && runs.back().second == x - 1) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    EXPECT_EQ(runs.size(), 10u) << "between the caret before the first letter (x " << atStart << ") and the one after the last (x "
+                                << atEnd << ") the ten letters are not ten runs of ink apart";
+    // The taps need the letters' places; the paste below is checked all the same.
+    if (runs.size() == 10) {
+        EXPECT_NEAR(atStart, runs.back().second, 4) << "the caret before the first letter stands away from its right side";
+        EXPECT_NEAR(atEnd, runs.front().first, 4) << "the caret after the last letter stands away from its left side";
+
+        struct Tap {
+            const char* what;
+            int x;
+            std::string holds; // after an "x" typed there
+        };
+        const auto [secondRightFrom, secondRightTo] = runs[runs.size() - 2];
+        const auto [secondLeftFrom, secondLeftTo] = runs[1];
+        const Tap taps[] = {
+            {"the second letter from the right, near its right edge", secondRightTo - (secondRightTo - secondRightFrom) / 4,
+             "\u05D0x\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"},
+            {"the second letter from the left, near its left edge", secondLeftFrom + (secondLeftTo - secondLeftFrom) / 4,
+             "\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8x\u05D9"},
+        };
+        for (const Tap& tap : taps) {
+            SCOPED_TRACE(tap.what);
+            session.tap({box->x + tap.x, box->y + box->height / 2, 1, 1});
+            ASSERT_TRUE(session.type({U'x'})) << session.appErrors();
+            EXPECT_EQ(session.askUntil("text", tap.holds, 30).value_or("(no answer)"), tap.holds);
+            ASSERT_TRUE(session.pressKey("BackSpace"));
+            ASSERT_EQ(session.askUntil("text", line, 30).value_or("(no answer)"), line);
+        }
+    }
+
+    // CR LF pasted into the emptied field: one space.
+    ASSERT_TRUE(session.pressKey("Down"));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(session.pressKey("BackSpace"));
+    ASSERT_EQ(session.askUntil("text", "", 30).value_or("(no answer)"), "");
+    ASSERT_EQ(session.ask("clip " + hexOf("a\r\nb"), 30).value_or("(no answer)"), "ok");
+    ASSERT_TRUE(session.pressKey("v", "Control_L"));
+    EXPECT_EQ(session.askUntil("text", "a b", 30).value_or("(no answer)"), "a b");
+}
+
+// The search field opened from the shelf for the checks above, and closed after them.
+void searchFieldChecks(realwindow::Session& session)
+{
+    const auto search = session.findName("search", 30);
+    ASSERT_TRUE(search) << session.missed();
+    session.tap(*search);
+    const auto cancel = session.find("取消", 30);
+    ASSERT_TRUE(cancel) << session.missed();
+    searchFieldRightToLeftAndAPastedLineEnd(session);
+    session.tap(*cancel);
+}
+
 } // namespace
 
 TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAnswered)
@@ -157,6 +296,8 @@ TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAn
     EXPECT_EQ(search.error, "") << session->appErrors();
     EXPECT_TRUE(search.boxHoldsTyped) << "the search field holds " << search.boxBytes << " of 3000 bytes";
     EXPECT_GE(search.tapAnsweredMs, 0) << "the tap on 取消 after the keys was never answered";
+
+    searchFieldChecks(*session);
 
     const auto composer = realwindow::floodComposer(*session, 500);
     EXPECT_EQ(composer.error, "") << session->appErrors();
