@@ -265,17 +265,10 @@ void hebrewTappedAtBothEnds(realwindow::Session& session)
     emptyTheBox(session);
 }
 
-// The search field of the shelf tab (a one-line box): a pasted line end, whatever its
-// form, is one space; น้ำ is kept whole; a Hebrew line takes its taps where they land.
-void searchFieldTakesWholeCharactersAndLineEnds(realwindow::Session& session)
+// A one-line box with the focus, empty: a pasted line end, whatever its form, is one
+// space; น้ำ is kept whole; a Hebrew line takes its taps where they land.
+void oneLineBoxTakesLineEndsAndWholeCharacters(realwindow::Session& session)
 {
-    const auto search = session.findName("search", 30);
-    ASSERT_TRUE(search) << session.missed();
-    session.tap(*search);
-    const auto cancel = session.find("取消", 30);
-    ASSERT_TRUE(cancel) << session.missed();
-    ASSERT_EQ(session.ask("box"), "yes") << "the search field did not take the focus";
-
     for (const auto& [what, end] : std::vector<std::pair<const char*, std::string>>{
              {"CR LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}, {"U+2028", "\u2028"}, {"U+2029", "\u2029"}}) {
         SCOPED_TRACE(std::string("a pasted ") + what);
@@ -285,7 +278,18 @@ void searchFieldTakesWholeCharactersAndLineEnds(realwindow::Session& session)
     }
     thaiKeptWhole(session);
     hebrewTappedAtBothEnds(session);
+}
 
+// The search field of the shelf tab, opened and closed again.
+void searchFieldTakesWholeCharactersAndLineEnds(realwindow::Session& session)
+{
+    const auto search = session.findName("search", 30);
+    ASSERT_TRUE(search) << session.missed();
+    session.tap(*search);
+    const auto cancel = session.find("取消", 30);
+    ASSERT_TRUE(cancel) << session.missed();
+    ASSERT_EQ(session.ask("box"), "yes") << "the search field did not take the focus";
+    oneLineBoxTakesLineEndsAndWholeCharacters(session);
     session.tap(*cancel);
 }
 
@@ -724,4 +728,19 @@ TEST(RealWindowTest, TheFeedbackBoxKeepsWholeCharactersAtItsLimitAndTapsOnHebrew
         EXPECT_TRUE(held == row.holds) << "the box holds " << tail(held) << ", not " << tail(row.holds);
         emptyTheBox(*session);
     }
+}
+
+// The tablet's search field, on the tour's road to it: as the phone's.
+TEST(RealWindowTest, TheTabletsSearchFieldTakesLineEndsAndWholeCharactersAndTapsOnHebrewLandWhereTheyAre)
+{
+    std::optional<realwindow::TourBox> search;
+    for (const auto& box : boxesTheTourTypesInto())
+        if (box.device == "tablet" && box.typed == "诗" && box.focus == "tap-name search") search = box;
+    ASSERT_TRUE(search) << "the tour types into the tablet's search field no more";
+    std::string error;
+    auto session = realwindow::Session::start(realWindowPrograms(), "tablet", error, search->road);
+    ASSERT_TRUE(session) << error;
+    ASSERT_EQ(session->ask("box"), "yes") << "the road put the focus in no box: " << session->appErrors();
+    ASSERT_EQ(session->ask("text"), "");
+    oneLineBoxTakesLineEndsAndWholeCharacters(*session);
 }
