@@ -1,7 +1,6 @@
 #include "app/WindowProbe.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/render/HeadlessHost.h"
@@ -11,7 +10,6 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,32 @@ std::string textOf(const std::shared_ptr<ui::Responder>& box)
     if (auto field = std::dynamic_pointer_cast<ui::TextField>(box)) return field->text();
     if (auto view = std::dynamic_pointer_cast<ui::TextView>(box)) return view->text();
     return {};
+}
+
+// "INDEX x y width height  x y width height  windowWidth windowHeight": where the box says
+// its caret stands (its UTF-16 index and its bar) and the area its text is set in, in the
+// window's points; "none" when no box was typed into.
+std::string caretOf(const std::shared_ptr<ui::Responder>& box, const ui::Rect& window)
+{
+    std::size_t index = 0;
+    ui::Rect caret, area;
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(box)) {
+        index = field->caretIndex();
+        caret = field->convertRectToView(field->caretRect(), nullptr);
+        area = field->convertRectToView(field->textRect(), nullptr);
+    } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(box)) {
+        index = view->caretIndex();
+        caret = view->convertRectToView(view->caretRect(), nullptr);
+        area = view->convertRectToView(view->bounds(), nullptr);
+    } else {
+        return "none";
+    }
+    std::ostringstream out;
+    out << index;
+    for (const ui::Rect& rect : {caret, area})
+        out << ' ' << rect.origin.x << ' ' << rect.origin.y << ' ' << rect.size.width << ' ' << rect.size.height;
+    out << ' ' << window.size.width << ' ' << window.size.height;
+    return out.str();
 }
 
 bool isTextBox(const std::shared_ptr<ui::Responder>& responder)
@@ -139,17 +163,7 @@ std::string WindowProbe::answer(const std::string& question) const
     const std::string argument = space == std::string::npos ? std::string() : question.substr(space + 1);
     if (command == "text") return textOf(m_box);
     if (command == "box") return isTextBox(m_window->firstResponder()) ? "yes" : "no";
-    if (command == "clip") {
-        std::string bytes;
-        for (std::size_t i = 0; i + 1 < argument.size(); i += 2) {
-            unsigned value = 0;
-            const auto [end, error] = std::from_chars(argument.data() + i, argument.data() + i + 2, value, 16);
-            if (error != std::errc() || end != argument.data() + i + 2) return "not hex";
-            bytes += static_cast<char>(value);
-        }
-        ns::Pasteboard::general().setString(bytes);
-        return "ok";
-    }
+    if (command == "caret") return caretOf(m_box, m_window->bounds());
     const bool seen = command == "seen" || command == "seen-name";
     if (command != "find" && command != "find-name" && !seen) return "unknown question";
     render::UIDriver driver(m_window);
