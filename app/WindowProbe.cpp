@@ -27,6 +27,32 @@ std::string textOf(const std::shared_ptr<ui::Responder>& box)
     return {};
 }
 
+// "INDEX x y width height  x y width height  windowWidth windowHeight": where the box says
+// its caret stands (its UTF-16 index and its bar) and the area its text is set in, in the
+// window's points; "none" when no box was typed into.
+std::string caretOf(const std::shared_ptr<ui::Responder>& box, const ui::Rect& window)
+{
+    std::size_t index = 0;
+    ui::Rect caret, area;
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(box)) {
+        index = field->caretIndex();
+        caret = field->convertRectToView(field->caretRect(), nullptr);
+        area = field->convertRectToView(field->textRect(), nullptr);
+    } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(box)) {
+        index = view->caretIndex();
+        caret = view->convertRectToView(view->caretRect(), nullptr);
+        area = view->convertRectToView(view->bounds(), nullptr);
+    } else {
+        return "none";
+    }
+    std::ostringstream out;
+    out << index;
+    for (const ui::Rect& rect : {caret, area})
+        out << ' ' << rect.origin.x << ' ' << rect.origin.y << ' ' << rect.size.width << ' ' << rect.size.height;
+    out << ' ' << window.size.width << ' ' << window.size.height;
+    return out.str();
+}
+
 bool isTextBox(const std::shared_ptr<ui::Responder>& responder)
 {
     return std::dynamic_pointer_cast<ui::TextField>(responder) || std::dynamic_pointer_cast<ui::TextView>(responder);
@@ -137,6 +163,7 @@ std::string WindowProbe::answer(const std::string& question) const
     const std::string argument = space == std::string::npos ? std::string() : question.substr(space + 1);
     if (command == "text") return textOf(m_box);
     if (command == "box") return isTextBox(m_window->firstResponder()) ? "yes" : "no";
+    if (command == "caret") return caretOf(m_box, m_window->bounds());
     const bool seen = command == "seen" || command == "seen-name";
     if (command != "find" && command != "find-name" && !seen) return "unknown question";
     render::UIDriver driver(m_window);

@@ -10,6 +10,8 @@
 //   seen-name NAME  the same by the accessibility name
 //   text            the text of the last text field or text view that was first responder
 //   box             "yes" when a text field or text view is first responder now, else "no"
+//   caret           where that box says its caret stands: "INDEX x y width height x y width height windowWidth windowHeight",
+//                   its UTF-16 index, its bar and the area the box sets its text in, in points
 // and the answer comes as DIR/answer the same way, from the main loop (so while the
 // window works off a backlog of events the answer waits for the turn). Main queue only.
 //

@@ -1,11 +1,13 @@
 #include "bench/RealWindow.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
@@ -119,6 +122,98 @@ Window shownWindow(Display* display, const char* name)
     return found;
 }
 
+// The display's clipboard held as another program holds it: a window of its own on a
+// connection of its own owns the CLIPBOARD selection and answers each request for it
+// (its targets, or the text as UTF-8) from a thread of its own, so that the app's read
+// is answered while the session waits on the app. Every Xlib call on the connection is
+// made under `lock`.
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(const std::string& displayName)
+    {
+        m_display = XOpenDisplay(displayName.c_str());
+        if (!m_display) return;
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+        m_targets = XInternAtom(m_display, "TARGETS", False);
+        m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        // UTF-8 only: the text is not to be narrowed to Latin-1 (STRING) for an old reader.
+        m_textTypes = {m_utf8, XInternAtom(m_display, "text/plain;charset=utf-8", False)};
+        XSync(m_display, False);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ClipboardOwner()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_display) XCloseDisplay(m_display);
+    }
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    // Holds `text` and owns the selection; false when the display gave it to no one.
+    bool hold(const std::string& text)
+    {
+        if (!m_display) return false;
+        std::lock_guard<std::mutex> locked(m_lock);
+        m_text = text;
+        XSetSelectionOwner(m_display, m_clipboard, m_window, CurrentTime);
+        XSync(m_display, False);
+        return XGetSelectionOwner(m_display, m_clipboard) == m_window;
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd ready{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&ready, 1, 20);
+            std::lock_guard<std::mutex> locked(m_lock);
+            while (XPending(m_display)) {
+                XEvent event{};
+                XNextEvent(m_display, &event);
+                if (event.type == SelectionRequest) answer(event.xselectionrequest);
+            }
+        }
+    }
+
+    void answer(const XSelectionRequestEvent& request)
+    {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        // An old client names no property: the target is the property then.
+        const Atom property = request.property == None ? request.target : request.property;
+        reply.xselection.property = None;
+        if (request.selection == m_clipboard && request.target == m_targets) {
+            std::vector<Atom> offered = {m_targets};
+            offered.insert(offered.end(), m_textTypes.begin(), m_textTypes.end());
+            XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+            reply.xselection.property = property;
+        } else if (request.selection == m_clipboard &&
+                   std::find(m_textTypes.begin(), m_textTypes.end(), request.target) != m_textTypes.end()) {
+            XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(m_text.data()), static_cast<int>(m_text.size()));
+            reply.xselection.property = property;
+        }
+        XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
+        XFlush(m_display);
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    Atom m_clipboard = 0, m_targets = 0, m_utf8 = 0;
+    std::vector<Atom> m_textTypes;
+    std::string m_text;
+    std::mutex m_lock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 struct Session::State {
@@ -130,9 +225,12 @@ struct Session::State {
     std::map<char32_t, KeyCode> bound;
     // What the last find that found nothing saw (for a failure's message).
     std::string missed;
+    std::string displayName;
+    std::unique_ptr<ClipboardOwner> clipboard;
 
     ~State()
     {
+        clipboard.reset();
         end(app);
         end(server);
         if (display) XCloseDisplay(display);
@@ -169,6 +267,7 @@ std::unique_ptr<Session> Session::start(const Programs& programs, const std::str
     ::close(pipeFds[0]);
     if (number.empty()) return error = "Xvfb did not start: " + readWhole(state->root / "xvfb.log"), nullptr;
     const std::string name = ":" + number;
+    state->displayName = name;
     // A window gone between two requests (the app makes its window anew once) is no
     // failure of the session.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -468,6 +567,21 @@ std::optional<int> Session::closeWindow(double seconds)
 }
 
 void Session::pressReturn() { pressKey("Return"); }
+
+bool Session::paste(const std::string& text)
+{
+    if (!m_state->clipboard) m_state->clipboard = std::make_unique<ClipboardOwner>(m_state->displayName);
+    if (!m_state->clipboard->hold(text)) return false;
+    Display* display = m_state->display;
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L), v = XKeysymToKeycode(display, XK_v);
+    if (!control || !v) return false;
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XTestFakeKeyEvent(display, v, True, CurrentTime);
+    XTestFakeKeyEvent(display, v, False, CurrentTime);
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XSync(display, False);
+    return running(m_state->app);
+}
 
 bool Session::pressKey(const std::string& name)
 {

@@ -67,6 +67,10 @@ public:
     // Each code point one key, pressed and released, as fast as the display takes them
     // (code points missing from the keymap are bound to a spare key first).
     bool type(const std::vector<char32_t>& codePoints);
+    // `text` (UTF-8) put on the display's clipboard, as another program copying it does,
+    // and pasted with Ctrl+V; false when the display took no part of it or the app has
+    // ended. The session serves the clipboard to the app until it ends.
+    bool paste(const std::string& text);
     // Return, pressed and released.
     void pressReturn();
     // The key of that X name ("BackSpace", "Left", "Right"), pressed and released; false

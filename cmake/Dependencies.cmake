@@ -11,6 +11,9 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig)
+# Where one character as a reader sees it ends (extended grapheme clusters): ICU's
+# character break rules, for the caret, deletion, length limits and the draw alike.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 pkg_check_modules(IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg)
 find_package(SDL2 REQUIRED)
 # The window host reads its own window's key events on X displays (libX11); the check

@@ -1,12 +1,19 @@
 // The null-safe texts and the date texts, fed what servers and stored files hold.
 // The first byte chooses: 0, the rest is JSON (an answer's value); 1, the rest is a
-// text; 2, the rest is a date text (the records' or a server's Date header); 3, the rest holds the bytes of numbers.
+// text (trimmed, walked as the caret and a length limit walk it, and pasted into a
+// one-line box); 2, the rest is a date text (the records' or a server's Date header); 3,
+// the rest holds the bytes of numbers.
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJSON.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/text/CaretStops.h"
+#include "platform/text/Graphemes.h"
+#include "platform/text/Utf16.h"
+#include "platform/ui/TextEditing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,6 +47,44 @@ void plainText(std::string_view text)
     if (trimmed.size() > text.size() || both.size() > trimmed.size()) fuzz::fail("trimming made a text longer");
     if (QMTrimWhitespaceAndNewlines(both) != both) fuzz::fail("trimming twice took more away", both);
     (void)ns::integerValueOfText(text);
+    // The same text pasted into a one-line box: each line end one space, nothing else
+    // changed.
+    const std::string oneLine = ui::asOneLine(text);
+    if (oneLine.size() > text.size()) fuzz::fail("a pasted text made one line grew", oneLine);
+    if (oneLine.find_first_of("\r\n") != std::string::npos || oneLine.find("\u2028") != std::string::npos ||
+        oneLine.find("\u2029") != std::string::npos)
+        fuzz::fail("a pasted text made one line keeps a line end", oneLine);
+}
+
+// Where a caret may stand and where a limit cuts: each step, which reads only near its
+// offset, finds the seams of one walk over the whole text, and a cut keeps a start of
+// the text within its limit, the same found from either end.
+void wholeCharacters(std::string_view text)
+{
+    if (text.size() > 2048) return;
+    std::vector<std::size_t> seams{0};
+    text::forEachCharacter(text, [&](std::size_t start, std::size_t end) {
+        if (start != seams.back() || end <= start) fuzz::fail("a walk over the characters skipped or went back");
+        seams.push_back(end);
+    });
+    if (seams.back() != text.size()) fuzz::fail("a walk over the characters stopped before the end");
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        const bool seam = std::binary_search(seams.begin(), seams.end(), at);
+        const auto after = std::upper_bound(seams.begin(), seams.end(), at);
+        if (text::isCaretStop(text, at) != seam) fuzz::fail("a stop that one walk does not find, or the other way");
+        if (text::nextCaretStop(text, at) != (after == seams.end() ? text.size() : *after))
+            fuzz::fail("the stop after an offset is not the walk's");
+        if (at > 0 && text::previousCaretStop(text, at) != *std::prev(std::lower_bound(seams.begin(), seams.end(), at)))
+            fuzz::fail("the stop before an offset is not the walk's");
+    }
+    const std::size_t units = text::utf16Length(text);
+    for (std::size_t limit = 0; limit <= units; limit = limit * 2 + 1) {
+        const std::string kept = text::prefixOfWholeCharacters(text, limit);
+        if (text.substr(0, kept.size()) != kept || text::utf16Length(kept) > limit)
+            fuzz::fail("a limit's cut is no start of the text within the limit");
+        if (text::wholeCharactersEnd(text, units, limit) != kept.size())
+            fuzz::fail("a limit's cut from the end differs from the cut from the start");
+    }
 }
 
 void dateText(std::string_view text)
@@ -83,7 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 4) {
     case 0: jsonValue(rest); break;
-    case 1: plainText(rest); break;
+    case 1:
+        plainText(rest);
+        wholeCharacters(rest);
+        break;
     case 2: dateText(rest); break;
     default: numbers(rest); break;
     }

@@ -1,5 +1,6 @@
 #include "platform/text/TextLayout.h"
 
+#include "platform/text/CaretStops.h"
 #include "platform/text/FontResolver.h"
 #include "platform/text/Utf16.h"
 
@@ -92,37 +93,47 @@ bool isGenericMark(gunichar c)
 }
 
 // A Chinese face holds these marks but knows where to put them on few letters of its
-// own: after a bullet it draws them over the next letter. Each letter followed by such
-// marks is shaped with them in a face that seats them (the whole cluster in one face,
-// so the shaper places the marks on the letter); the text around keeps its face.
-// `familyAt` gives the family list of the text at a byte.
+// own: after a bullet it draws them over the next letter. Each character that is a
+// letter under such marks only (its bounds are the caret's, text::CaretStops) is shaped
+// in a face that seats them (the whole character in one face, so the shaper places the
+// marks on the letter); the text around keeps its face, and a character that mixes in
+// its own script's signs keeps its script's face. `familyAt` gives the family list of
+// the text at a byte.
 template <class FamilyAt>
 void seatGenericMarks(PangoAttrList* attrs, std::string_view text, FamilyAt familyAt)
 {
-    std::size_t base = std::string_view::npos;
+    const auto codePointAt = [&](std::size_t at) {
+        const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+        return c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) ? std::optional<gunichar>() : c;
+    };
     for (std::size_t i = 0; i < text.size();) {
-        const char* at = text.data() + i;
-        const gunichar c = g_utf8_get_char_validated(at, static_cast<gssize>(text.size() - i));
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
-        const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(at) - text.data());
-        if (!isGenericMark(c)) {
-            base = g_unichar_ismark(c) || g_unichar_iscntrl(c) ? std::string_view::npos : i;
-        } else if (base != std::string_view::npos) {
-            std::size_t end = next;
-            while (end < text.size()) {
-                const gunichar m = g_utf8_get_char_validated(text.data() + end, static_cast<gssize>(text.size() - end));
-                if (m == static_cast<gunichar>(-1) || m == static_cast<gunichar>(-2) || !isGenericMark(m)) break;
-                end = static_cast<std::size_t>(g_utf8_next_char(text.data() + end) - text.data());
-            }
-            PangoAttribute* family = pango_attr_family_new(FontResolver::familyForMarks(familyAt(base)).c_str());
-            family->start_index = static_cast<guint>(base);
-            family->end_index = static_cast<guint>(end);
-            pango_attr_list_change(attrs, family);
-            base = std::string_view::npos;
-            i = end;
+        const std::optional<gunichar> c = codePointAt(i);
+        if (!c) {
+            ++i;
             continue;
         }
-        i = next;
+        const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - text.data());
+        // Only where such a mark is does the character around it matter.
+        if (!isGenericMark(*c) || isCaretStop(text, i)) {
+            i = next;
+            continue;
+        }
+        const std::size_t start = previousCaretStop(text, i);
+        const std::size_t end = nextCaretStop(text, i);
+        const std::optional<gunichar> base = codePointAt(start);
+        bool seats = base && !g_unichar_ismark(*base) && !g_unichar_iscntrl(*base);
+        for (std::size_t at = static_cast<std::size_t>(g_utf8_next_char(text.data() + start) - text.data()); seats && at < end;) {
+            const std::optional<gunichar> m = codePointAt(at);
+            seats = m && isGenericMark(*m);
+            at = static_cast<std::size_t>(g_utf8_next_char(text.data() + at) - text.data());
+        }
+        if (seats) {
+            PangoAttribute* family = pango_attr_family_new(FontResolver::familyForMarks(familyAt(start)).c_str());
+            family->start_index = static_cast<guint>(start);
+            family->end_index = static_cast<guint>(end);
+            pango_attr_list_change(attrs, family);
+        }
+        i = std::max(end, next);
     }
 }
 
@@ -737,6 +748,48 @@ void TextLayout::drawLine(cairo_t* cr, std::size_t index, double x, double basel
     cairo_move_to(cr, x, baseline);
     pango_cairo_show_layout_line(cr, line);
     cairo_restore(cr);
+}
+
+namespace {
+
+// The bytes of a Pango line in its layout's text: [start, end), its line break left out.
+std::pair<std::size_t, std::size_t> lineBytes(PangoLayoutLine* line)
+{
+    const auto start = static_cast<std::size_t>(std::max(0, line->start_index));
+    return {start, start + static_cast<std::size_t>(std::max(0, line->length))};
+}
+
+} // namespace
+
+double TextLayout::edgeX(std::size_t index, std::size_t position, bool after) const
+{
+    if (index >= m_lineSource.size()) return 0;
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    const std::string_view text = pango_layout_get_text(line->layout);
+    const auto [start, end] = lineBytes(line);
+    const std::size_t units = position > m_lines[index].range.location ? position - m_lines[index].range.location : 0;
+    const std::size_t byte = start + utf8OffsetForUtf16Index(text.substr(start, end - start), units);
+    int x = 0;
+    if (after && byte > start) {
+        const char* before = g_utf8_find_prev_char(text.data() + start, text.data() + byte);
+        pango_layout_line_index_to_x(line, static_cast<int>(before ? before - text.data() : start), TRUE, &x);
+    } else {
+        pango_layout_line_index_to_x(line, static_cast<int>(byte), FALSE, &x);
+    }
+    return x / double(PANGO_SCALE);
+}
+
+std::size_t TextLayout::characterAt(std::size_t index, double x) const
+{
+    if (index >= m_lineSource.size()) return m_range.location;
+    auto* line = static_cast<PangoLayoutLine*>(const_cast<void*>(m_lineSource[index]));
+    const std::string_view text = pango_layout_get_text(line->layout);
+    const auto [start, end] = lineBytes(line);
+    int byte = 0, trailing = 0;
+    const double scaled = std::clamp(std::isfinite(x) ? x : 0.0, -1e6, 1e6) * PANGO_SCALE;
+    pango_layout_line_x_to_index(line, static_cast<int>(std::lround(scaled)), &byte, &trailing);
+    const std::size_t at = std::clamp(static_cast<std::size_t>(std::max(0, byte)), start, end);
+    return m_lines[index].range.location + utf16Length(text.substr(start, at - start));
 }
 
 ui::Rect TextLayout::lineInk(std::size_t index) const

@@ -68,6 +68,16 @@ public:
     // Draws line `index` with its left edge at x and its baseline at y in the current
     // user space of `cr`; text without a colour is black.
     void drawLine(cairo_t* cr, std::size_t index, double x, double baseline) const;
+    // Where on line `index` an edge of a character stands, from the line's left edge (as
+    // drawLine's x): the leading edge of the character at UTF-16 `position` of the whole
+    // text, or with `after` the trailing edge of the character before it, the one a caret
+    // at `position` follows (in a right-to-left run, that character's left side). A
+    // position off the line is taken to its nearer end; nothing stands before a line's
+    // start: there, its first character's leading edge.
+    double edgeX(std::size_t index, std::size_t position, bool after) const;
+    // The UTF-16 position (of the whole text) of the character of line `index` drawn at
+    // `x` from the line's left edge; off either end of the line, the character there.
+    std::size_t characterAt(std::size_t index, double x) const;
     // Where line `index` puts ink, relative to its left edge and baseline (empty for a
     // line of spaces).
     ui::Rect lineInk(std::size_t index) const;

@@ -1,5 +1,6 @@
 #include "platform/ui/Label.h"
 
+#include "platform/text/CaretStops.h"
 #include "platform/text/Frame.h"
 #include "platform/text/Framesetter.h"
 #include "platform/text/TextMeasurer.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -127,72 +129,73 @@ std::string_view textEnd(std::string_view utf8, std::size_t units)
 
 namespace {
 
-// The code point of the well-formed character of `length` bytes at `at`.
-char32_t codePoint(std::string_view utf8, std::size_t at, std::size_t length)
+// The bytes of the character [start, end) a draw leaves out (an empty range for none): all
+// but its first kMostMarksDrawn code points and its last, which keeps the character
+// ending as it did, so that what is drawn joins the character after it no more than the
+// whole did (a sign that goes before a number joins whatever follows it).
+std::pair<std::size_t, std::size_t> leftOutOf(std::string_view utf8, std::size_t start, std::size_t end)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
-    switch (length) {
-    case 1: return byte(0);
-    case 2: return (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3: return (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default:
-        return (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) | (char32_t(byte(2) & 0x3F) << 6) |
-               (byte(3) & 0x3F);
-    }
+    std::size_t at = start;
+    for (std::size_t kept = 0; at < end && kept < kMostMarksDrawn; ++kept)
+        at += std::max<std::size_t>(1, text::utf8CharacterLength(utf8, at));
+    const std::size_t last = text::utf8LastCharacterOffset(utf8.substr(0, end));
+    return at < last ? std::pair{at, last} : std::pair{end, end};
 }
 
-// What joins the character before it in one cluster.
-bool isMark(char32_t c)
+// The byte ranges of `utf8` a draw leaves out, in order.
+std::vector<std::pair<std::size_t, std::size_t>> leftOut(std::string_view utf8)
 {
-    return g_unichar_ismark(c) || c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-           (c >= 0xE0020 && c <= 0xE007F);
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    text::forEachCharacter(utf8, [&](std::size_t start, std::size_t end) {
+        const auto left = leftOutOf(utf8, start, end);
+        if (left.first < left.second) out.push_back(left);
+    });
+    return out;
 }
 
-// Appends `piece` to `out` without the marks beyond kMostMarksDrawn in a row; `marks`
-// counts the row, carried from piece to piece. True when a mark was left out.
-bool appendWithFewMarks(std::string_view piece, std::string& out, std::size_t& marks)
+// The bytes [from, to) of `utf8` without those of `left` (ranges in order, from `next` on).
+std::string without(std::string_view utf8, std::size_t from, std::size_t to,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& left, std::size_t& next)
 {
-    bool dropped = false;
-    for (std::size_t at = 0; at < piece.size();) {
-        const std::size_t length = text::utf8CharacterLength(piece, at);
-        const std::size_t step = length == 0 ? 1 : length;
-        if (length != 0 && isMark(codePoint(piece, at, length))) {
-            if (++marks > kMostMarksDrawn) {
-                dropped = true;
-                at += step;
-                continue;
-            }
-        } else {
-            marks = 0;
-        }
-        out.append(piece.substr(at, step));
-        at += step;
+    std::string out;
+    std::size_t at = from;
+    while (next < left.size() && left[next].first < to) {
+        const auto [dropFrom, dropTo] = left[next];
+        if (dropFrom > at) out.append(utf8.substr(at, dropFrom - at));
+        at = std::max(at, std::min(dropTo, to));
+        if (dropTo > to) break; // goes on into the next piece
+        ++next;
     }
-    return dropped;
+    if (at < to) out.append(utf8.substr(at, to - at));
+    return out;
 }
 
 } // namespace
 
 std::string withFewMarks(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t marks = 0;
-    appendWithFewMarks(utf8, out, marks);
-    return out;
+    const auto left = leftOut(utf8);
+    if (left.empty()) return std::string(utf8);
+    std::size_t next = 0;
+    return without(utf8, 0, utf8.size(), left, next);
 }
 
 text::AttributedString withFewMarks(const text::AttributedString& text)
 {
+    // Characters are found in the whole string: a run may end inside one.
+    const std::string& utf8 = text.string();
+    const auto left = leftOut(utf8);
+    if (left.empty()) return text;
     text::AttributedString out;
-    bool dropped = false;
-    std::size_t marks = 0;
+    std::size_t next = 0;
     for (const auto& run : text.runs()) {
-        std::string piece;
-        dropped |= appendWithFewMarks(text::utf16Substring(text.string(), run.range), piece, marks);
+        const std::size_t from = text::utf8OffsetForUtf16Index(utf8, run.range.location);
+        const std::size_t to = text::utf8OffsetForUtf16Index(utf8, run.range.max());
+        if (to <= from) continue;
+        const std::string piece = without(utf8, from, to, left, next);
         if (!piece.empty()) out.append(piece, run.attributes);
     }
-    return dropped ? out : text;
+    return out;
 }
 
 void markCut(text::AttributedString& cut)

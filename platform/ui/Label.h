@@ -29,12 +29,14 @@ std::string_view textStart(std::string_view utf8, std::size_t units);
 // starts a paragraph (after a line break) where one starts in its first half, so that
 // the lines of a text shown from its end break where the whole text's do.
 std::string_view textEnd(std::string_view utf8, std::size_t units);
-// The most marks (combining marks, joiners, emoji modifiers, tags) a drawn character
-// carries: no writing stacks more, and the layout of one character's cluster costs with
-// the square of its marks.
-inline constexpr std::size_t kMostMarksDrawn = 8;
-// The text with at most kMostMarksDrawn marks after each character, the rest left out:
-// what a draw lays out. The text a view keeps is never changed.
+// The most code points a drawn character (text::forEachCharacter) carries after its
+// first, whatever joins them (marks, joiners and the emoji after them, emoji modifiers,
+// tags, jamo): the longest emoji sequence (a kiss between two people of given skin
+// tones) carries nine, no writing stacks more marks, and the layout of one character
+// costs with the square of its code points.
+inline constexpr std::size_t kMostMarksDrawn = 9;
+// The text with each character cut to kMostMarksDrawn + 1 code points (its first ones
+// and its last), the rest left out: what a draw lays out. The text a view keeps is never changed.
 std::string withFewMarks(std::string_view utf8);
 text::AttributedString withFewMarks(const text::AttributedString& text);
 // Appends "…" in the attributes of the last character (without its picture) when that

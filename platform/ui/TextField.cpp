@@ -5,6 +5,7 @@
 #include "platform/text/CaretStops.h"
 #include "platform/text/Frame.h"
 #include "platform/text/Framesetter.h"
+#include "platform/text/TextLayout.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Label.h"
@@ -16,6 +17,14 @@ namespace ui {
 
 namespace {
 constexpr double kClearButtonSize = 19;
+
+// A secure field's dots for `piece`: one a UTF-16 unit.
+std::string dotsFor(std::string_view piece)
+{
+    std::string dots;
+    for (std::size_t i = 0, n = text::utf16Length(piece); i < n; ++i) dots += "\u2022";
+    return dots;
+}
 
 } // namespace
 
@@ -41,11 +50,7 @@ void TextField::ensureSubviews()
 void TextField::setText(std::string text)
 {
     kMainQueue.check();
-    m_text = std::move(text);
-    m_length = text::utf16Length(m_text);
-    m_caret.byte = m_text.size();
-    m_caret.units = m_length;
-    ++m_edits;
+    m_editor.setText(std::move(text));
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -71,7 +76,7 @@ bool TextField::visibleIn(TextFieldViewMode mode, bool editing)
 bool TextField::isClearButtonVisible() const
 {
     kMainQueue.check();
-    return !m_text.empty() && visibleIn(clearButtonMode, isEditing());
+    return !m_editor.text().empty() && visibleIn(clearButtonMode, isEditing());
 }
 
 bool TextField::isRightViewVisible() const
@@ -124,20 +129,15 @@ Rect TextField::textRect() const
 std::string TextField::displayedText() const
 {
     kMainQueue.check();
-    if (m_text.empty()) return m_placeholder;
-    if (!secureTextEntry) return m_text;
-    std::string dots;
-    for (size_t i = 0, n = text::utf16Length(m_text); i < n; ++i) dots += "\u2022";
-    return dots;
+    const std::string& kept = m_editor.text();
+    if (kept.empty()) return m_placeholder;
+    return secureTextEntry ? dotsFor(kept) : kept;
 }
 
 std::string TextField::shownOf(std::size_t from, std::size_t to) const
 {
-    const std::string_view part = std::string_view(m_text).substr(from, to - from);
-    if (!secureTextEntry) return withFewMarks(part);
-    std::string dots;
-    for (size_t i = 0, n = text::utf16Length(part); i < n; ++i) dots += "\u2022";
-    return dots;
+    const std::string_view part = std::string_view(m_editor.text()).substr(from, to - from);
+    return secureTextEntry ? dotsFor(part) : withFewMarks(part);
 }
 
 double TextField::widthOf(std::size_t from, std::size_t to) const
@@ -148,38 +148,45 @@ double TextField::widthOf(std::size_t from, std::size_t to) const
 
 std::size_t TextField::shownFrom() const
 {
-    if (!isEditing() || m_caret.byte == 0) return 0;
+    const std::string& kept = m_editor.text();
+    const Caret& caret = m_editor.caret();
+    if (!isEditing() || caret.byte == 0) return 0;
     const Rect r = textRect();
     const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
-    if (m_caret.units <= most && widthOf(0, m_caret.byte) <= r.width()) return 0;
+    if (caret.units <= most && widthOf(0, caret.byte) <= r.width()) return 0;
     // No further back than one line's worth of characters: the first stop from which
     // the text up to the caret fits.
-    std::size_t from = text::utf8OffsetOfLastUtf16Units(std::string_view(m_text).substr(0, m_caret.byte), most);
-    if (!text::isCaretStop(m_text, from)) from = text::nextCaretStop(m_text, from);
+    std::size_t from = text::utf8OffsetOfLastUtf16Units(std::string_view(kept).substr(0, caret.byte), most);
+    if (!text::isCaretStop(kept, from)) from = text::nextCaretStop(kept, from);
     std::vector<std::size_t> stops;
-    for (std::size_t at = from; at < m_caret.byte; at = text::nextCaretStopAfterStop(m_text, at)) stops.push_back(at);
+    for (std::size_t at = from; at < caret.byte; at = text::nextCaretStopAfterStop(kept, at)) stops.push_back(at);
     std::size_t lo = 0, hi = stops.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (widthOf(stops[mid], m_caret.byte) <= r.width()) hi = mid;
+        if (widthOf(stops[mid], caret.byte) <= r.width()) hi = mid;
         else lo = mid + 1;
     }
-    return lo < stops.size() ? stops[lo] : m_caret.byte;
+    return lo < stops.size() ? stops[lo] : caret.byte;
 }
 
 text::AttributedString TextField::drawnText() const
 {
     kMainQueue.check();
+    return drawnFrom(m_editor.text().empty() ? 0 : shownFrom());
+}
+
+text::AttributedString TextField::drawnFrom(std::size_t from) const
+{
     // One line's worth of what the field shows: a long text is never laid out whole.
     const Rect r = textRect();
     const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
-    const std::size_t from = m_text.empty() ? 0 : shownFrom();
-    const std::string_view source = std::string_view(m_text.empty() ? m_placeholder : m_text).substr(from);
+    const std::string& kept = m_editor.text();
+    const std::string_view source = std::string_view(kept.empty() ? m_placeholder : kept).substr(from);
     const std::string_view start = textStart(source, most);
-    std::string shown = m_text.empty() ? withFewMarks(start) : shownOf(from, from + start.size());
+    std::string shown = kept.empty() ? withFewMarks(start) : shownOf(from, from + start.size());
     text::TextAttributes attributes;
     attributes.font = font;
-    attributes.foregroundColor = m_text.empty() ? placeholderColor : textColor;
+    attributes.foregroundColor = kept.empty() ? placeholderColor : textColor;
     text::ParagraphStyle style;
     // Moved on to show the caret, the line starts at the left edge and runs out of the
     // field on the right.
@@ -191,28 +198,43 @@ text::AttributedString TextField::drawnText() const
     return drawn;
 }
 
-double TextField::lineLeft(std::size_t from) const
+ShownLine TextField::shownLine(std::size_t from) const
 {
-    if (from > 0 || textAlignment == text::TextAlignment::Left) return 0;
+    // The very layout the draw sets (TextLayout keeps it): its first line.
     const Rect r = textRect();
+    ShownLine line;
+    line.layout = text::TextLayout::make(drawnFrom(from), r.width(), 0, SIZE_MAX, 1);
+    line.left = r.minX() + (line.layout->lines().empty() ? 0 : line.layout->lines().front().x);
+    line.kept = m_editor.text();
+    line.from = from;
     const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
-    return alignedLeft(textAlignment, r.width() - (m_length <= most ? widthOf(0, m_text.size()) : r.width()));
+    line.to = from + textStart(line.kept.substr(from), most).size();
+    line.shown = [this](std::string_view piece) {
+        if (!secureTextEntry) return withFewMarks(piece);
+        return dotsFor(piece);
+    };
+    return line;
 }
 
 Rect TextField::caretRect() const
 {
     kMainQueue.check();
     const Rect r = textRect();
-    const std::size_t from = shownFrom();
-    const double x = lineLeft(from) + widthOf(from, m_caret.byte);
     const double height = text::TextMeasurer::measure(" ", font, 0).size.height;
-    return {r.minX() + std::min(x, r.width()) - 1, r.midY() - height / 2, 2, height};
+    double x = r.minX();
+    if (m_editor.text().empty()) {
+        // The empty box's caret stands where its first character will begin.
+        x += alignedLeft(textAlignment, r.width());
+    } else {
+        x = caretXOn(shownLine(shownFrom()), m_editor.caret().byte);
+    }
+    return {std::clamp(x, r.minX(), r.maxX()) - 1, r.midY() - height / 2, 2, height};
 }
 
 void TextField::draw(GraphicsContext& context, Rect)
 {
     kMainQueue.check();
-    if (!m_text.empty() || !m_placeholder.empty()) {
+    if (!m_editor.text().empty() || !m_placeholder.empty()) {
         text::Framesetter setter(drawnText(), 1);
         Rect r = textRect();
         Size used = setter.suggestFrameSize({r.width(), 0});
@@ -267,28 +289,25 @@ void TextField::touchesEnded(const Touch& touch)
     const std::size_t from = shownFrom();
     Control::touchesEnded(touch);
     if (!inside || !becomeFirstResponder()) return;
-    const Rect r = textRect();
-    const std::size_t most = drawableTextLength(r.size, 1, font.pointSize);
-    const std::size_t to = from + textStart(std::string_view(m_text).substr(from), most).size();
-    moveCaretTo(nearestCaretStop(m_text, from, to, at.x - r.minX() - lineLeft(from),
-                                 [&](std::size_t stop) { return widthOf(from, stop); }));
+    if (m_editor.text().empty()) return;
+    moveCaretTo(caretStopOn(shownLine(from), at.x));
 }
 
 void TextField::moveCaretTo(std::size_t offset)
 {
-    if (std::min(offset, m_text.size()) == m_caret.byte) return;
-    m_caret.moveTo(m_text, m_length, offset);
-    setNeedsDisplay();
+    if (m_editor.moveCaretTo(offset)) setNeedsDisplay();
 }
 
 void TextField::moveCaret(CaretMove move)
 {
     kMainQueue.check();
     switch (move) {
-    case CaretMove::Left: moveCaretTo(text::previousCaretStop(m_text, m_caret.byte)); return;
-    case CaretMove::Right: moveCaretTo(text::nextCaretStop(m_text, m_caret.byte)); return;
+    case CaretMove::Left:
+    case CaretMove::Right:
+        if (m_editor.stepCaret(move)) setNeedsDisplay();
+        return;
     case CaretMove::Up: moveCaretTo(0); return;
-    case CaretMove::Down: moveCaretTo(m_text.size()); return;
+    case CaretMove::Down: moveCaretTo(m_editor.text().size()); return;
     }
 }
 
@@ -297,29 +316,16 @@ void TextField::paste()
     kMainQueue.check();
     auto pasted = ns::Pasteboard::general().string();
     if (!pasted || pasted->empty()) return;
-    for (char& c : *pasted)
-        if (c == '\n' || c == '\r') c = ' ';
-    insertText(*pasted);
+    insertText(asOneLine(*pasted));
 }
 
 bool TextField::replace(std::size_t from, std::size_t to, ns::Range range, const std::string& replacement)
 {
-    if (range.length == 0 && replacement.empty()) return false;
     auto keep = shared_from_this();
-    const unsigned long edits = m_edits;
-    if (shouldChangeCharacters && !shouldChangeCharacters(*this, range, replacement)) return false;
-    if (m_edits != edits) {
-        // The delegate changed the text itself: the range is read again in what it holds now.
-        std::tie(from, to) = text::utf8RangeForUtf16Range(m_text, m_length, range);
-        range.location = text::utf16IndexForUtf8Offset(m_text, from);
-        range.length = text::utf16Length(std::string_view(m_text).substr(from, to - from));
-    }
-    const std::size_t unitsAfter = m_length - std::min(m_length, range.location + range.length);
-    m_length = text::utf16LengthAfterReplacing(m_text, m_length, from, to, replacement);
-    m_text.replace(from, to - from, replacement);
-    m_caret.byte = std::min(m_text.size(), from + replacement.size());
-    m_caret.units = m_length - std::min(m_length, unitsAfter);
-    ++m_edits;
+    const auto allowed = [this](ns::Range r, const std::string& s) {
+        return !shouldChangeCharacters || shouldChangeCharacters(*this, r, s);
+    };
+    if (!m_editor.replace(from, to, range, replacement, allowed)) return false;
     textChanged();
     return true;
 }
@@ -340,7 +346,8 @@ void TextField::insertText(const std::string& typed)
     while (start <= typed.size()) {
         size_t nl = typed.find('\n', start);
         std::string part = typed.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!part.empty()) replace(m_caret.byte, m_caret.byte, {m_caret.units, 0}, part);
+        const Caret caret = m_editor.caret();
+        if (!part.empty()) replace(caret.byte, caret.byte, {caret.units, 0}, part);
         if (nl == std::string::npos) break;
         returnKeyPressed();
         start = nl + 1;
@@ -350,11 +357,11 @@ void TextField::insertText(const std::string& typed)
 void TextField::deleteBackward()
 {
     kMainQueue.check();
-    if (m_caret.byte == 0) return;
-    // What one step of the caret passes over: a whole character, never a code point of one.
-    const std::size_t from = text::previousCaretStop(m_text, m_caret.byte);
-    const std::size_t units = text::utf16Length(std::string_view(m_text).substr(from, m_caret.byte - from));
-    replace(from, m_caret.byte, {m_caret.units - std::min(m_caret.units, units), units}, "");
+    auto keep = shared_from_this();
+    const auto allowed = [this](ns::Range r, const std::string& s) {
+        return !shouldChangeCharacters || shouldChangeCharacters(*this, r, s);
+    };
+    if (m_editor.deleteBackward(allowed)) textChanged();
 }
 
 void TextField::returnKeyPressed()
@@ -368,14 +375,10 @@ void TextField::returnKeyPressed()
 void TextField::clear()
 {
     kMainQueue.check();
-    if (m_text.empty()) return;
+    if (m_editor.text().empty()) return;
     auto keep = shared_from_this();
     if (shouldClear && !shouldClear(*this)) return;
-    m_text.clear();
-    m_length = 0;
-    m_caret.byte = 0;
-    m_caret.units = 0;
-    ++m_edits;
+    m_editor.setText({});
     textChanged();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInput.h"
 
 #include "platform/foundation/Range.h"
@@ -33,7 +34,7 @@ public:
     explicit TextField(Rect frame = {});
     static std::shared_ptr<TextField> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<TextField>(frame); }
 
-    const std::string& text() const { kMainQueue.check(); return m_text; }
+    const std::string& text() const { kMainQueue.check(); return m_editor.text(); }
     // Sets the text from code: no veto, no change event (as the platform).
     void setText(std::string text);
     const std::string& placeholder() const { kMainQueue.check(); return m_placeholder; }
@@ -67,15 +68,16 @@ public:
     // TextInput: typing at the caret, each change asked of shouldChangeCharacters.
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    bool hasText() const override { kMainQueue.check(); return !m_text.empty(); }
+    bool hasText() const override { kMainQueue.check(); return !m_editor.text().empty(); }
     void returnKeyPressed() override;
     // Left and right a character; up to the start, down to the end.
     void moveCaret(CaretMove move) override;
-    // A pasted text's line breaks are spaces: a paste is no Return key.
+    // A pasted text's line ends are one space each, whatever their form (asOneLine): a
+    // paste is no Return key.
     void paste() override;
     // Where the caret stands, in UTF-16 units from the start of the text.
-    std::size_t caretIndex() const { kMainQueue.check(); return m_caret.units; }
-    // The caret's bar in the field's coordinates.
+    std::size_t caretIndex() const { kMainQueue.check(); return m_editor.caret().units; }
+    // The caret's bar in the field's coordinates, beside the character it follows as drawn.
     Rect caretRect() const;
     Color caretColor = Color::rgba(0, 122 / 255.0, 1);
     // Clears the text as the clear button does (asks shouldClear).
@@ -108,17 +110,16 @@ private:
     // Where the shown text begins: the text's start, or while editing with the caret
     // past what shows from there, as far on as puts the caret at the right edge.
     std::size_t shownFrom() const;
-    // Where the text shown from `from` starts, right of the text rect's left edge.
-    double lineLeft(std::size_t from) const;
+    // drawnText for the text shown from `from`.
+    text::AttributedString drawnFrom(std::size_t from) const;
+    // The line a draw shows of the text from `from` (a caret stop), laid out as drawn.
+    ShownLine shownLine(std::size_t from) const;
     void moveCaretTo(std::size_t offset);
     void textChanged();
     void ensureSubviews();
     static bool visibleIn(TextFieldViewMode mode, bool editing);
 
-    std::string m_text;
-    std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
-    Caret m_caret;
-    unsigned long m_edits = 0;    // changes of the text, from code or typed
+    TextEditor m_editor;
     std::string m_placeholder;
     View::Ptr m_rightView;
     std::shared_ptr<Button> m_clearButton;

@@ -5,7 +5,6 @@
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/text/ParagraphStyle.h"
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,11 +44,5 @@ struct Caret {
 
 // How far right of a box's left edge a line `room` points narrower than the box starts.
 double alignedLeft(text::TextAlignment alignment, double room);
-
-// The caret stop of text[from, to) (text::isCaretStop) nearest `x`, given where a
-// stop stands from the piece's left edge (`xOf`, growing with the stop): the
-// character under a finger, found with a few measures however long the piece.
-std::size_t nearestCaretStop(std::string_view text, std::size_t from, std::size_t to, double x,
-                             const std::function<double(std::size_t stop)>& xOf);
 
 } // namespace ui

@@ -118,11 +118,7 @@ TextView::~TextView() = default;
 void TextView::setText(std::string text)
 {
     kMainQueue.check();
-    m_text = std::move(text);
-    m_length = text::utf16Length(m_text);
-    m_caret.byte = m_text.size();
-    m_caret.units = m_length;
-    ++m_edits;
+    m_editor.setText(std::move(text));
     m_lines->lines.clear();
     m_lines->stale = false;
     m_showCaret = true;
@@ -133,16 +129,11 @@ void TextView::setText(std::string text)
 bool TextView::cutToLength(std::size_t units)
 {
     kMainQueue.check();
-    if (m_length <= units) return false;
-    const std::size_t end = text::wholeCharactersEnd(m_text, m_length, units);
-    m_length = text::utf16LengthAfterReplacing(m_text, m_length, end, m_text.size(), {});
-    m_lines->edited(end, m_text.size(), 0);
-    m_text.resize(end);
-    if (m_caret.byte >= end) {
-        m_caret.byte = end;
-        m_caret.units = m_length;
-    }
-    ++m_edits;
+    if (m_editor.length() <= units) return false;
+    // A key past the limit goes, not the character before it that the key joined.
+    const std::size_t end = text::wholeCharactersEnd(m_editor.text(), m_editor.length(), units, m_editor.editedFrom());
+    m_lines->edited(end, m_editor.text().size(), 0);
+    m_editor.cutAt(end);
     m_showCaret = true;
     setNeedsLayout();
     setNeedsDisplay();
@@ -151,8 +142,7 @@ bool TextView::cutToLength(std::size_t units)
 
 void TextView::moveCaretTo(std::size_t offset)
 {
-    if (std::min(offset, m_text.size()) == m_caret.byte) return;
-    m_caret.moveTo(m_text, m_length, offset);
+    if (!m_editor.moveCaretTo(offset)) return;
     m_showCaret = true;
     setNeedsLayout();
     setNeedsDisplay();
@@ -161,8 +151,9 @@ void TextView::moveCaretTo(std::size_t offset)
 void TextView::setCaretIndex(std::size_t index)
 {
     kMainQueue.check();
-    const std::size_t byte = text::utf8OffsetForUtf16Index(m_text, index);
-    moveCaretTo(text::isCaretStop(m_text, byte) ? byte : text::previousCaretStop(m_text, byte));
+    const std::string& kept = m_editor.text();
+    const std::size_t byte = text::utf8OffsetForUtf16Index(kept, index);
+    moveCaretTo(text::isCaretStop(kept, byte) ? byte : text::previousCaretStop(kept, byte));
 }
 
 bool TextView::becomeFirstResponder()
@@ -204,26 +195,25 @@ void TextView::touchesEnded(const Touch& touch)
     ScrollView::touchesEnded(touch);
 }
 
+std::function<bool(ns::Range, const std::string&)> TextView::veto()
+{
+    return [this](ns::Range range, const std::string& replacement) {
+        return !shouldChangeText || shouldChangeText(*this, range, replacement);
+    };
+}
+
 bool TextView::replace(std::size_t from, std::size_t to, ns::Range range, const std::string& replacement)
 {
-    if (!editable || (range.length == 0 && replacement.empty())) return false;
+    if (!editable) return false;
     auto keep = shared_from_this();
-    const unsigned long edits = m_edits;
-    if (shouldChangeText && !shouldChangeText(*this, range, replacement)) return false;
-    if (m_edits != edits) {
-        // The veto changed the text itself (a prompt taken away): the range is read again
-        // in what the text holds now.
-        std::tie(from, to) = text::utf8RangeForUtf16Range(m_text, m_length, range);
-        range.location = text::utf16IndexForUtf8Offset(m_text, from);
-        range.length = text::utf16Length(std::string_view(m_text).substr(from, to - from));
-    }
-    const std::size_t unitsAfter = m_length - std::min(m_length, range.location + range.length);
-    m_length = text::utf16LengthAfterReplacing(m_text, m_length, from, to, replacement);
-    m_lines->edited(from, to, replacement.size());
-    m_text.replace(from, to - from, replacement);
-    m_caret.byte = std::min(m_text.size(), from + replacement.size());
-    m_caret.units = m_length - std::min(m_length, unitsAfter);
-    ++m_edits;
+    return changed(m_editor.replace(from, to, range, replacement, veto()), replacement.size());
+}
+
+bool TextView::changed(std::optional<TextEditor::Replaced> replaced, std::size_t bytes)
+{
+    if (!replaced) return false;
+    auto keep = shared_from_this();
+    m_lines->edited(replaced->from, replaced->to, bytes);
     m_showCaret = true;
     setNeedsLayout();
     setNeedsDisplay();
@@ -236,32 +226,36 @@ void TextView::insertText(const std::string& typed)
 {
     kMainQueue.check();
     if (typed.empty()) return;
-    replace(m_caret.byte, m_caret.byte, {m_caret.units, 0}, typed);
+    const Caret caret = m_editor.caret();
+    replace(caret.byte, caret.byte, {caret.units, 0}, typed);
 }
 
 void TextView::deleteBackward()
 {
     kMainQueue.check();
-    if (m_caret.byte == 0) return;
-    // What one step of the caret passes over: a whole character, never a code point of one.
-    const std::size_t from = text::previousCaretStop(m_text, m_caret.byte);
-    const std::size_t units = text::utf16Length(std::string_view(m_text).substr(from, m_caret.byte - from));
-    replace(from, m_caret.byte, {m_caret.units - std::min(m_caret.units, units), units}, "");
+    if (!editable) return;
+    auto keep = shared_from_this();
+    changed(m_editor.deleteBackward(veto()), 0);
 }
 
 void TextView::moveCaret(CaretMove move)
 {
     kMainQueue.check();
     switch (move) {
-    case CaretMove::Left: moveCaretTo(text::previousCaretStop(m_text, m_caret.byte)); return;
-    case CaretMove::Right: moveCaretTo(text::nextCaretStop(m_text, m_caret.byte)); return;
+    case CaretMove::Left:
+    case CaretMove::Right:
+        if (!m_editor.stepCaret(move)) return;
+        m_showCaret = true;
+        setNeedsLayout();
+        setNeedsDisplay();
+        return;
     case CaretMove::Up:
     case CaretMove::Down: {
         const Lines& set = lines();
-        const std::size_t line = set.lineAt(m_caret.byte);
+        const std::size_t line = set.lineAt(m_editor.caret().byte);
         const Rect caret = caretRect();
         if (move == CaretMove::Up && line == 0) return moveCaretTo(0);
-        if (move == CaretMove::Down && line + 1 >= set.lines.size()) return moveCaretTo(m_text.size());
+        if (move == CaretMove::Down && line + 1 >= set.lines.size()) return moveCaretTo(m_editor.text().size());
         const auto& target = set.lines[move == CaretMove::Up ? line - 1 : line + 1];
         placeCaretAt({caret.midX(), textBox().minY() + target.top + target.height / 2});
         return;
@@ -274,7 +268,8 @@ Size TextView::sizeThatFits(Size size) const
     kMainQueue.check();
     double width = (size.width > 0 ? size.width : bounds().width()) - textContainerInset.left - textContainerInset.right -
                    2 * lineFragmentPadding;
-    auto m = text::TextMeasurer::measure(m_text.empty() ? std::string(" ") : withFewMarks(m_text), font, std::max(1.0, width));
+    const std::string& kept = m_editor.text();
+    auto m = text::TextMeasurer::measure(kept.empty() ? std::string(" ") : withFewMarks(kept), font, std::max(1.0, width));
     return {size.width > 0 ? size.width : bounds().width(),
             std::ceil(m.size.height + textContainerInset.top + textContainerInset.bottom)};
 }
@@ -301,7 +296,7 @@ const TextView::Lines& TextView::lines() const
     Lines& set = *m_lines;
     const double width = std::max(1.0, textBox().width());
     const text::TextAttributes attributes = textAttributes(false);
-    const std::string_view s = m_text;
+    const std::string_view s = m_editor.text();
     if (set.width != width || !(set.font == font) || set.alignment != textAlignment) {
         set.lines.clear();
         set.width = width;
@@ -402,7 +397,7 @@ const TextView::Lines& TextView::lines() const
 std::pair<std::size_t, std::size_t> TextView::lineText(std::size_t index) const
 {
     const Lines& set = *m_lines;
-    const std::string_view s = m_text;
+    const std::string_view s = m_editor.text();
     const std::size_t from = set.lines[index].byte;
     std::size_t to = index + 1 < set.lines.size() ? set.lines[index + 1].byte : s.size();
     // A line that ends a paragraph ends before its line break.
@@ -414,17 +409,20 @@ std::pair<std::size_t, std::size_t> TextView::lineText(std::size_t index) const
     return {from, to};
 }
 
-double TextView::lineLeft(std::size_t from, std::size_t to) const
+ShownLine TextView::shownLine(std::size_t index) const
 {
-    if (textAlignment == text::TextAlignment::Left) return 0;
-    const double whole = widthOf(from, to);
-    return alignedLeft(textAlignment, textBox().width() - whole);
-}
-
-double TextView::widthOf(std::size_t from, std::size_t to) const
-{
-    if (to <= from) return 0;
-    return text::TextMeasurer::measure(withFewMarks(std::string_view(m_text).substr(from, to - from)), font, 0).size.width;
+    const Rect box = textBox();
+    auto [from, to] = lineText(index);
+    ShownLine line;
+    line.kept = m_editor.text();
+    // The line laid out alone, as a draw that begins at it sets it.
+    line.layout = text::TextLayout::make(text::AttributedString(withFewMarks(line.kept.substr(from, to - from)), textAttributes(false)),
+                                         box.width());
+    line.left = box.minX() + (line.layout->lines().empty() ? alignedLeft(textAlignment, box.width()) : line.layout->lines().front().x);
+    line.from = from;
+    line.to = to;
+    line.shown = [](std::string_view piece) { return withFewMarks(piece); };
+    return line;
 }
 
 Rect TextView::caretRect() const
@@ -432,11 +430,10 @@ Rect TextView::caretRect() const
     kMainQueue.check();
     const Lines& set = lines();
     const Rect box = textBox();
-    const std::size_t index = set.lineAt(m_caret.byte);
+    const std::size_t index = set.lineAt(m_editor.caret().byte);
     const auto& line = set.lines[index];
-    const auto [from, to] = lineText(index);
-    const double x = lineLeft(from, to) + widthOf(from, std::min(m_caret.byte, to));
-    return {box.minX() + std::min(x, box.width()) - 1, box.minY() + line.top, 2,
+    const double x = caretXOn(shownLine(index), m_editor.caret().byte);
+    return {std::clamp(x, box.minX(), box.maxX()) - 1, box.minY() + line.top, 2,
             line.height > 0 ? line.height : set.emptyLineHeight};
 }
 
@@ -446,20 +443,19 @@ void TextView::placeCaretAt(Point point)
     const Lines& set = lines();
     const Rect box = textBox();
     const std::size_t index = set.lineAtY(point.y - box.minY());
-    auto [from, to] = lineText(index);
+    ShownLine line = shownLine(index);
     // A line the width broke ends before the next line's first character, where the
     // caret shows on that line.
-    if (index + 1 < set.lines.size() && to == set.lines[index + 1].byte) to = text::previousCaretStop(m_text, to);
-    to = std::max(from, to);
-    moveCaretTo(nearestCaretStop(m_text, from, to, point.x - box.minX() - lineLeft(from, to),
-                                 [this, start = from](std::size_t stop) { return widthOf(start, stop); }));
+    if (index + 1 < set.lines.size() && line.to == set.lines[index + 1].byte)
+        line.to = std::max(line.from, text::previousCaretStop(m_editor.text(), line.to));
+    moveCaretTo(caretStopOn(line, point.x));
     m_showCaret = true;
 }
 
 text::AttributedString TextView::drawnText() const
 {
     kMainQueue.check();
-    if (m_text.empty()) {
+    if (m_editor.text().empty()) {
         const std::size_t most = drawableTextLength(textBox().size, 0, font.pointSize);
         return text::AttributedString(withFewMarks(textStart(placeholder, most)), textAttributes(true));
     }
@@ -468,9 +464,9 @@ text::AttributedString TextView::drawnText() const
     const double top = bounds().minY() - box.minY(), bottom = bounds().maxY() - box.minY();
     const std::size_t first = set.lineAtY(top);
     std::size_t last = set.lineAtY(bottom);
-    const std::size_t end = last + 1 < set.lines.size() ? set.lines[last + 1].byte : m_text.size();
+    const std::size_t end = last + 1 < set.lines.size() ? set.lines[last + 1].byte : m_editor.text().size();
     const std::size_t from = set.lines[first].byte;
-    return text::AttributedString(withFewMarks(std::string_view(m_text).substr(from, end - from)), textAttributes(false));
+    return text::AttributedString(withFewMarks(std::string_view(m_editor.text()).substr(from, end - from)), textAttributes(false));
 }
 
 void TextView::layoutSubviews()
@@ -501,9 +497,9 @@ void TextView::draw(GraphicsContext& context, Rect)
     kMainQueue.check();
     const Rect box = textBox();
     if (box.width() <= 0 || box.height() <= 0) return;
-    if (!m_text.empty() || !placeholder.empty()) {
+    if (!m_editor.text().empty() || !placeholder.empty()) {
         double top = box.minY();
-        if (!m_text.empty()) {
+        if (!m_editor.text().empty()) {
             const Lines& set = lines();
             top += set.lines[set.lineAtY(bounds().minY() - box.minY())].top;
         }

@@ -18,6 +18,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/base/Font.h"
 
@@ -38,19 +39,19 @@ public:
     ~TextView() override;
     static std::shared_ptr<TextView> create(Rect frame = {}) { kMainQueue.check(); return std::make_shared<TextView>(frame); }
 
-    const std::string& text() const { kMainQueue.check(); return m_text; }
+    const std::string& text() const { kMainQueue.check(); return m_editor.text(); }
     // From code: no veto, no notification; the caret goes to the end.
     void setText(std::string text);
     // The text's length in UTF-16 units, as a limit counts it: kept as the text changes,
     // so asking walks nothing.
-    std::size_t textLength() const { kMainQueue.check(); return m_length; }
+    std::size_t textLength() const { kMainQueue.check(); return m_editor.length(); }
     // Cuts the text back to its longest start of at most `units` UTF-16 units that ends
     // between whole characters (text::prefixOfWholeCharacters), from code as setText:
     // read from the end, so a key typed past a limit costs what it added, not the text
     // kept. A caret in what was cut goes to the new end. True when something was cut.
     bool cutToLength(std::size_t units);
     // Where the caret stands, in UTF-16 units from the start of the text.
-    std::size_t caretIndex() const { kMainQueue.check(); return m_caret.units; }
+    std::size_t caretIndex() const { kMainQueue.check(); return m_editor.caret().units; }
     // Puts the caret at `index` (clamped to the text, moved back off a character's inside
     // and off the marks of a letter).
     void setCaretIndex(std::size_t index);
@@ -72,20 +73,20 @@ public:
 
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    bool hasText() const override { kMainQueue.check(); return !m_text.empty(); }
+    bool hasText() const override { kMainQueue.check(); return !m_editor.text().empty(); }
     void returnKeyPressed() override { kMainQueue.check(); insertText("\n"); }
     void moveCaret(CaretMove move) override;
 
     bool canBecomeFirstResponder() const override { kMainQueue.check(); return editable; }
     bool becomeFirstResponder() override;
     // The text, or the placeholder while the text is empty.
-    std::string displayedText() const override { kMainQueue.check(); return m_text.empty() ? placeholder : m_text; }
+    std::string displayedText() const override { kMainQueue.check(); return m_editor.text().empty() ? placeholder : m_editor.text(); }
     // The height the text takes at the view's width, insets included (as drawn: with few
     // marks, withFewMarks).
     Size sizeThatFits(Size size) const override;
-    // The caret's bar, in content coordinates (where it is drawn while editing).
+    // The caret's bar in content coordinates, beside the character it follows as drawn.
     Rect caretRect() const;
-    // Puts the caret at the character boundary nearest `point` (content coordinates).
+    // Puts the caret at the nearer edge of the character drawn under `point` (content coordinates).
     void placeCaretAt(Point point);
     // What a draw lays out: the lines of the displayed text that show at the content
     // offset, with few marks; the text itself stays whole.
@@ -104,6 +105,11 @@ private:
     // Replaces the bytes [from, to) of the text, the UTF-16 `range`, if the veto allows;
     // the caret ends after the replacement.
     bool replace(std::size_t from, std::size_t to, ns::Range range, const std::string& replacement);
+    // After an edit the editor made (none: refused), the lines and the news. True when
+    // the text changed.
+    bool changed(std::optional<TextEditor::Replaced> replaced, std::size_t replacementBytes);
+    // The veto as the editor asks it.
+    std::function<bool(ns::Range, const std::string&)> veto();
     // The box the lines are set in, in content coordinates.
     Rect textBox() const;
     text::TextAttributes textAttributes(bool placeholderShown) const;
@@ -111,16 +117,11 @@ private:
     const Lines& lines() const;
     // Line `index`'s text without its line break, in bytes.
     std::pair<std::size_t, std::size_t> lineText(std::size_t index) const;
-    // Where the text [from, to) of one line begins, right of the box's left edge.
-    double lineLeft(std::size_t from, std::size_t to) const;
-    // The width the text [from, to) takes on one line.
-    double widthOf(std::size_t from, std::size_t to) const;
+    // Line `index` as a draw shows it, laid out.
+    ShownLine shownLine(std::size_t index) const;
     // The caret at byte `offset`, its UTF-16 index counted from where it was.
     void moveCaretTo(std::size_t offset);
-    std::string m_text;
-    std::size_t m_length = 0; // of m_text, in UTF-16 units: typing never counts the text again
-    Caret m_caret;
-    unsigned long m_edits = 0;    // changes of the text, from code or typed
+    TextEditor m_editor;
     bool m_showCaret = false;     // the next layout scrolls the caret into view
     Size m_laidOutSize;
     std::unique_ptr<Lines> m_lines;

@@ -7,7 +7,9 @@
 // road to each and the step that acts on it), each in a session of its own on the tour's
 // road: a few thousand keys of what the tour types there, and the step that acts on it
 // (确认, 发送, 提交, ...) answered. (The full floods and the
-// time the tap takes are the bench's: bench_real_window.)
+// time the tap takes are the bench's: bench_real_window.) Texts are also pasted, through
+// the display's clipboard and Ctrl+V: line ends into a one-line box, a right-to-left line
+// then tapped, characters that straddle a box's limit.
 #include "bench/RealWindow.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/RunProgram.h"
@@ -17,9 +19,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <set>
+#include <chrono>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <sys/wait.h>
 #include <utility>
 
@@ -55,9 +62,241 @@ std::vector<char> inkOf(const std::vector<std::uint32_t>& pixels)
     return ink;
 }
 
+// The code points of a UTF-8 text (the tests' own texts: well formed).
+std::vector<char32_t> codePointsOf(const std::string& text)
+{
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out.push_back(c);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+std::string repeated(const std::string& text, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+bool caretBlue(std::uint32_t p)
+{
+    return channel(p, 16) < 40 && channel(p, 0) > 215 && channel(p, 8) > 90 && channel(p, 8) < 150;
+}
+
+// Where a shown line's text is, whatever its colours (light on a dark field or dark on a
+// light one): the pixels at least half as far from the line's background (its commonest
+// colour) as the farthest pixel, the caret's blue bar left out. 0/1 row by row.
+std::vector<char> textInkOf(const std::vector<std::uint32_t>& pixels)
+{
+    std::map<std::uint32_t, int> counts;
+    for (auto p : pixels) ++counts[p];
+    std::uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) background = colour, most = count;
+    const auto apart = [background](std::uint32_t p) {
+        int sum = 0;
+        for (int shift : {0, 8, 16}) sum += std::abs(channel(p, shift) - channel(background, shift));
+        return sum;
+    };
+    int farthest = 0;
+    for (auto p : pixels)
+        if (!caretBlue(p)) farthest = std::max(farthest, apart(p));
+    std::vector<char> ink(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        ink[i] = farthest > 0 && !caretBlue(pixels[i]) && 2 * apart(pixels[i]) >= farthest;
+    return ink;
+}
+
+// Where the box typed into last says its caret stands, in the window's pixels.
+struct CaretSaid {
+    std::size_t index = 0;
+    realwindow::Rect bar, area; // the caret's bar; the area the box sets its text in
+};
+
+std::optional<CaretSaid> caretSaid(realwindow::Session& session)
+{
+    const auto answer = session.ask("caret", 30);
+    if (!answer || *answer == "none") return std::nullopt;
+    std::istringstream in(*answer);
+    CaretSaid said;
+    double v[10] = {};
+    in >> said.index;
+    for (double& value : v) in >> value;
+    if (!in || v[8] <= 0) return std::nullopt;
+    const double scale = session.windowRect().width / v[8];
+    const auto scaled = [scale](const double* r) {
+        return realwindow::Rect{static_cast<int>(std::lround(r[0] * scale)), static_cast<int>(std::lround(r[1] * scale)),
+                                static_cast<int>(std::lround(r[2] * scale)), static_cast<int>(std::lround(r[3] * scale))};
+    };
+    said.bar = scaled(v), said.area = scaled(v + 4);
+    return said;
+}
+
+// Empties the box typed into: to its end, then a Backspace a code point (and one more).
+void emptyTheBox(realwindow::Session& session)
+{
+    const auto held = session.ask("text", 30).value_or("");
+    const std::size_t count = codePointsOf(held).size() + 1;
+    for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(session.pressKey("Right"));
+    for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(session.pressKey("BackSpace"));
+    ASSERT_EQ(session.askUntil("text", "", 30).value_or("(no answer)"), "") << "the box could not be emptied";
+}
+
+// น้ำ is one character (its last mark, U+0E33, spaces and joins the letter before): a
+// Backspace takes it whole and the arrows step over it whole, in the box with the focus.
+// Each row starts from an empty box and leaves it empty.
+void thaiKeptWhole(realwindow::Session& session)
+{
+    struct Act {
+        std::string typed;
+        const char* key = nullptr;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Act> acts;
+        std::string holds;
+    };
+    const std::string nam = "\u0E19\u0E49\u0E33"; // น้ำ
+    const std::vector<Row> rows = {
+        // The letter after the Backspace shows the keys before it were taken.
+        {"one Backspace after น้ำ", {{nam}, {"", "BackSpace"}, {"丁"}}, "丁"},
+        {"a letter typed one Left from the end of น้ำ", {{nam}, {"", "Left"}, {"丁"}}, "丁" + nam},
+        {"a letter typed one Right from the start of น้ำ", {{nam}, {"", "Left"}, {"", "Left"}, {"", "Right"}, {"丁"}},
+         nam + "丁"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const auto& act : row.acts) {
+            if (act.key) ASSERT_TRUE(session.pressKey(act.key)) << act.key;
+            else ASSERT_TRUE(session.type(codePointsOf(act.typed))) << session.appErrors();
+        }
+        EXPECT_EQ(session.askUntil("text", row.holds, 30).value_or("(no answer)"), row.holds);
+        emptyTheBox(session);
+    }
+}
+
+// Ten Hebrew letters pasted into the box with the focus (an empty one), drawn right to
+// left: a tap over the second letter from either end puts the caret beside that letter,
+// by the box's word (its index: either side of that letter) and by the pixels of the
+// caret's bar against the letters' ink. Leaves the box empty.
+void hebrewTappedAtBothEnds(realwindow::Session& session)
+{
+    const std::string hebrew = "\u05D1\u05D3\u05DB\u05DE\u05E1\u05D1\u05D3\u05DB\u05DE\u05E1"; // בדכמס twice
+    ASSERT_TRUE(session.paste(hebrew)) << "the display's clipboard was not taken";
+    ASSERT_EQ(session.askUntil("text", hebrew, 30).value_or("(no answer)"), hebrew);
+    const auto said = caretSaid(session);
+    ASSERT_TRUE(said) << "the box tells nothing of its caret";
+    // The letters, as runs of columns with ink in the line the caret stands in.
+    const realwindow::Rect band{said->area.x, said->bar.y, said->area.width, said->bar.height};
+    ASSERT_GT(band.width, 0);
+    ASSERT_GT(band.height, 0);
+    const auto ink = textInkOf(session.pixels(band));
+    std::vector<std::pair<int, int>> letters; // columns [left, right]
+    for (int x = 0; x < band.width; ++x) {
+        bool any = false;
+        for (int y = 0; y < band.height && !any; ++y) any = ink[static_cast<std::size_t>(y * band.width + x)] != 0;
+        if (!any) continue;
+        if (!letters.empty() && letters.back().second == x - 1) letters.back().second = x;
+        else letters.emplace_back(x, x);
+    }
+    // A letter drawn in two strokes side by side: its nearest runs are one letter.
+    while (letters.size() > 10) {
+        std::size_t closest = 0;
+        for (std::size_t i = 1; i + 1 < letters.size(); ++i)
+            if (letters[i + 1].first - letters[i].second < letters[closest + 1].first - letters[closest].second)
+                closest = i;
+        letters[closest].second = letters[closest + 1].second;
+        letters.erase(letters.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
+    }
+    ASSERT_EQ(letters.size(), 10u) << "the line shows " << letters.size() << " letters' ink, not ten";
+
+    struct End {
+        const char* what;
+        std::size_t letter;         // the letter tapped, counted from the left as drawn
+        std::set<std::size_t> side; // the caret's indexes beside it: the letter's own edges
+    };
+    // Right to left: the text's first letter is drawn rightmost.
+    for (const End& end : {End{"the second letter from the right", 8, {1, 2}}, End{"the second letter from the left", 1, {8, 9}}}) {
+        SCOPED_TRACE(end.what);
+        const auto [left, right] = letters[end.letter];
+        session.tap({band.x + (left + right) / 2, band.y + band.height / 2, 1, 1});
+        // The tap is taken at one of the app's turns: asked until the caret stands beside
+        // the letter, a while at most.
+        std::optional<CaretSaid> now;
+        for (int asks = 0; asks < 200; ++asks) {
+            now = caretSaid(session);
+            if (!now || end.side.count(now->index)) break;
+        }
+        ASSERT_TRUE(now) << "the box tells nothing of its caret";
+        EXPECT_TRUE(end.side.count(now->index)) << "the caret stands at " << now->index << " of 10, not beside the letter tapped";
+        // The bar as drawn: its blue columns in the line, beside the letter's ink once the
+        // window has drawn the caret's move (looked at again a while at most).
+        const realwindow::Rect around{band.x, band.y - 4, band.width, band.height + 8};
+        const auto beside = [&](int x) { return x >= left - 4 && x <= right + 4; };
+        int bar = -1;
+        for (int looks = 0; looks < 100 && !beside(bar); ++looks) {
+            if (looks) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const auto shown = session.pixels(around);
+            int barLeft = -1, barRight = -1;
+            for (int x = 0; x < around.width; ++x)
+                for (int y = 0; y < around.height; ++y)
+                    if (caretBlue(shown[static_cast<std::size_t>(y * around.width + x)])) {
+                        if (barLeft < 0) barLeft = x;
+                        barRight = x;
+                    }
+            bar = barLeft < 0 ? -1 : (barLeft + barRight) / 2;
+        }
+        ASSERT_GE(bar, 0) << "no caret's bar shows in the line";
+        EXPECT_TRUE(beside(bar)) << "the caret's bar is drawn at " << bar << ", the letter tapped at [" << left << ", "
+                                 << right << "]";
+        EXPECT_LE(std::abs(now->bar.x + now->bar.width / 2 - band.x - bar), 4)
+            << "the box says its caret stands at " << now->bar.x - band.x << ", drawn at " << bar;
+        // The next tap a tap of its own, not the second of a double tap.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    emptyTheBox(session);
+}
+
+// A one-line box with the focus, empty: a pasted line end, whatever its form, is one
+// space; น้ำ is kept whole; a Hebrew line takes its taps where they land.
+void oneLineBoxTakesLineEndsAndWholeCharacters(realwindow::Session& session)
+{
+    for (const auto& [what, end] : std::vector<std::pair<const char*, std::string>>{
+             {"CR LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}, {"U+2028", "\u2028"}, {"U+2029", "\u2029"}}) {
+        SCOPED_TRACE(std::string("a pasted ") + what);
+        ASSERT_TRUE(session.paste("a" + end + "b")) << "the display's clipboard was not taken";
+        EXPECT_EQ(session.askUntil("text", "a b", 30).value_or("(no answer)"), "a b");
+        emptyTheBox(session);
+    }
+    thaiKeptWhole(session);
+    hebrewTappedAtBothEnds(session);
+}
+
+// The search field of the shelf tab, opened and closed again.
+void searchFieldTakesWholeCharactersAndLineEnds(realwindow::Session& session)
+{
+    const auto search = session.findName("search", 30);
+    ASSERT_TRUE(search) << session.missed();
+    session.tap(*search);
+    const auto cancel = session.find("取消", 30);
+    ASSERT_TRUE(cancel) << session.missed();
+    ASSERT_EQ(session.ask("box"), "yes") << "the search field did not take the focus";
+    oneLineBoxTakesLineEndsAndWholeCharacters(session);
+    session.tap(*cancel);
+}
+
 // The paragraph composer opened again after the flood: the caret of its empty box stands
-// before the hint's first glyph; a Backspace takes an emoji sequence and a flag whole; the
-// arrows step over a flag whole; a long word wrapped over two lines shows no hyphen.
+// before the hint's first glyph; a Backspace takes an emoji sequence, a flag and a Thai
+// letter with its signs (น้ำ) whole; the arrows step over a flag and that letter whole; a
+// long word wrapped over two lines shows no hyphen.
 void composerKeysOverWholeCharacters(realwindow::Session& session)
 {
     const auto post = session.findName("postbar-comment", 30);
@@ -90,9 +329,14 @@ void composerKeysOverWholeCharacters(realwindow::Session& session)
     const std::vector<Step> steps = {
         {"a Backspace after a family", {U'甲', 0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467}, {"BackSpace"}, "甲"},
         {"a Backspace after a flag", {0x1F1E8, 0x1F1F3}, {"BackSpace"}, "甲"},
+        {"a Backspace after a Thai letter with its tone mark and spacing vowel", {0x0E19, 0x0E49, 0x0E33}, {"BackSpace"}, "甲"},
         {"the arrows over a flag", {0x1F1E8, 0x1F1F3, U'乙'}, {"Left", "Left"}, "甲🇨🇳乙"},
         {"a letter typed where the arrows stopped", {U'丙'}, {}, "甲丙🇨🇳乙"},
-        {"four Backspaces from the end", {}, {"Right", "Right", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}, ""},
+        {"the arrows over a Thai letter with its tone mark and spacing vowel", {0x0E19, 0x0E49, 0x0E33}, {"Left"},
+         "甲丙น้ำ🇨🇳乙"},
+        {"a letter typed before it", {U'丁'}, {}, "甲丙丁น้ำ🇨🇳乙"},
+        {"six Backspaces from the end", {}, {"Right", "Right", "Right", "BackSpace", "BackSpace", "BackSpace",
+                                             "BackSpace", "BackSpace", "BackSpace"}, ""},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -103,6 +347,7 @@ void composerKeysOverWholeCharacters(realwindow::Session& session)
         // The app takes the keys over its turns: asked until it holds what they make.
         EXPECT_EQ(session.askUntil("text", step.holds, 30).value_or("(no answer)"), step.holds);
     }
+    thaiKeptWhole(session);
 
     // A word longer than the line: each line the width broke ends in a letter of it.
     ASSERT_TRUE(session.type(std::vector<char32_t>(40, U'w')));
@@ -138,6 +383,7 @@ void composerKeysOverWholeCharacters(realwindow::Session& session)
     session.tap(*cancel);
 }
 
+
 } // namespace
 
 TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAnswered)
@@ -151,6 +397,8 @@ TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAn
     EXPECT_EQ(search.error, "") << session->appErrors();
     EXPECT_TRUE(search.boxHoldsTyped) << "the search field holds " << search.boxBytes << " of 3000 bytes";
     EXPECT_GE(search.tapAnsweredMs, 0) << "the tap on 取消 after the keys was never answered";
+
+    searchFieldTakesWholeCharactersAndLineEnds(*session);
 
     const auto composer = realwindow::floodComposer(*session, 500);
     EXPECT_EQ(composer.error, "") << session->appErrors();
@@ -444,3 +692,62 @@ INSTANTIATE_TEST_SUITE_P(EveryBoxTheTourTypesInto, RealWindowTourBoxTest, ::test
                          [](const ::testing::TestParamInfo<realwindow::TourBox>& info) {
                              return info.param.device + "_line" + std::to_string(info.param.line);
                          });
+
+// The feedback box (many lines, at most 1000 UTF-16 units), on the tour's road to it: a
+// Hebrew line takes its taps where they land; a character pasted across the limit goes
+// whole, none of its start kept (a rainbow flag leaves no white flag, a keycap no bare
+// digit), and one that ends at the limit stays whole.
+TEST(RealWindowTest, TheFeedbackBoxKeepsWholeCharactersAtItsLimitAndTapsOnHebrewLandWhereTheyAre)
+{
+    std::optional<realwindow::TourBox> feedback;
+    for (const auto& box : boxesTheTourTypesInto())
+        if (box.device == "phone" && box.typed == "很好用") feedback = box;
+    ASSERT_TRUE(feedback) << "the tour types into the feedback box no more";
+    std::string error;
+    auto session = realwindow::Session::start(realWindowPrograms(), "phone", error, feedback->road);
+    ASSERT_TRUE(session) << error;
+    ASSERT_EQ(session->ask("box"), "yes") << "the road put the focus in no box: " << session->appErrors();
+    ASSERT_EQ(session->ask("text"), "");
+
+    hebrewTappedAtBothEnds(*session);
+
+    const std::string full = repeated("好", 998);
+    struct Row {
+        const char* what;
+        std::string pasted;
+        std::string holds;
+    };
+    const std::vector<Row> rows = {
+        {"998 好 and a rainbow flag", "\U0001F3F3\uFE0F\u200D\U0001F308", full},
+        {"998 好 and a keycap one", "1\uFE0F\u20E3", full},
+        {"998 好 and é as e and its accent, ending at the limit", "e\u0301", full + "e\u0301"},
+    };
+    // Each row pasted whole into the empty box (its keeps differ from the empty box, so
+    // asking until the box holds them waits for the paste), and the box emptied again.
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(session->paste(full + row.pasted)) << "the display's clipboard was not taken";
+        const auto held = session->askUntil("text", row.holds, 30).value_or("(no answer)");
+        const auto tail = [&](const std::string& text) {
+            return text.compare(0, full.size(), full) == 0 ? "998 好 and \"" + text.substr(full.size()) + "\""
+                                                            : std::to_string(text.size()) + " bytes";
+        };
+        EXPECT_TRUE(held == row.holds) << "the box holds " << tail(held) << ", not " << tail(row.holds);
+        emptyTheBox(*session);
+    }
+}
+
+// The tablet's search field, on the tour's road to it: as the phone's.
+TEST(RealWindowTest, TheTabletsSearchFieldTakesLineEndsAndWholeCharactersAndTapsOnHebrewLandWhereTheyAre)
+{
+    std::optional<realwindow::TourBox> search;
+    for (const auto& box : boxesTheTourTypesInto())
+        if (box.device == "tablet" && box.typed == "诗" && box.focus == "tap-name search") search = box;
+    ASSERT_TRUE(search) << "the tour types into the tablet's search field no more";
+    std::string error;
+    auto session = realwindow::Session::start(realWindowPrograms(), "tablet", error, search->road);
+    ASSERT_TRUE(session) << error;
+    ASSERT_EQ(session->ask("box"), "yes") << "the road put the focus in no box: " << session->appErrors();
+    ASSERT_EQ(session->ask("text"), "");
+    oneLineBoxTakesLineEndsAndWholeCharacters(*session);
+}

@@ -148,9 +148,9 @@ TEST_F(QMCommentViewTest, CutsNeverSplitACharacterOrAnEmoji)
         {"x👨‍👩‍👧y", 9, "x👨‍👩‍👧"},
         {"🇨🇳🇯🇵", 6, "🇨🇳"},                      // flags are pairs of indicators
         {"❤️好", 2, "❤️"},                        // the variation selector belongs to the heart
-        {"❤️好", 1, "❤"},                         // a box too small for it keeps the heart alone
+        {"❤️好", 1, ""},                          // a box too small for it keeps nothing of it
         {"café", 4, "café"},
-        {"cafe\xCC\x81", 4, "cafe"},             // the accent typed last goes, its letter stays
+        {"cafe\xCC\x81", 4, "caf"},              // a letter whose accent does not fit goes with it
         {"短", 10, "短"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // it shows is what the same view shows, laid out whole, for a part of the text that is already too
 // long for it. A character drawn carries a few of its marks at most (a letter with
 // 100,000 combining accents), whatever the view.
+#include "platform/text/CaretStops.h"
 #include "platform/text/TextMeasurer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -12,6 +13,7 @@
 #include "tests/platform/ui/UITest.h"
 #include "tests/support/PixelProbe.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,6 +259,60 @@ TEST_F(LongTextDrawing, ADrawnCharacterCarriesAFewMarksAtMost)
     label->setText(vietnamese);
     EXPECT_EQ(label->drawnText().string(), vietnamese);
     EXPECT_EQ(withFewMarks("e" + repeated("\u0301", kMostMarksDrawn)), "e" + repeated("\u0301", kMostMarksDrawn));
+}
+
+namespace {
+
+// The most code points in one whole character of `utf8`.
+std::size_t longestCharacter(const std::string& utf8)
+{
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t next = text::nextCaretStopAfterStop(utf8, at);
+        longest = std::max(longest, static_cast<std::size_t>(g_utf8_strlen(utf8.data() + at, static_cast<gssize>(next - at))));
+        at = next;
+    }
+    return longest;
+}
+
+} // namespace
+
+// What joins one character is not only marks: leading jamo of one Hangul syllable, emoji
+// joined by joiners, signs that go before a number. However it is joined, a drawn
+// character keeps a few code points, while the longest emoji sequences, whole letters
+// of every script and stacked accents of real writing are drawn whole.
+TEST_F(LongTextDrawing, ADrawnCharacterKeepsAFewCodePointsWhateverJoinsThem)
+{
+    const std::vector<std::pair<const char*, std::string>> joined = {
+        {"2,000 leading jamo of one syllable", repeated("\u1100", 2000) + "\u1161"},
+        {"1,000 people joined by joiners", "\U0001F468" + repeated("\u200D\U0001F468", 999)},
+        {"500 signs before a number", repeated("\u0600", 500) + "1"},
+    };
+    for (const auto& [what, text] : joined) {
+        SCOPED_TRACE(what);
+        const std::string drawn = withFewMarks(text);
+        EXPECT_FALSE(drawn.empty());
+        EXPECT_LE(longestCharacter(drawn), kMostMarksDrawn + 1);
+        auto label = Label::create({0, 0, 335, 90});
+        label->setNumberOfLines(0);
+        label->setText(text + "x");
+        EXPECT_LE(longestCharacter(label->drawnText().string()), kMostMarksDrawn + 1);
+    }
+    const std::vector<std::pair<const char*, std::string>> whole = {
+        {"a kiss between two people of given skin tones",
+         "\U0001F468\U0001F3FB\u200D\u2764\uFE0F\u200D\U0001F48B\u200D\U0001F468\U0001F3FC"},
+        {"a family of four", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"},
+        {"a flag written in tags", "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"},
+        {"a rainbow flag and a keycap", "\U0001F3F3\uFE0F\u200D\U0001F308 1\uFE0F\u20E3"},
+        {"Thai", "\u0E19\u0E49\u0E33\u0E01\u0E34"},
+        {"Hebrew with points", "\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"},
+        {"Vietnamese", "Ti\u00EA\u0301ng Vi\u00EA\u0323t, e\u0302\u0301\u0323"},
+        {"Hangul jamo of one syllable", "\u1100\u1161\u11A8"},
+    };
+    for (const auto& [what, text] : whole) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(withFewMarks(text), text);
+    }
 }
 
 TEST_F(LongTextDrawing, ATextViewLaysOutOnlyTheLinesItShows)
