@@ -109,7 +109,9 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
 void QMLoginTokenTrial::handedOut()
 {
     kMainQueue.check();
-    waits().unsettled.clear();
+    Waits& all = waits();
+    all.unsettled.clear();
+    all.heldRefused.clear();
 }
 
 void QMLoginTokenTrial::underWay(const std::string& token)

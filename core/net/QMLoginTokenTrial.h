@@ -78,7 +78,7 @@ public:
 
     // An answer handed out a token anew (QMUserBase::tryLoginToken): a trial of its own,
     // whose read is asked once, even when an earlier one of the same text was left
-    // unsettled.
+    // unsettled or the held token was refused meanwhile.
     static void handedOut();
 
     // A request that carries `token` is sent.

@@ -379,20 +379,25 @@ SoundRewrite trialRewrite(const std::string& name, const char* handOut, bool sou
 
 // What every trial row must show: the trial came and its read failed as the row says,
 // it was asked at most once after each input (a failed one is not asked again in a
-// loop), and the road went on.
-std::string trialEnded(const TourOutcome& outcome, TrialSeen& seen, bool closed)
+// loop; once more where the server refused the held token between, `heldRetired`), and,
+// unless `mayStop`, the road went on.
+std::string trialEnded(const TourOutcome& outcome, TrialSeen& seen, bool closed, bool heldRetired = false,
+                       bool mayStop = false)
 {
     const std::lock_guard lock(seen.mutex);
     if (seen.token.empty()) return "no token was handed out";
     if (seen.trialReads == 0) return "the token's trial was never asked";
     if (closed ? !outcome.answerLost : seen.failed == 0) return "the trial's read never failed";
     for (const auto& [input, reads] : seen.trialReadsByInput)
-        if (reads > 1)
+        if (reads > (heldRetired ? 2u : 1u))
             return "the trial's read was asked " + std::to_string(reads) + " times after one input (" +
                    std::to_string(seen.trialReads) + " in all)";
-    if (!outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
+    if (!mayStop && !outcome.failedStep.empty()) return "the tour stopped at " + outcome.failedStep;
     return "";
 }
+
+// What a page whose read failed on the network shows.
+constexpr const char* kPageLoadFailure = "网络原因，本次加载失败";
 
 // The tip of a "200100" a row answers.
 constexpr const char* kExpiryTip = "登录已过期";
@@ -643,9 +648,22 @@ std::vector<SoundRow> soundRows()
                 SoundRewrite row = trialRewrite(name, QMServerPaths::kMyInfo, sound, failure, everyTime, seen);
                 row.steps = kTrialRoadSteps;
                 const bool closed = !failure.code;
+                // The server's own new token retires the old one: a held read refused, the
+                // trial is asked once more; failing each time too, there is no token the
+                // server takes to carry, and the book's page tells the network failure.
+                const bool unreachable = sound && everyTime;
+                if (unreachable) row.watched = {kPageLoadFailure};
                 all.push_back({row,
-                               [seen, closed](const TourOutcome& outcome) -> std::string {
-                                   if (auto ended = trialEnded(outcome, *seen, closed); !ended.empty()) return ended;
+                               [seen, closed, sound, unreachable](const TourOutcome& outcome) -> std::string {
+                                   if (auto ended = trialEnded(outcome, *seen, closed, sound, unreachable);
+                                       !ended.empty())
+                                       return ended;
+                                   if (unreachable) {
+                                       const auto told = outcome.shown.find(kPageLoadFailure);
+                                       if (told == outcome.shown.end() || told->second == 0)
+                                           return std::string("the book's page never told ") + kPageLoadFailure;
+                                       return stillLoggedIn(outcome);
+                                   }
                                    for (const char* read : {QMServerPaths::kBookInfo,
                                                             "chapter/get_updated_chapter_by_division_id"})
                                        if (answersOf(outcome, read) == 0) return std::string(read) + " never went";
