@@ -750,8 +750,6 @@ Flood floodComposer(Session& session, std::size_t accents)
     return floodThenTap(session, keys, *cancel, "find-name general_cancel");
 }
 
-namespace {
-
 std::vector<char32_t> codePointsOf(const std::string& text)
 {
     std::vector<char32_t> out;
@@ -766,6 +764,8 @@ std::vector<char32_t> codePointsOf(const std::string& text)
     }
     return out;
 }
+
+namespace {
 
 // One step of the tour's script.
 struct TourStep {

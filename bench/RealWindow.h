@@ -143,4 +143,7 @@ std::vector<TourBox> tourBoxes(const std::string& tour, const std::string& devic
 // exactly its start when the box refuses a key more (its own limit).
 Flood floodTourBox(const Programs& programs, const TourBox& box, std::size_t keys);
 
+// The code points of a UTF-8 text (a test's or the tour's own texts: well formed).
+std::vector<char32_t> codePointsOf(const std::string& text);
+
 } // namespace realwindow

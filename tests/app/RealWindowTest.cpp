@@ -62,22 +62,6 @@ std::vector<char> inkOf(const std::vector<std::uint32_t>& pixels)
     return ink;
 }
 
-// The code points of a UTF-8 text (the tests' own texts: well formed).
-std::vector<char32_t> codePointsOf(const std::string& text)
-{
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
-        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        out.push_back(c);
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
 std::string repeated(const std::string& text, std::size_t times)
 {
     std::string out;
@@ -144,7 +128,7 @@ std::optional<CaretSaid> caretSaid(realwindow::Session& session)
 void emptyTheBox(realwindow::Session& session)
 {
     const auto held = session.ask("text", 30).value_or("");
-    const std::size_t count = codePointsOf(held).size() + 1;
+    const std::size_t count = realwindow::codePointsOf(held).size() + 1;
     for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(session.pressKey("Right"));
     for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(session.pressKey("BackSpace"));
     ASSERT_EQ(session.askUntil("text", "", 30).value_or("(no answer)"), "") << "the box could not be emptied";
@@ -176,7 +160,7 @@ void thaiKeptWhole(realwindow::Session& session)
         SCOPED_TRACE(row.what);
         for (const auto& act : row.acts) {
             if (act.key) ASSERT_TRUE(session.pressKey(act.key)) << act.key;
-            else ASSERT_TRUE(session.type(codePointsOf(act.typed))) << session.appErrors();
+            else ASSERT_TRUE(session.type(realwindow::codePointsOf(act.typed))) << session.appErrors();
         }
         EXPECT_EQ(session.askUntil("text", row.holds, 30).value_or("(no answer)"), row.holds);
         emptyTheBox(session);

@@ -20,6 +20,7 @@
 #include "tests/support/Toast.h"
 
 #include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -90,14 +91,20 @@ protected:
     // `bought` holds.
     void routeChapterTwoBoughtOnce(std::shared_ptr<std::atomic<bool>> bought)
     {
-        server.route("chapter/get_chapter_info", [bought](const test::FakeRequest& request) {
+        routeChapterTwoReadableWhen([bought](const test::FakeRequest&) { return bool(*bought); });
+    }
+
+    // Chapter 2 (paid) is served readable to the requests `readable` takes, locked to others.
+    void routeChapterTwoReadableWhen(std::function<bool(const test::FakeRequest&)> readable)
+    {
+        server.route("chapter/get_chapter_info", [readable](const test::FakeRequest& request) {
             for (int i = 1; i <= 3; ++i) {
                 if (request.field("chapter_id") != chapterId(i)) continue;
                 auto info = chapterJSON(i);
-                const bool readable = i != 2 || *bought;
+                const bool open = i != 2 || readable(request);
                 if (i == 2) info["is_paid"] = "1";
-                info["auth_access"] = readable ? "1" : "0";
-                info["txt_content"] = readable ? chapterText(i) : "";
+                info["auth_access"] = open ? "1" : "0";
+                info["txt_content"] = open ? chapterText(i) : "";
                 info["author_say"] = "";
                 return test::FakeAnswer::success({{"chapter_info", info}});
             }
@@ -290,19 +297,7 @@ TEST_F(ReaderPurchaseTest, ABoughtChapterOpensWhenTheTrialOfTheTokenItsPurchaseH
     routeChapterBuy("15", {}, "undefined");
     // The reader's own token is the one the server has him under: any other is a
     // visitor's, told that the chapter is locked.
-    server.route("chapter/get_chapter_info", [](const test::FakeRequest& request) {
-        for (int i = 1; i <= 3; ++i) {
-            if (request.field("chapter_id") != chapterId(i)) continue;
-            auto info = chapterJSON(i);
-            const bool readable = i != 2 || request.field("login_token") == "token1";
-            if (i == 2) info["is_paid"] = "1";
-            info["auth_access"] = readable ? "1" : "0";
-            info["txt_content"] = readable ? chapterText(i) : "";
-            info["author_say"] = "";
-            return test::FakeAnswer::success({{"chapter_info", info}});
-        }
-        return test::FakeAnswer::failure("300003", "章节不存在");
-    });
+    routeChapterTwoReadableWhen([](const test::FakeRequest& request) { return request.field("login_token") == "token1"; });
     server.route("bookshelf/get_shelf_list", test::FakeAnswer::raw("").withStatus(502));
     auto reader = openWithAutomaticPurchase("20");
     ASSERT_TRUE(waitForPages(reader));
