@@ -19,14 +19,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <chrono>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <sys/wait.h>
 #include <utility>
 
@@ -227,7 +225,8 @@ void hebrewTappedAtBothEnds(realwindow::Session& session)
         const auto beside = [&](int x) { return x >= left - 4 && x <= right + 4; };
         int bar = -1;
         for (int looks = 0; looks < 100 && !beside(bar); ++looks) {
-            if (looks) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            // Looked at again after the app's next turn, which draws what moved.
+            if (looks) (void)session.ask("box", 30);
             const auto shown = session.pixels(around);
             int barLeft = -1, barRight = -1;
             for (int x = 0; x < around.width; ++x)
@@ -243,8 +242,10 @@ void hebrewTappedAtBothEnds(realwindow::Session& session)
                                  << right << "]";
         EXPECT_LE(std::abs(now->bar.x + now->bar.width / 2 - band.x - bar), 4)
             << "the box says its caret stands at " << now->bar.x - band.x << ", drawn at " << bar;
-        // The next tap a tap of its own, not the second of a double tap.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // The next tap a tap of its own, not the second of a double tap: a key the box
+        // takes between two taps ends their series (the caret moved is placed anew by it).
+        ASSERT_TRUE(session.pressKey("Left"));
+        ASSERT_TRUE(caretSaid(session)) << "the box tells nothing of its caret";
     }
     emptyTheBox(session);
 }

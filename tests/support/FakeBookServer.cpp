@@ -33,7 +33,7 @@ size_t FakeBookServer::answersHeldByClock()
     return static_cast<size_t>(std::distance(g_heldUntil.upper_bound(now), g_heldUntil.end()));
 }
 
-void FakeBookServer::holdUntilTheClockReaches(ns::TimeInterval due, const std::function<bool()>& stopping)
+void FakeBookServer::holdUntilTheClockReaches(ns::TimeInterval due, std::stop_token stop)
 {
     if (!ns::clock()->isManual()) return;
     std::multiset<ns::TimeInterval>::iterator held;
@@ -41,7 +41,10 @@ void FakeBookServer::holdUntilTheClockReaches(ns::TimeInterval due, const std::f
         std::lock_guard lock(g_heldMutex);
         held = g_heldUntil.insert(due);
     }
-    while (ns::now() < due && !(stopping && stopping())) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (;;) {
+        const std::uint64_t seen = ns::clockMoves();
+        if (ns::now() >= due || !ns::waitForClockMove(stop, seen)) break;
+    }
     std::lock_guard lock(g_heldMutex);
     g_heldUntil.erase(held);
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -149,9 +150,10 @@ public:
     static size_t answersHeldByClock();
     // Holds the calling thread (another server's answering one) until the manual clock
     // reaches `due`, counted among the answers held by the clock meanwhile, so that the
-    // driver's waits move the clock on past it. Returns at once on a clock that is not
-    // manual or once `stopping` holds.
-    static void holdUntilTheClockReaches(ns::TimeInterval due, const std::function<bool()>& stopping = {});
+    // driver's waits move the clock on past it; woken by each move of the clock (another
+    // clock installed among them), never polling. Returns at once on a clock that is not
+    // manual or once `stop` is asked.
+    static void holdUntilTheClockReaches(ns::TimeInterval due, std::stop_token stop = {});
 
     // Waits (real time, at most `timeout`: by default only a hang ends it) until `count`
     // requests in all have arrived; for loopback traffic only. True when they did.

@@ -25,7 +25,6 @@
 #include <memory>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <tuple>
 
 namespace spendtest {
@@ -416,8 +415,11 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
             auto records = std::make_shared<std::atomic<int>>(0);
             auto released = std::make_shared<std::atomic<bool>>(false);
             auto heldTaken = std::make_shared<std::atomic<bool>>(false);
-            const auto waitFor = [](const std::shared_ptr<std::atomic<bool>>& flag) {
-                for (int i = 0; i < 1000 && !flag->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The server's answering threads wait for each other's step, woken by it.
+            const auto waitFor = [](const std::shared_ptr<std::atomic<bool>>& flag) { flag->wait(false); };
+            const auto raise = [](const std::shared_ptr<std::atomic<bool>>& flag) {
+                flag->store(true);
+                flag->notify_all();
             };
             server.route(QMServerPaths::kBookOperateList, [this, records, pageBefore,
                                                            stale = c.stalePageBeforeSecond](const test::FakeRequest&) {
@@ -426,7 +428,7 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
                 const int call = ++*records;
                 return test::FakeAnswer::success(stale && call == 2 ? pageBefore : holdings.records());
             });
-            server.route(path, [this, path = std::string(path), calls, released, heldTaken, waitFor,
+            server.route(path, [this, path = std::string(path), calls, released, heldTaken, waitFor, raise,
                                 steps = c.server](const test::FakeRequest& request) {
                 const int call = (*calls)++;
                 const Server step = call < int(steps.size()) ? steps[call] : Server::Lose;
@@ -445,11 +447,11 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
                     waitFor(released);
                     {
                         auto answer = test::FakeAnswer::success(holdings.take(path, request));
-                        heldTaken->store(true);
+                        raise(heldTaken);
                         return answer;
                     }
                 case Server::LoseReleasing:
-                    released->store(true);
+                    raise(released);
                     waitFor(heldTaken);
                     return silent(holdings.now());
                 }
@@ -481,8 +483,8 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
             // Nothing read later tells either otherwise.
             passTime(QMPendingChanges::kLateArrivalSeconds + 5);
             ASSERT_TRUE(settleRequests());
-            released->store(true);
-            heldTaken->store(true);
+            raise(released);
+            raise(heldTaken);
             EXPECT_EQ(server.requestCount(path), 2u);
             EXPECT_EQ(first.told(), c.first.told()) << "the first: done, failed, not known";
             EXPECT_EQ(second.told(), c.second.told()) << "the second: done, failed, not known";
