@@ -115,6 +115,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
 
 QMLoginTokenTrial::Ask QMWebInstance::trialAsk()
 {
+    kMainQueue.check();
     return [weak = weak_from_this()](std::function<void()> answered) {
         const auto self = weak.lock();
         if (!self) return answered();

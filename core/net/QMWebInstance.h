@@ -56,6 +56,9 @@ class Reachability;
 
 class QMWebInstance : public std::enable_shared_from_this<QMWebInstance> {
 public:
+    // The read that settles a token's trial, asked through this client and told to
+    // nobody: both clients ask it so (QMLoginTokenTrial).
+    QMLoginTokenTrial::Ask trialAsk();
     using Success = std::function<void(const nlohmann::json& data)>;
     using Failure = std::function<void(const QMRequestFailure& failure)>;
     using DownloadSuccess = std::function<void(const std::string& body)>;
@@ -211,8 +214,6 @@ private:
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
                                         Failure failure, bool silentLogin = false, bool stateChange = false);
-    // The read that settles a token's trial, asked through this client and told to nobody.
-    QMLoginTokenTrial::Ask trialAsk();
     // How `asked` goes once its token is decided: sent (`resent`: once more after an
     // "expired" that said nothing of the reader's login, whose own "expired" sends it no
     // third time; `started` receives the task), or ended unsent as a network failure.

@@ -123,20 +123,14 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
         // Every request takes the login token's one road (QMLoginTokenTrial): a read that
         // tells the reader what he holds goes with a token the server has taken, and one
         // on trial waits for the server's word.
-        onMain([sending, request] { QMLoginTokenTrial::send(sending.path, trialAsk(), road(sending, request, false)); });
+        onMain([sending, request] {
+            QMLoginTokenTrial::send(sending.path, QMWebInstance::shareInstance()->trialAsk(),
+                                    road(sending, request, false));
+        });
         return sig::Disposable::create([task] {
             if (*task) (*task)->cancel();
         });
     });
-}
-
-QMLoginTokenTrial::Ask TJRequestManager::trialAsk()
-{
-    return [](std::function<void()> answered) {
-        QMWebInstance::shareInstance()->asynReadQuietlyWithDict(
-            json::object(), QMServerPaths::tokenTrialRead(), [answered](const json&) { answered(); },
-            [answered](const QMRequestFailure&) { answered(); });
-    };
 }
 
 QMLoginTokenTrial::Go TJRequestManager::road(const EnvelopeSending& sending, net::HTTPRequest request, bool resent)
@@ -233,7 +227,7 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
         // request once more, its token decided as a first sending's is.
         const bool mayGoAgain = again.has_value();
         QMLoginTokenTrial::answer(
-            sending.path, sentToken, kind, mayGoAgain, trialAsk(),
+            sending.path, sentToken, kind, mayGoAgain, QMWebInstance::shareInstance()->trialAsk(),
             [sending, sentToken, envelope = std::move(envelope)] { answerEnvelope(sending, sentToken, envelope); },
             road(sending, mayGoAgain ? std::move(*again) : net::HTTPRequest(), true));
     };

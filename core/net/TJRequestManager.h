@@ -146,9 +146,6 @@ private:
     // token the reader holds now (see QMLoginTokenTrial); its "expired" sends it no
     // third time.
     static void sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent);
-    // The read that settles a token's trial, asked through the callback client and told
-    // to nobody (QMLoginTokenTrial).
-    static QMLoginTokenTrial::Ask trialAsk();
     // How `request` goes for `sending`'s subscriber once its token is decided
     // (QMLoginTokenTrial): sent carrying the token decided, or ended unsent with a
     // transport error.
