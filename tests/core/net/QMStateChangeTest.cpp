@@ -587,6 +587,56 @@ TEST_F(QMStateChangeTest, AKeptCastsEntryThatCannotBeReadTellsNoLostCastMade)
     forgetPending();
 }
 
+// A cast goes once no note of a cast it may bear on is kept and its day has passed, by
+// either clock direction; a note of its book, kind and amount keeps it however long, a
+// note of another book does not, and within its day it stays for a new cast's page
+// served stale.
+TEST_F(QMStateChangeTest, AKeptCastGoesOnlyOnceNoNoteItMayBearOnIsKept)
+{
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const json otherBook = {{"book_id", "2"}, {"count", "1"}};
+    QMUserBase::shareInstance()->reader_id = "7";
+    constexpr double kDay = 24 * 60 * 60;
+    struct Case {
+        const char* name;
+        std::optional<json> noteKept; // the form of a lost cast left noted
+        double clockMoved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no note, a day later", std::nullopt, kDay + 60, false},
+        {"no note, the clock set back a day", std::nullopt, -(kDay + 60), false},
+        {"no note, an hour later", std::nullopt, 3600, true},
+        {"a note of its kind, a week later", form, 7 * kDay, true},
+        {"a note of its kind, the clock set back a day", form, -(kDay + 60), true},
+        {"a note of another book, a day later", otherBook, kDay + 60, false},
+    };
+    const auto marks = [] {
+        std::set<std::string> kept;
+        if (const auto value = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey); value && value->is_array())
+            for (const auto& cast : *value) kept.insert(cast.value("mark", ""));
+        return kept;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetPending();
+        const auto made = QMStateChange::sending(path, form, false, json{{"reader_id", "7"}, {"cast", "made"}});
+        ASSERT_TRUE(made);
+        QMStateChange::answered(made);
+        if (c.noteKept) {
+            ASSERT_TRUE(QMStateChange::sending(path, *c.noteKept, false, json{{"reader_id", "7"}, {"cast", "lost"}}));
+        }
+        clock->set(ns::now() + c.clockMoved);
+        // A cast of a third book is kept beside them, and the kept ones are weighed again.
+        ASSERT_TRUE(QMStateChange::sending(path, {{"book_id", "3"}, {"count", "1"}}, false,
+                                           json{{"reader_id", "7"}, {"cast", "new"}}));
+        EXPECT_EQ(marks().count("made"), c.kept ? 1u : 0u);
+        EXPECT_EQ(marks().count("new"), 1u);
+    }
+    forgetPending();
+}
+
 // A ticket whose request never reached the server, then another change moves the same
 // holding (a ticket on another book, a grant): the read-back finds the change itself, the
 // ticket's own record in the book's support records, so the holding that fell by one is
