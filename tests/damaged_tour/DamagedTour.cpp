@@ -700,10 +700,10 @@ std::string runUntilKilled(DroppingProxy& proxy, const std::string& killedAt)
 // What the start after a kill held when it was done, written by its process for the row's.
 constexpr const char* kStartAfterKillFile = "start_after_kill.json";
 
-// The app started again after a kill, in a process of its own against `serverURL`, with
-// no tap, until the changes the killed run left pending are read back. What it held then
-// (its reader in memory, the changes still pending, the toasts it showed), or a
-// failure's text.
+// What the app started again after a kill or a close held, in a process of its own
+// against `serverURL`, with no tap, once the changes the run before left pending were
+// read back (its reader in memory, the changes still pending, the toasts it showed), or
+// a failure's text.
 std::variant<json, std::string> startAfterKill(const std::string& serverURL, const char* clock)
 {
     const int pid = startKilledTourPart("start", serverURL, clock);
@@ -714,6 +714,30 @@ std::variant<json, std::string> startAfterKill(const std::string& serverURL, con
     json held = json::parse(ns::readFile(ns::Sandbox::dataRoot() / kStartAfterKillFile).value_or(""), nullptr, false);
     if (!held.is_object()) return std::string("the start after the kill told nothing of what it held");
     return held;
+}
+
+// The app started again so, this process then reading what it left: its reader, the
+// changes still pending and its toasts (those telling `success` counted) taken into
+// `outcome`, or its failure as the failed step.
+void startAgain(const std::string& serverURL, const char* clock, const std::string& success, TourOutcome& outcome)
+{
+    const auto held = startAfterKill(serverURL, clock);
+    ns::UserDefaults::resetStandard();
+    TJUserDefaults::resetShareInstance();
+    pointTheAppAt(serverURL);
+    if (const auto* failure = std::get_if<std::string>(&held)) {
+        if (outcome.failedStep.empty()) outcome.failedStep = *failure;
+        return;
+    }
+    const json& report = std::get<json>(held);
+    QMUserBase::shareInstance()->unarchiveObject(report.value("reader", json::object()));
+    for (const auto& change : report.value("pending", json::array()))
+        outcome.pendingAfterStart.push_back(change.is_string() ? change.get<std::string>() : change.dump());
+    for (const auto& toast : report.value("toasts", json::array())) {
+        if (!toast.is_string()) continue;
+        outcome.toasts.push_back(toast.get<std::string>());
+        if (!success.empty() && toast == success) ++outcome.successesShown;
+    }
 }
 
 // What a kill left unreadable on the data root: the database not intact, the user
@@ -1246,19 +1270,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         log.startAgain("the start after the kill");
         // A change held on its way across the kill lands after the start: its clock runs
         // on, so that its read waits until the change can no longer arrive.
-        const auto held =
-            startAfterKill(proxy->baseURL(), lost->loss == DroppingProxy::Loss::HeldOver ? kClockRunsOn : kClockAnew);
-        ns::UserDefaults::resetStandard();
-        TJUserDefaults::resetShareInstance();
-        pointTheAppAt(proxy->baseURL());
-        if (const auto* failure = std::get_if<std::string>(&held)) {
-            if (outcome.failedStep.empty()) outcome.failedStep = *failure;
-        } else {
-            const json& report = std::get<json>(held);
-            QMUserBase::shareInstance()->unarchiveObject(report.value("reader", json::object()));
-            for (const auto& change : report.value("pending", json::array()))
-                outcome.pendingAfterStart.push_back(change.is_string() ? change.get<std::string>() : change.dump());
-        }
+        startAgain(proxy->baseURL(), lost->loss == DroppingProxy::Loss::HeldOver ? kClockRunsOn : kClockAnew, {},
+                   outcome);
     }
     std::set<std::string> everStored;
     {
@@ -1363,25 +1376,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             app.reset();
             if (lost->nextStart == LostAnswer::NextStart::CastsDamaged) damageKeptCasts();
             log.startAgain("the next start");
-            const auto held = startAfterKill(proxy->baseURL(), lost->nextStart == LostAnswer::NextStart::DayLater  ? kClockDayLater
-                                                               : lost->nextStart == LostAnswer::NextStart::ClockBack ? kClockDayBack
-                                                                                                                    : kClockRunsOn);
-            ns::UserDefaults::resetStandard();
-            TJUserDefaults::resetShareInstance();
-            pointTheAppAt(proxy->baseURL());
-            if (const auto* failure = std::get_if<std::string>(&held)) {
-                if (outcome.failedStep.empty()) outcome.failedStep = *failure;
-            } else {
-                const json& report = std::get<json>(held);
-                QMUserBase::shareInstance()->unarchiveObject(report.value("reader", json::object()));
-                for (const auto& change : report.value("pending", json::array()))
-                    outcome.pendingAfterStart.push_back(change.is_string() ? change.get<std::string>() : change.dump());
-                for (const auto& toast : report.value("toasts", json::array())) {
-                    if (!toast.is_string()) continue;
-                    outcome.toasts.push_back(toast.get<std::string>());
-                    if (toast == castSuccess(lost->path)) ++outcome.successesShown;
-                }
-            }
+            const char* clock = lost->nextStart == LostAnswer::NextStart::DayLater    ? kClockDayLater
+                                : lost->nextStart == LostAnswer::NextStart::ClockBack ? kClockDayBack
+                                                                                      : kClockRunsOn;
+            startAgain(proxy->baseURL(), clock, castSuccess(lost->path), outcome);
         }
 
         const auto now = storedChapters(false);
@@ -1471,10 +1469,12 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
     // which reads every noted change at once).
     // A next start a day later, or with the clock set back a day, stands that far from
     // the last noted send.
-    const std::string_view clockSetting = std::getenv("FOLVANE_KILLED_TOUR_CLOCK") ? std::getenv("FOLVANE_KILLED_TOUR_CLOCK") : "";
+    const char* setting = std::getenv("FOLVANE_KILLED_TOUR_CLOCK");
+    const std::string_view clockSetting = setting ? setting : kClockAnew;
     if (const auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock()); manual && clockSetting != kClockAnew) {
         std::optional<double> lastSend;
-        for (const auto& change : QMPendingChanges::all()) lastSend = std::max(lastSend.value_or(change.sentAt), change.sentAt);
+        for (const auto& change : QMPendingChanges::all())
+            lastSend = std::max(lastSend.value_or(change.sentAt), change.sentAt);
         constexpr double kDayAndHour = 25 * 60 * 60;
         if (lastSend && clockSetting == kClockRunsOn && *lastSend > manual->now()) manual->set(*lastSend);
         if (lastSend && clockSetting == kClockDayLater) manual->set(*lastSend + kDayAndHour);
@@ -1499,7 +1499,8 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
     app.driver.wait(1.5);
     json pending = json::array();
     for (const auto& change : QMPendingChanges::all()) pending.push_back(change.path + " " + change.form.dump());
-    const json held = {{"reader", QMUserBase::shareInstance()->archiveObject()}, {"pending", pending}, {"toasts", noting->toasts}};
+    const json held = {
+        {"reader", QMUserBase::shareInstance()->archiveObject()}, {"pending", pending}, {"toasts", noting->toasts}};
     EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / kStartAfterKillFile, held.dump()));
     ui::AlertController::dismissAll();
     QMAppServices::install(launchedServices);
