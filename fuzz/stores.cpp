@@ -24,6 +24,7 @@
 
 #include "fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -119,11 +120,21 @@ void systemDefaults(std::string_view bytes)
         (void)QMStateChange::listCheck(change.path, change.form, change.held);
         (void)QMStateChange::listHeldWhole(change.path, change.held);
     }
-    // The casts of this device kept for the support records' read-backs, read by kind.
-    for (const char* path : {QMServerPaths::kGiveMonthlyTicket, QMServerPaths::kReward})
-        for (const auto& before : QMSupportCasts::others(path, {{"book_id", "1"}, {"count", "1"}, {"qmb", "1"}},
-                                                         nlohmann::json::object()))
-            if (before && before->atNewest && *before->atNewest < 0) fuzz::fail("a kept cast with a count below 0", path);
+    // The casts of this device kept for the support records' read-backs, read by kind;
+    // whatever the entry held, a new cast is kept after it.
+    const nlohmann::json castForm = {{"book_id", "1"}, {"count", "1"}, {"qmb", "1"}};
+    for (const char* path : {QMServerPaths::kGiveMonthlyTicket, QMServerPaths::kReward}) {
+        if (const auto others = QMSupportCasts::others(path, castForm, nlohmann::json::object()))
+            for (const auto& before : *others)
+                if (before && before->atNewest && *before->atNewest < 0) fuzz::fail("a kept cast with a count below 0", path);
+        const std::string mark = QMSupportCasts::newMark(path);
+        QMSupportCasts::sent(path, castForm, {{"cast", mark}}, 1'700'000'000);
+        const auto kept = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey);
+        if (!kept || !kept->is_array() || std::none_of(kept->begin(), kept->end(), [&](const nlohmann::json& cast) {
+                return cast.is_object() && cast.value("mark", nlohmann::json()) == mark;
+            }))
+            fuzz::fail("a new cast not kept after the kept casts", path);
+    }
     TJCacheFlag::tj_cacheInteger(7,
                                  TJCacheFlag::kMaxMessageLastId);
 

@@ -214,11 +214,14 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
             before = QMReadBack::SupportBefore{*values.listed_newest, QMCountOf(values.listed_at_newest)};
         const auto wanted = wantedSupport(*support, form, values.reader_id.value_or(""), std::move(before));
         // The other casts of this device are counted as the page is judged: one sent or
-        // refused since this cast was sent counts as it stands then.
+        // refused since this cast was sent counts as it stands then. Kept casts that
+        // cannot tell them leave any record unaccounted for.
         return thenReader(readCheck(change->readBack, supportPageAsked(form),
                                     [wanted, path = std::string(p), noted, held](const json& data) {
+                                        auto others = QMSupportCasts::others(path, noted, held);
+                                        if (!others) return Verdict::Unknown;
                                         auto judged = wanted;
-                                        judged.others = QMSupportCasts::others(path, noted, held);
+                                        judged.others = std::move(*others);
                                         return QMReadBack::supportListed(data, judged);
                                     }));
     }

@@ -15,7 +15,10 @@
 #include "core/db/QMSQLStatement.h"
 #include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
+#include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMSupportCasts.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "library/TJDownloadManager.h"
@@ -651,15 +654,22 @@ std::string statusText(const std::optional<int>& status)
     return "it ended with status " + std::to_string(WEXITSTATUS(*status));
 }
 
+// How the clock of the start after a kill or a close stands: where every test starts it
+// ("anew", before every noted send), running on from the last noted send ("on"), a day
+// and an hour after it ("day-later") or as long before it ("day-back").
+constexpr const char* kClockAnew = "anew";
+constexpr const char* kClockRunsOn = "on";
+constexpr const char* kClockDayLater = "day-later";
+constexpr const char* kClockDayBack = "day-back";
+
 // Starts this binary's kKilledTourTest in a process of its own on this data root
 // against the server at `serverURL`, to take the part `part` ("walk": the tour until it
-// is killed; "start": the start after the kill, its clock running on from the last
-// noted send with `clockRunsOn`): its process id, or -1.
-int startKilledTourPart(const char* part, const std::string& serverURL, bool clockRunsOn = false)
+// is killed; "start": the start after the kill, its clock standing as `clock` says): its
+// process id, or -1.
+int startKilledTourPart(const char* part, const std::string& serverURL, const char* clock = kClockAnew)
 {
     return startProgram({builtProgram("tests/test_damaged_tour"), std::string("--gtest_filter=") + kKilledTourTest},
-                        {std::string("FOLVANE_KILLED_TOUR=") + part,
-                         std::string("FOLVANE_KILLED_TOUR_CLOCK=") + (clockRunsOn ? "on" : "anew"),
+                        {std::string("FOLVANE_KILLED_TOUR=") + part, std::string("FOLVANE_KILLED_TOUR_CLOCK=") + clock,
                          "FOLVANE_KILLED_TOUR_ROOT=" + ns::Sandbox::dataRoot().string(),
                          "FOLVANE_KILLED_TOUR_URL=" + serverURL, "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0"});
 }
@@ -690,12 +700,13 @@ std::string runUntilKilled(DroppingProxy& proxy, const std::string& killedAt)
 // What the start after a kill held when it was done, written by its process for the row's.
 constexpr const char* kStartAfterKillFile = "start_after_kill.json";
 
-// The app started again after a kill, in a process of its own against `serverURL`, with
-// no tap, until the changes the killed run left pending are read back. What it held then
-// (its reader in memory, the changes still pending), or a failure's text.
-std::variant<json, std::string> startAfterKill(const std::string& serverURL, bool clockRunsOn)
+// What the app started again after a kill or a close held, in a process of its own
+// against `serverURL`, with no tap, once the changes the run before left pending were
+// read back (its reader in memory, the changes still pending, the toasts it showed), or
+// a failure's text.
+std::variant<json, std::string> startAfterKill(const std::string& serverURL, const char* clock)
 {
-    const int pid = startKilledTourPart("start", serverURL, clockRunsOn);
+    const int pid = startKilledTourPart("start", serverURL, clock);
     if (pid < 0) return std::string("the start after the kill did not start");
     const auto status = waitForProgram(pid);
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
@@ -703,6 +714,30 @@ std::variant<json, std::string> startAfterKill(const std::string& serverURL, boo
     json held = json::parse(ns::readFile(ns::Sandbox::dataRoot() / kStartAfterKillFile).value_or(""), nullptr, false);
     if (!held.is_object()) return std::string("the start after the kill told nothing of what it held");
     return held;
+}
+
+// The app started again so, this process then reading what it left: its reader, the
+// changes still pending and its toasts (those telling `success` counted) taken into
+// `outcome`, or its failure as the failed step.
+void startAgain(const std::string& serverURL, const char* clock, const std::string& success, TourOutcome& outcome)
+{
+    const auto held = startAfterKill(serverURL, clock);
+    ns::UserDefaults::resetStandard();
+    TJUserDefaults::resetShareInstance();
+    pointTheAppAt(serverURL);
+    if (const auto* failure = std::get_if<std::string>(&held)) {
+        if (outcome.failedStep.empty()) outcome.failedStep = *failure;
+        return;
+    }
+    const json& report = std::get<json>(held);
+    QMUserBase::shareInstance()->unarchiveObject(report.value("reader", json::object()));
+    for (const auto& change : report.value("pending", json::array()))
+        outcome.pendingAfterStart.push_back(change.is_string() ? change.get<std::string>() : change.dump());
+    for (const auto& toast : report.value("toasts", json::array())) {
+        if (!toast.is_string()) continue;
+        outcome.toasts.push_back(toast.get<std::string>());
+        if (!success.empty() && toast == success) ++outcome.successesShown;
+    }
 }
 
 // What a kill left unreadable on the data root: the database not intact, the user
@@ -744,7 +779,11 @@ std::string LostAnswer::describe() const
     if (dateAhead != 0) return path + " date-apart";
     if (gatewayDateAhead != 0) return path + " gateway-date";
     if (tapAgain) return path + " held-again";
-    if (twinCasts) return path + " twin-overlap";
+    if (twinCasts)
+        return path + (nextStart == NextStart::DayLater       ? " twin-day-later"
+                       : nextStart == NextStart::ClockBack    ? " twin-clock-back"
+                       : nextStart == NextStart::CastsDamaged ? " twin-casts-damaged"
+                                                              : " twin-overlap");
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
                (sound ? "sound" : names.at(loss));
@@ -943,19 +982,32 @@ std::string castSuccess(const std::string& path)
     return {};
 }
 
+// The kept casts' entry damaged as a file may be between two starts: each cast cut short
+// of its book, its amount and its time.
+void damageKeptCasts()
+{
+    auto kept = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey);
+    if (!kept || !kept->is_array()) return;
+    for (auto& cast : *kept)
+        if (cast.is_object())
+            for (const char* key : {"book_id", "amount", "sent"}) cast.erase(key);
+    TJCacheFlag::tj_cacheValue(*kept, QMSupportCasts::kDefaultsKey);
+}
+
 // `steps` with the cast of `path` made twice, the second while the first may still be
-// under way: the sheet opened again and confirmed at once, and its outcome waited for.
-// Whether the tour casts it.
-bool castTwiceAtOnce(std::string& steps, const std::string& path)
+// under way: the sheet opened again and confirmed at once, and its outcome waited for;
+// with `endThere`, nothing after. Whether the tour casts it.
+bool castTwiceAtOnce(std::string& steps, const std::string& path, bool endThere)
 {
     for (const auto& tourCast : kTourCasts) {
         if (path != tourCast.path) continue;
         const std::string once = std::string(tourCast.cast) + tourCast.told;
         const size_t at = steps.find(once);
         if (at == std::string::npos) return false;
-        steps.replace(at, once.size(),
-                      std::string(tourCast.cast) + "wait 1\n" + moreMenuRowAgain(tourCast.row, true) + tourCast.cast +
-                          "wait 5\n");
+        const std::string twice =
+            std::string(tourCast.cast) + "wait 1\n" + moreMenuRowAgain(tourCast.row, true) + tourCast.cast + "wait 5\n";
+        steps.replace(at, once.size(), twice);
+        if (endThere) steps.resize(at + twice.size());
         return true;
     }
     return false;
@@ -1203,7 +1255,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.roadBackTaps = road->taps;
         if (roadBackLines.first == 0) outcome.roadBackFailure = std::string("the tour has no step ") + road->afterStep;
     }
-    if (lost && lost->twinCasts && !castTwiceAtOnce(steps, lost->path))
+    const bool startsAgain = lost && lost->twinCasts && lost->nextStart != LostAnswer::NextStart::None;
+    if (lost && lost->twinCasts && !castTwiceAtOnce(steps, lost->path, startsAgain))
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->killed) {
         // The tour runs in a process of its own until its kill, and the app starts again
@@ -1217,18 +1270,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         log.startAgain("the start after the kill");
         // A change held on its way across the kill lands after the start: its clock runs
         // on, so that its read waits until the change can no longer arrive.
-        const auto held = startAfterKill(proxy->baseURL(), lost->loss == DroppingProxy::Loss::HeldOver);
-        ns::UserDefaults::resetStandard();
-        TJUserDefaults::resetShareInstance();
-        pointTheAppAt(proxy->baseURL());
-        if (const auto* failure = std::get_if<std::string>(&held)) {
-            if (outcome.failedStep.empty()) outcome.failedStep = *failure;
-        } else {
-            const json& report = std::get<json>(held);
-            QMUserBase::shareInstance()->unarchiveObject(report.value("reader", json::object()));
-            for (const auto& change : report.value("pending", json::array()))
-                outcome.pendingAfterStart.push_back(change.is_string() ? change.get<std::string>() : change.dump());
-        }
+        startAgain(proxy->baseURL(), lost->loss == DroppingProxy::Loss::HeldOver ? kClockRunsOn : kClockAnew, {},
+                   outcome);
     }
     std::set<std::string> everStored;
     {
@@ -1293,8 +1336,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             app->driver.wait(1.5);
             // A change that may have arrived late, or whose read-back was lost too, is read
             // again once a late change would have arrived: the run waits for that read.
-            if (lost && (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
-                         lost->readBackLoss)) {
+            if (lost && !startsAgain &&
+                (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
+                 lost->readBackLoss)) {
                 if (watched.empty()) {
                     app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
                 } else {
@@ -1304,11 +1348,38 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                     }
                 }
             }
+            // A row that starts again ends its walk once the first cast is told not known,
+            // before its read again: the note is left for the next start.
+            if (startsAgain) {
+                const std::string unknown(QMStateChange::kUnknownOutcomeText);
+                const auto toldUnknown = [&] {
+                    return std::find(noting->toasts.begin(), noting->toasts.end(), unknown) != noting->toasts.end();
+                };
+                for (double waited = 0; waited < QMPendingChanges::kLateArrivalSeconds && !toldUnknown(); waited += 0.5) {
+                    app->driver.wait(0.5);
+                    lookForSuccess();
+                }
+                if (!toldUnknown() && outcome.failedStep.empty())
+                    outcome.failedStep = "the first cast was never told \"" + unknown + "\"";
+            }
             for (const auto& change : QMPendingChanges::all())
                 outcome.pendingAtEnd.push_back(change.path + " " + change.form.dump());
             ui::AlertController::dismissAll();
             outcome.toasts = noting->toasts;
             QMAppServices::install(launchedServices);
+        }
+        if (startsAgain) {
+            // The app closed, and started again in a process of its own on the data it
+            // left, with no tap, once its start's read-back is done.
+            app->delegate.reset();
+            app->driver.wait(1);
+            app.reset();
+            if (lost->nextStart == LostAnswer::NextStart::CastsDamaged) damageKeptCasts();
+            log.startAgain("the next start");
+            const char* clock = lost->nextStart == LostAnswer::NextStart::DayLater    ? kClockDayLater
+                                : lost->nextStart == LostAnswer::NextStart::ClockBack ? kClockDayBack
+                                                                                      : kClockRunsOn;
+            startAgain(proxy->baseURL(), clock, castSuccess(lost->path), outcome);
         }
 
         const auto now = storedChapters(false);
@@ -1396,11 +1467,19 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
     // lived, as a wall clock does: this process's manual clock starts where the last
     // noted send left it, not at the moment every test starts at (a clock set back,
     // which reads every noted change at once).
-    const char* clockSetting = std::getenv("FOLVANE_KILLED_TOUR_CLOCK");
-    const bool clockRunsOn = clockSetting && std::string_view(clockSetting) == "on";
-    if (const auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock()); manual && clockRunsOn)
+    // A next start a day later, or with the clock set back a day, stands that far from
+    // the last noted send.
+    const char* setting = std::getenv("FOLVANE_KILLED_TOUR_CLOCK");
+    const std::string_view clockSetting = setting ? setting : kClockAnew;
+    if (const auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock()); manual && clockSetting != kClockAnew) {
+        std::optional<double> lastSend;
         for (const auto& change : QMPendingChanges::all())
-            if (change.sentAt > manual->now()) manual->set(change.sentAt);
+            lastSend = std::max(lastSend.value_or(change.sentAt), change.sentAt);
+        constexpr double kDayAndHour = 25 * 60 * 60;
+        if (lastSend && clockSetting == kClockRunsOn && *lastSend > manual->now()) manual->set(*lastSend);
+        if (lastSend && clockSetting == kClockDayLater) manual->set(*lastSend + kDayAndHour);
+        if (lastSend && clockSetting == kClockDayBack) manual->set(*lastSend - kDayAndHour);
+    }
     LaunchedApp app;
     if (part == "walk") {
         const std::string failed = walkSections(kDamagedTourSteps, [&](const std::string& step, int number) {
@@ -1411,6 +1490,8 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
                       << (failed.empty() ? "" : "; its first failed step: " + failed);
         return;
     }
+    const auto noting = std::make_shared<ToastNoting>();
+    const auto launchedServices = QMAppServices::install(noting);
     // The start reads back what the killed run left pending (the shelves' once the shelf
     // tab read their list): the start is done once no change is pending.
     app.driver.wait(1.5);
@@ -1418,9 +1499,11 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
     app.driver.wait(1.5);
     json pending = json::array();
     for (const auto& change : QMPendingChanges::all()) pending.push_back(change.path + " " + change.form.dump());
-    const json held = {{"reader", QMUserBase::shareInstance()->archiveObject()}, {"pending", pending}};
+    const json held = {
+        {"reader", QMUserBase::shareInstance()->archiveObject()}, {"pending", pending}, {"toasts", noting->toasts}};
     EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / kStartAfterKillFile, held.dump()));
     ui::AlertController::dismissAll();
+    QMAppServices::install(launchedServices);
     app.delegate.reset();
     app.driver.wait(2);
 }

@@ -146,6 +146,13 @@ struct LostAnswer {
     // `slowSeconds` on); the first's send is lost on the way (the loss Unsent), the
     // second's made.
     bool twinCasts = false;
+    // Those two casts, the walk ended once the first is told not known (its note left for
+    // its read-back), the app closed and started again in a process of its own, with no
+    // tap: a day after the last noted send, with the clock set back a day from it, or with
+    // the kept casts' entry damaged between the two starts (each cast cut short of its
+    // book, its amount and its time).
+    enum class NextStart { None, DayLater, ClockBack, CastsDamaged };
+    NextStart nextStart = NextStart::None;
     // The change's own answer closed, and the flag its read-back judges it by (the book's
     // place, a follow, a claimed bonus) sent in another form a sound server may use, in
     // every answer of that read: a set flag as this value (2, true), an unset one as 0 or
@@ -156,7 +163,8 @@ struct LostAnswer {
     // "chapter/buy other-closed", "chapter/buy other-sound", "chapter/buy own-closed", "chapter/buy own-sound",
     // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
     // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
-    // "book/give_yp twin-overlap"
+    // "book/give_yp twin-overlap", "book/give_yp twin-day-later", "book/give_yp twin-clock-back",
+    // "book/give_yp twin-casts-damaged"
     std::string describe() const;
 };
 

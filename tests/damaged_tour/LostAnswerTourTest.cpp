@@ -16,7 +16,9 @@
 // or a recommendation ticket tapped again while its first request is held, and once more
 // after it can no longer arrive; or a monthly ticket or a reward cast twice at once, the
 // second confirmed while the first's support records read is still under way, the first's
-// send lost on the way (no more successes shown than casts the server made). Each run checks that the change was sent once per
+// send lost on the way (no more successes shown than casts the server made), also with the
+// app started again after the first is told not known: a day later, with the clock set
+// back a day, or with the kept casts damaged between the two starts. Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance and the tickets once a
@@ -103,10 +105,11 @@ LostAnswer tapAgainRow(const std::string& path)
 // Two identical casts of the change overlapping: the second confirmed while the first's
 // support records read (the tour's book's, answered once the tour's clock moved 20 s on)
 // is under way, the first's send lost on the way.
-LostAnswer twinCastsRow(const std::string& path)
+LostAnswer twinCastsRow(const std::string& path, LostAnswer::NextStart nextStart = LostAnswer::NextStart::None)
 {
     LostAnswer row{path, Loss::Unsent, QMServerPaths::kBookOperateList, "book_id=100101", 20};
     row.twinCasts = true;
+    row.nextStart = nextStart;
     return row;
 }
 
@@ -166,9 +169,13 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // A recommendation ticket, which no read finds, tapped again while its first request
     // is held.
     if (path == QMServerPaths::kGiveRecommendTicket) rows.push_back(tapAgainRow(path));
-    // A spend cast twice at once, the first lost on the way and the second made.
+    // A spend cast twice at once, the first lost on the way and the second made; and the
+    // same with the first's note left to a next start a day later, with the clock set
+    // back a day, or with the kept casts damaged between the two starts.
     if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
-        rows.push_back(twinCastsRow(path));
+        for (const auto nextStart : {LostAnswer::NextStart::None, LostAnswer::NextStart::DayLater,
+                                     LostAnswer::NextStart::ClockBack, LostAnswer::NextStart::CastsDamaged})
+            rows.push_back(twinCastsRow(path, nextStart));
     return rows;
 }
 
@@ -221,6 +228,13 @@ protected:
             const char* success = lost.path == QMServerPaths::kReward ? "打赏成功" : "投月票成功";
             EXPECT_LE(outcome.successesShown, made) << row << ": \"" << success << "\" told " << outcome.successesShown
                                                     << " times for " << made << " casts the server made";
+            // Started again, the first cast's note is read back and goes, told nothing
+            // more than the server made.
+            if (lost.nextStart != LostAnswer::NextStart::None) {
+                EXPECT_EQ(outcome.failedStep, "") << row;
+                for (const auto& change : outcome.pendingAfterStart)
+                    ADD_FAILURE() << row << ": still pending after the next start's read-back: " << change;
+            }
         } else {
             EXPECT_EQ(outcome.lostPathRequests, taps)
                 << row << ": the change was not sent once per tap (the first step that failed: " << outcome.failedStep
@@ -347,8 +361,10 @@ const LostAnswer kTable[] = {
     zoneRow(QMServerPaths::kGiveMonthlyTicket, true),
     gatewayDateRow(QMServerPaths::kGiveMonthlyTicket),
     tapAgainRow(QMServerPaths::kGiveRecommendTicket),
-    // Two identical monthly tickets at once, the first lost on the way, the second made.
+    // Two identical monthly tickets at once, the first lost on the way, the second made;
+    // and the app started again a day later with the first's note left.
     twinCastsRow(QMServerPaths::kGiveMonthlyTicket),
+    twinCastsRow(QMServerPaths::kGiveMonthlyTicket, LostAnswer::NextStart::DayLater),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

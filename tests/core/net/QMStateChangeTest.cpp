@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -433,6 +434,205 @@ TEST_F(QMStateChangeTest, AnotherCastOfThisDeviceIsCountedAcrossAKill)
         settleRequests();
         EXPECT_EQ(app->toastMessages(), c.toasts);
         EXPECT_EQ(server.requestCount(path), 0u);
+    }
+    forgetPending();
+}
+
+// Two identical casts overlap: the first is lost with its note kept, the second made.
+// At the next start, a day later or a week later or with the clock set back a day, the
+// made twin is still counted, so that its record is never taken for the lost cast's: a
+// cast is kept while a note it may judge is kept, whatever the clock. From the other
+// side: both records listed, or no twin cast at all, the lost cast is told made.
+TEST_F(QMStateChangeTest, ATwinCastIsCountedAtTheNextStartWhateverTheClock)
+{
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    QMUserBase::shareInstance()->reader_id = "7";
+    constexpr double kDay = 24 * 60 * 60;
+    struct Case {
+        const char* name;
+        double clockMoved;
+        bool twinMade;
+        int recordsListed;
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {"a day later", kDay + 3600, true, 1, {}},
+        {"the clock set back a day", -(kDay + 3600), true, 1, {}},
+        {"a week later", 7 * kDay, true, 1, {}},
+        {"an hour later", 3600, true, 1, {}},
+        {"a day later, both records listed", kDay + 3600, true, 2, {"投月票成功"}},
+        {"the clock set back a day, no twin", -(kDay + 3600), false, 1, {"投月票成功"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetPending();
+        server.clearRequests();
+        app->toasts.clear();
+        const double firstAt = ns::now();
+        // The twin, confirmed while the lost cast's page was read, is sent and made first;
+        // both pages read before them listed nothing.
+        if (c.twinMade) {
+            const auto twin = QMStateChange::sending(
+                path, form, false, json{{"reader_id", "7"}, {"cast", "twin"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
+            ASSERT_TRUE(twin);
+            QMStateChange::answered(twin);
+        }
+        passTime(1);
+        ASSERT_TRUE(QMStateChange::sending(
+            path, form, false, json{{"reader_id", "7"}, {"cast", "lost"}, {"listed_newest", ""}, {"listed_at_newest", "0"}}));
+        leftByAnEarlierRun();
+        clock->set(ns::now() + c.clockMoved);
+        json listed = json::array();
+        for (int i = 0; i < c.recordsListed; ++i) listed.push_back(supportRecord("7", "1", "1", firstAt + 5 * i));
+        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", listed}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
+                                  QMPendingChanges::kLateArrivalSeconds + 5));
+        settleRequests();
+        EXPECT_EQ(app->toastMessages(), c.toasts);
+        EXPECT_EQ(server.requestCount(path), 0u);
+    }
+    forgetPending();
+}
+
+// The kept casts are a file of the app's: an entry that cannot be read (of another kind,
+// cut short, a cast's time that is not its send's) tells nothing of the casts it may
+// have held, so a lost cast it bears on is not known, never made; a new cast is kept
+// after it all the same. From the other side: a sound entry, or a damaged one that bears
+// on no lost cast (another book's), leaves the lost cast told made by its record.
+TEST_F(QMStateChangeTest, AKeptCastsEntryThatCannotBeReadTellsNoLostCastMade)
+{
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    QMUserBase::shareInstance()->reader_id = "7";
+    constexpr double kYear = 365 * 24 * 60 * 60;
+    const std::string made = "投月票成功";
+    // The lost cast's own entry, as its send keeps it, with `key` set to `value` (none:
+    // left out).
+    const auto own = [&](double sentAt, const char* key = nullptr, std::optional<json> value = std::nullopt) {
+        json entry = {{"path", path}, {"book_id", "1"}, {"amount", "1"}, {"mark", "lost"}, {"sent", sentAt},
+                      {"listed_newest", ""}, {"listed_at_newest", "0"}};
+        if (key && value) entry[key] = *value;
+        else if (key) entry.erase(key);
+        return entry;
+    };
+    struct Case {
+        const char* name;
+        std::function<json(double sentAt)> entry;
+        bool toldMade;
+    };
+    const Case cases[] = {
+        {"sound", [&](double at) { return json::array({own(at)}); }, true},
+        {"a text", [](double) { return json("support"); }, false},
+        {"an object", [&](double at) { return json{{"0", own(at)}}; }, false},
+        {"a number", [](double) { return json(5); }, false},
+        {"an empty list", [](double) { return json::array(); }, false},
+        {"the lost cast's own left out", [&](double at) {
+             json other = own(at);
+             other["book_id"] = "2";
+             other["mark"] = "another";
+             return json::array({other});
+         }, false},
+        {"an entry that is no object", [&](double at) { return json::array({own(at), "book/give_yp"}); }, false},
+        {"an entry cut short of its book", [&](double at) { return json::array({own(at), own(at, "book_id")}); }, false},
+        {"an entry with its amount a list", [&](double at) { return json::array({own(at), own(at, "amount", json::array())}); }, false},
+        {"the lost cast's own stamped a year ahead", [&](double at) { return json::array({own(at + kYear)}); }, false},
+        {"the lost cast's own with no time", [&](double at) { return json::array({own(at, "sent")}); }, false},
+        {"a twin stamped a year ahead", [&](double at) {
+             json twin = own(at + kYear);
+             twin["mark"] = "twin";
+             return json::array({own(at), twin});
+         }, false},
+        {"a damaged entry of another book", [&](double at) {
+             json other = own(at, "amount");
+             other["book_id"] = "2";
+             return json::array({own(at), other});
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetPending();
+        server.clearRequests();
+        app->toasts.clear();
+        const double sentAt = ns::now();
+        const auto lost = QMStateChange::sending(
+            path, form, false, json{{"reader_id", "7"}, {"cast", "lost"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
+        ASSERT_TRUE(lost);
+        leftByAnEarlierRun();
+        TJCacheFlag::tj_cacheValue(c.entry(lost->sentAt), QMSupportCasts::kDefaultsKey);
+        server.route(QMServerPaths::kBookOperateList,
+                     test::FakeAnswer::success({{"consume_list", json::array({supportRecord("7", "1", "1", sentAt)})}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
+        passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); }, 5));
+        settleRequests();
+        EXPECT_EQ(app->toastMessages(), c.toldMade ? std::vector<std::string>{made} : std::vector<std::string>{});
+        // The damage blocks no new cast: it is kept, and counted for a lost one.
+        server.route(path, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "2"}}}}));
+        Ending again;
+        QMStateChange::post(form, path, nullptr, again.blocks());
+        ASSERT_TRUE(runUntil([&] { return again.total() > 0; }));
+        settleRequests();
+        EXPECT_EQ(again.done, 1);
+        EXPECT_EQ(server.requestCount(path), 1u);
+        const auto kept = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey);
+        ASSERT_TRUE(kept && kept->is_array());
+        EXPECT_TRUE(std::any_of(kept->begin(), kept->end(), [](const json& cast) {
+            return cast.is_object() && cast.value("book_id", "") == "1" && cast.value("mark", "") != "lost";
+        })) << kept->dump();
+    }
+    forgetPending();
+}
+
+// A cast goes once no note of a cast it may bear on is kept and its day has passed, by
+// either clock direction; a note of its book, kind and amount keeps it however long, a
+// note of another book does not, and within its day it stays for a new cast's page
+// served stale.
+TEST_F(QMStateChangeTest, AKeptCastGoesOnlyOnceNoNoteItMayBearOnIsKept)
+{
+    const char* path = QMServerPaths::kGiveMonthlyTicket;
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const json otherBook = {{"book_id", "2"}, {"count", "1"}};
+    QMUserBase::shareInstance()->reader_id = "7";
+    constexpr double kDay = 24 * 60 * 60;
+    struct Case {
+        const char* name;
+        std::optional<json> noteKept; // the form of a lost cast left noted
+        double clockMoved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no note, a day later", std::nullopt, kDay + 60, false},
+        {"no note, the clock set back a day", std::nullopt, -(kDay + 60), false},
+        {"no note, an hour later", std::nullopt, 3600, true},
+        {"a note of its kind, a week later", form, 7 * kDay, true},
+        {"a note of its kind, the clock set back a day", form, -(kDay + 60), true},
+        {"a note of another book, a day later", otherBook, kDay + 60, false},
+    };
+    const auto marks = [] {
+        std::set<std::string> kept;
+        if (const auto value = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey); value && value->is_array())
+            for (const auto& cast : *value) kept.insert(cast.value("mark", ""));
+        return kept;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetPending();
+        const auto made = QMStateChange::sending(path, form, false, json{{"reader_id", "7"}, {"cast", "made"}});
+        ASSERT_TRUE(made);
+        QMStateChange::answered(made);
+        if (c.noteKept) {
+            ASSERT_TRUE(QMStateChange::sending(path, *c.noteKept, false, json{{"reader_id", "7"}, {"cast", "lost"}}));
+        }
+        clock->set(ns::now() + c.clockMoved);
+        // A cast of a third book is kept beside them, and the kept ones are weighed again.
+        ASSERT_TRUE(QMStateChange::sending(path, {{"book_id", "3"}, {"count", "1"}}, false,
+                                           json{{"reader_id", "7"}, {"cast", "new"}}));
+        EXPECT_EQ(marks().count("made"), c.kept ? 1u : 0u);
+        EXPECT_EQ(marks().count("new"), 1u);
     }
     forgetPending();
 }
