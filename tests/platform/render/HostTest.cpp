@@ -51,7 +51,7 @@ public:
     std::string text;
     int returns = 0;
     bool canBecomeFirstResponder() const override { return true; }
-    void insertText(const std::string& t) override { text += t; }
+    void insertWellFormedText(const std::string& t) override { text += t; }
     void deleteBackward() override
     {
         // One UTF-8 character: continuation bytes, then the lead byte.
