@@ -422,6 +422,36 @@ TEST_F(WindowHostTest, ThePasteKeyTakesTheDesktopsClipboardInAtTheCaret)
     EXPECT_EQ(ns::Pasteboard::general().string().value_or(""), "kept");
 }
 
+// Other programs write a character beyond the basic plane as two three-byte surrogate
+// halves: from the clipboard or the keyboard's text event it comes into the box as its
+// one character, which one Backspace takes; a stray byte comes in as U+FFFD.
+TEST_F(WindowHostTest, AClipboardOrKeyTextInHalvesComesInAsItsCharacter)
+{
+    auto root = View::create();
+    window->setRootView(root);
+    auto field = ui::TextField::create({20, 100, 300, 40});
+    root->addSubview(field);
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    ASSERT_TRUE(field->becomeFirstResponder());
+
+    ASSERT_EQ(SDL_SetClipboardText("a\xED\xA0\xBD\xED\xB8\x80\xFF"), 0);
+    SDL_Event paste = key(SDLK_v);
+    paste.key.keysym.mod = KMOD_LCTRL;
+    host->handleEvent(paste);
+    EXPECT_EQ(field->text(), "a\U0001F600\uFFFD");
+
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, "\xED\xA0\xBD\xED\xB8\x80", sizeof typed.text.text);
+    host->handleEvent(typed);
+    EXPECT_EQ(field->text(), "a\U0001F600\uFFFD\U0001F600");
+    host->handleEvent(key(SDLK_BACKSPACE));
+    host->handleEvent(key(SDLK_BACKSPACE));
+    host->handleEvent(key(SDLK_BACKSPACE));
+    EXPECT_EQ(field->text(), "a");
+}
+
 // A resized window shows the whole screen scaled to fit, its shape kept, on a plain
 // margin, and a press lands on what shows under it: larger, smaller, wider, taller.
 TEST_F(WindowHostTest, AResizedWindowShowsTheWholeScreenAndAPressLandsOnWhatShowsUnderIt)
