@@ -1,8 +1,9 @@
 // The null-safe texts and the date texts, fed what servers and stored files hold.
 // The first byte chooses: 0, the rest is JSON (an answer's value); 1, the rest is a
 // text (trimmed, walked as the caret and a length limit walk it, made well-formed as a
-// box takes typed or pasted bytes in, and pasted into a one-line box); 2, the rest is a date text (the records' or a server's Date header); 3,
-// the rest holds the bytes of numbers.
+// box takes typed or pasted bytes in, and pasted into a one-line box); 2, the rest is a
+// date text (the records' or a server's Date header); 3, the rest holds the bytes of
+// numbers.
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"

@@ -85,24 +85,23 @@ void appendUtf8(std::u16string& units, std::string_view bytes)
 // written out as U+FFFD on the way back to UTF-8.
 void appendSurrogateHalves(std::u16string& units, std::string_view halves)
 {
-    UErrorCode error = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, decltype(&ucnv_close)> cesu(ucnv_open("CESU-8", &error), &ucnv_close);
+    UErrorCode opened = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> cesu(ucnv_open("CESU-8", &opened), &ucnv_close);
     constexpr std::size_t kHalves = kPiece - kPiece % 3;
     for (std::size_t from = 0; from < halves.size(); from += kHalves) {
         const std::string_view piece = halves.substr(from, kHalves);
         const std::size_t at = units.size();
         units.resize(at + piece.size() / 3);
-        int32_t made = 0;
-        if (U_SUCCESS(error))
-            made = ucnv_toUChars(cesu.get(), units.data() + at, static_cast<int32_t>(piece.size() / 3), piece.data(),
-                                 static_cast<int32_t>(piece.size()), &error);
-        if (U_FAILURE(error)) {
-            // No converter: each half is what it is alone, not text.
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t made = cesu ? ucnv_toUChars(cesu.get(), units.data() + at, static_cast<int32_t>(piece.size() / 3),
+                                                  piece.data(), static_cast<int32_t>(piece.size()), &error)
+                                  : 0;
+        if (cesu && U_SUCCESS(error)) {
+            units.resize(at + static_cast<std::size_t>(made));
+        } else {
+            // No converter, or a conversion that failed: each half alone is not text.
             std::fill(units.begin() + static_cast<std::ptrdiff_t>(at), units.end(), u'\uFFFD');
-            error = U_ZERO_ERROR;
-            continue;
         }
-        units.resize(at + static_cast<std::size_t>(made));
     }
 }
 

@@ -388,7 +388,7 @@ TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
 
 // While a window is open the general pasteboard is the desktop's clipboard (SDL's,
 // which is the display's where it has one): a copied link reaches other programs, and
-// the paste key (Ctrl+V, Shift+Insert) takes what they copied in at the caret.
+// the paste key (Ctrl+V, Shift+Insert) takes what they copied in at the caret, as text.
 TEST_F(WindowHostTest, ThePasteKeyTakesTheDesktopsClipboardInAtTheCaret)
 {
     auto root = View::create();
@@ -416,40 +416,25 @@ TEST_F(WindowHostTest, ThePasteKeyTakesTheDesktopsClipboardInAtTheCaret)
     host->handleEvent(insert);
     EXPECT_EQ(field->text(), "a别处复制别处复制b");
 
-    // Closed, the window leaves the pasteboard to the process.
-    host.reset();
-    ns::Pasteboard::general().setString("kept");
-    EXPECT_EQ(ns::Pasteboard::general().string().value_or(""), "kept");
-}
-
-// Other programs write a character beyond the basic plane as two three-byte surrogate
-// halves: from the clipboard or the keyboard's text event it comes into the box as its
-// one character, which one Backspace takes; a stray byte comes in as U+FFFD.
-TEST_F(WindowHostTest, AClipboardOrKeyTextInHalvesComesInAsItsCharacter)
-{
-    auto root = View::create();
-    window->setRootView(root);
-    auto field = ui::TextField::create({20, 100, 300, 40});
-    root->addSubview(field);
-    auto host = render::WindowHost::open(window, "folvane");
-    ASSERT_TRUE(host) << SDL_GetError();
-    ASSERT_TRUE(field->becomeFirstResponder());
-
-    ASSERT_EQ(SDL_SetClipboardText("a\xED\xA0\xBD\xED\xB8\x80\xFF"), 0);
-    SDL_Event paste = key(SDLK_v);
-    paste.key.keysym.mod = KMOD_LCTRL;
+    // Other programs write a character beyond the basic plane as two three-byte surrogate
+    // halves: from the clipboard or a key's text it comes in as its one character, which
+    // one Backspace takes; a stray byte comes in as U+FFFD.
+    field->setText("a");
+    ASSERT_EQ(SDL_SetClipboardText("\xED\xA0\xBD\xED\xB8\x80\xFF"), 0);
     host->handleEvent(paste);
     EXPECT_EQ(field->text(), "a\U0001F600\uFFFD");
-
     SDL_Event typed{};
     typed.type = SDL_TEXTINPUT;
     SDL_strlcpy(typed.text.text, "\xED\xA0\xBD\xED\xB8\x80", sizeof typed.text.text);
     host->handleEvent(typed);
     EXPECT_EQ(field->text(), "a\U0001F600\uFFFD\U0001F600");
-    host->handleEvent(key(SDLK_BACKSPACE));
-    host->handleEvent(key(SDLK_BACKSPACE));
-    host->handleEvent(key(SDLK_BACKSPACE));
+    for (int i = 0; i < 3; ++i) host->handleEvent(key(SDLK_BACKSPACE));
     EXPECT_EQ(field->text(), "a");
+
+    // Closed, the window leaves the pasteboard to the process.
+    host.reset();
+    ns::Pasteboard::general().setString("kept");
+    EXPECT_EQ(ns::Pasteboard::general().string().value_or(""), "kept");
 }
 
 // A resized window shows the whole screen scaled to fit, its shape kept, on a plain
