@@ -251,7 +251,8 @@ void hebrewTappedAtBothEnds(realwindow::Session& session)
 }
 
 // A one-line box with the focus, empty: a pasted line end, whatever its form, is one
-// space; a pair in three-byte halves is its character; น้ำ is kept whole; a Hebrew line takes its taps where they land.
+// space; a pair in three-byte halves is its character; น้ำ is kept whole; a Hebrew line
+// takes its taps where they land.
 void oneLineBoxTakesLineEndsAndWholeCharacters(realwindow::Session& session)
 {
     for (const auto& [what, end] : std::vector<std::pair<const char*, std::string>>{
