@@ -1,8 +1,9 @@
 // The null-safe texts and the date texts, fed what servers and stored files hold.
 // The first byte chooses: 0, the rest is JSON (an answer's value); 1, the rest is a
-// text (trimmed, walked as the caret and a length limit walk it, and pasted into a
-// one-line box); 2, the rest is a date text (the records' or a server's Date header); 3,
-// the rest holds the bytes of numbers.
+// text (trimmed, walked as the caret and a length limit walk it, made well-formed as a
+// box takes typed or pasted bytes in, and pasted into a one-line box); 2, the rest is a
+// date text (the records' or a server's Date header); 3, the rest holds the bytes of
+// numbers.
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "fuzz/FuzzCheck.h"
@@ -11,6 +12,7 @@
 #include "platform/text/CaretStops.h"
 #include "platform/text/Graphemes.h"
 #include "platform/text/Utf16.h"
+#include "platform/text/WellFormed.h"
 #include "platform/ui/TextEditing.h"
 
 #include <algorithm>
@@ -54,6 +56,26 @@ void plainText(std::string_view text)
     if (oneLine.find_first_of("\r\n") != std::string::npos || oneLine.find("\u2028") != std::string::npos ||
         oneLine.find("\u2029") != std::string::npos)
         fuzz::fail("a pasted text made one line keeps a line end", oneLine);
+}
+
+// Whatever bytes a box is handed, what it takes in is well-formed UTF-8 without a NUL
+// (each character's length read by the text library's own walk), the same made
+// well-formed again, and a text well-formed and without a NUL already is kept byte for
+// byte.
+void atTheDoor(std::string_view bytes)
+{
+    const auto isWellFormed = [](std::string_view text) {
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t length = text::utf8CharacterLength(text, at);
+            if (length == 0 || text[at] == '\0') return false;
+            at += length;
+        }
+        return true;
+    };
+    const std::string taken = text::wellFormedText(bytes);
+    if (!isWellFormed(taken)) fuzz::fail("a box took in bytes that are not well-formed text", taken);
+    if (text::wellFormedText(taken) != taken) fuzz::fail("well-formed text changed when taken in again", taken);
+    if (isWellFormed(bytes) && taken != bytes) fuzz::fail("well-formed text was not taken in byte for byte", taken);
 }
 
 // Where a caret may stand and where a limit cuts: each step, which reads only near its
@@ -131,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: jsonValue(rest); break;
     case 1:
         plainText(rest);
+        atTheDoor(rest);
         wholeCharacters(rest);
         break;
     case 2: dateText(rest); break;

@@ -338,7 +338,7 @@ void TextField::textChanged()
     ns::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, shared_from_this());
 }
 
-void TextField::insertText(const std::string& typed)
+void TextField::insertWellFormedText(const std::string& typed)
 {
     kMainQueue.check();
     // One line: a line break is the Return key.

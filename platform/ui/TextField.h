@@ -66,7 +66,6 @@ public:
     bool isEditing() const { kMainQueue.check(); return isFirstResponder(); }
 
     // TextInput: typing at the caret, each change asked of shouldChangeCharacters.
-    void insertText(const std::string& text) override;
     void deleteBackward() override;
     bool hasText() const override { kMainQueue.check(); return !m_editor.text().empty(); }
     void returnKeyPressed() override;
@@ -98,6 +97,7 @@ public:
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
+    void insertWellFormedText(const std::string& text) override;
 
 private:
     // Replaces the bytes [from, to), the UTF-16 `range`, with `replacement` if the

@@ -2,11 +2,18 @@
 
 #include "platform/foundation/Pasteboard.h"
 #include "platform/text/Utf16.h"
+#include "platform/text/WellFormed.h"
 
 #include <algorithm>
 
 
 namespace ui {
+
+void TextInput::insertText(std::string_view text)
+{
+    kMainQueue.check();
+    insertWellFormedText(text::wellFormedText(text));
+}
 
 void TextInput::paste()
 {

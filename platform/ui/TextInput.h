@@ -17,8 +17,10 @@ enum class CaretMove { Left, Right, Up, Down };
 class TextInput {
 public:
     virtual ~TextInput() = default;
-    // `text` is UTF-8; a line break stands for the Return key.
-    virtual void insertText(const std::string& text) = 0;
+    // Takes text in at the caret, typed or pasted: the bytes as the keyboard or the
+    // clipboard handed them over, made well-formed here (text::wellFormedText), once for
+    // every box, before the input sees them. A line break stands for the Return key.
+    void insertText(std::string_view text);
     virtual void deleteBackward() = 0;
     virtual bool hasText() const = 0;
     virtual void returnKeyPressed() = 0;
@@ -27,6 +29,10 @@ public:
     // of the input's veto and held to its limits); nothing when the pasteboard holds no
     // text.
     virtual void paste();
+
+protected:
+    // Takes well-formed UTF-8 text in at the caret.
+    virtual void insertWellFormedText(const std::string& text) = 0;
 
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"TextInput"};

@@ -222,7 +222,7 @@ bool TextView::changed(std::optional<TextEditor::Replaced> replaced, std::size_t
     return true;
 }
 
-void TextView::insertText(const std::string& typed)
+void TextView::insertWellFormedText(const std::string& typed)
 {
     kMainQueue.check();
     if (typed.empty()) return;

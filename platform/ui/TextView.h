@@ -71,7 +71,6 @@ public:
     std::function<void(TextView&)> didBeginEditing;
     std::function<void(TextView&)> didEndEditing;
 
-    void insertText(const std::string& text) override;
     void deleteBackward() override;
     bool hasText() const override { kMainQueue.check(); return !m_editor.text().empty(); }
     void returnKeyPressed() override { kMainQueue.check(); insertText("\n"); }
@@ -99,6 +98,7 @@ public:
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
+    void insertWellFormedText(const std::string& text) override;
 
 private:
     struct Lines;

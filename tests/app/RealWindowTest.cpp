@@ -251,7 +251,8 @@ void hebrewTappedAtBothEnds(realwindow::Session& session)
 }
 
 // A one-line box with the focus, empty: a pasted line end, whatever its form, is one
-// space; น้ำ is kept whole; a Hebrew line takes its taps where they land.
+// space; a pair in three-byte halves is its character; น้ำ is kept whole; a Hebrew line
+// takes its taps where they land.
 void oneLineBoxTakesLineEndsAndWholeCharacters(realwindow::Session& session)
 {
     for (const auto& [what, end] : std::vector<std::pair<const char*, std::string>>{
@@ -261,6 +262,11 @@ void oneLineBoxTakesLineEndsAndWholeCharacters(realwindow::Session& session)
         EXPECT_EQ(session.askUntil("text", "a b", 30).value_or("(no answer)"), "a b");
         emptyTheBox(session);
     }
+    // A character beyond the basic plane as other programs write it, two three-byte
+    // halves, comes in as itself.
+    ASSERT_TRUE(session.paste("a\xED\xA0\xBD\xED\xB8\x80" "b")) << "the display's clipboard was not taken";
+    EXPECT_EQ(session.askUntil("text", "a\U0001F600b", 30).value_or("(no answer)"), "a\U0001F600b");
+    emptyTheBox(session);
     thaiKeptWhole(session);
     hebrewTappedAtBothEnds(session);
 }
@@ -681,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(EveryBoxTheTourTypesInto, RealWindowTourBoxTest, ::test
 // The feedback box (many lines, at most 1000 UTF-16 units), on the tour's road to it: a
 // Hebrew line takes its taps where they land; a character pasted across the limit goes
 // whole, none of its start kept (a rainbow flag leaves no white flag, a keycap no bare
-// digit), and one that ends at the limit stays whole.
+// digit), and one that ends at the limit stays whole, one pasted in three-byte halves too.
 TEST(RealWindowTest, TheFeedbackBoxKeepsWholeCharactersAtItsLimitAndTapsOnHebrewLandWhereTheyAre)
 {
     std::optional<realwindow::TourBox> feedback;
@@ -706,6 +712,9 @@ TEST(RealWindowTest, TheFeedbackBoxKeepsWholeCharactersAtItsLimitAndTapsOnHebrew
         {"998 好 and a rainbow flag", "\U0001F3F3\uFE0F\u200D\U0001F308", full},
         {"998 好 and a keycap one", "1\uFE0F\u20E3", full},
         {"998 好 and é as e and its accent, ending at the limit", "e\u0301", full + "e\u0301"},
+        // As other programs write a character beyond the basic plane: two three-byte halves.
+        {"998 好 and a grin in three-byte halves, ending at the limit", "\xED\xA0\xBD\xED\xB8\x80",
+         full + "\U0001F600"},
     };
     // Each row pasted whole into the empty box (its keeps differ from the empty box, so
     // asking until the box holds them waits for the paste), and the box emptied again.

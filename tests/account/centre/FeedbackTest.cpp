@@ -5,6 +5,7 @@
 #include "account/centre/QMFeedbackViewController.h"
 #include "frame/kit/SubBaseViewController.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Pasteboard.h"
 #include "platform/text/CaretStops.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/AlertController.h"
@@ -130,6 +131,21 @@ TEST_F(FeedbackTest, AWishAndAReportCarryTypeFourAndOnlyAReportEndsWithTheAlert)
             EXPECT_TRUE(alert->tapButtonWithTitle("好"));
         }
     }
+}
+
+// Text from outside is sent as text: a pair in three-byte halves typed, a stray byte and
+// a NUL pasted, go out as the character, U+FFFD and nothing.
+TEST_F(FeedbackTest, TypedAndPastedBytesAreSentAsWellFormedText)
+{
+    auto form = open(1);
+    ASSERT_TRUE(driver->type("三体\xED\xA0\xBD\xED\xB8\x80"));
+    ns::Pasteboard::general().setString(std::string("全集\xFF\0!", 9));
+    ASSERT_TRUE(window->sendPaste());
+    EXPECT_EQ(form->contentTextView()->text(), "三体\U0001F600全集\uFFFD!");
+    submit();
+    const auto sent = server.lastRequestTo("setting/app_feedback");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("feedback_content"), "三体\U0001F600全集\uFFFD!");
 }
 
 TEST_F(FeedbackTest, TheTextNeedsFourCharactersAndNeverMoreThanAThousand)

@@ -51,7 +51,7 @@ public:
     std::string text;
     int returns = 0;
     bool canBecomeFirstResponder() const override { return true; }
-    void insertText(const std::string& t) override { text += t; }
+    void insertWellFormedText(const std::string& t) override { text += t; }
     void deleteBackward() override
     {
         // One UTF-8 character: continuation bytes, then the lead byte.
@@ -388,7 +388,7 @@ TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
 
 // While a window is open the general pasteboard is the desktop's clipboard (SDL's,
 // which is the display's where it has one): a copied link reaches other programs, and
-// the paste key (Ctrl+V, Shift+Insert) takes what they copied in at the caret.
+// the paste key (Ctrl+V, Shift+Insert) takes what they copied in at the caret, as text.
 TEST_F(WindowHostTest, ThePasteKeyTakesTheDesktopsClipboardInAtTheCaret)
 {
     auto root = View::create();
@@ -415,6 +415,21 @@ TEST_F(WindowHostTest, ThePasteKeyTakesTheDesktopsClipboardInAtTheCaret)
     insert.key.keysym.mod = KMOD_LSHIFT;
     host->handleEvent(insert);
     EXPECT_EQ(field->text(), "a别处复制别处复制b");
+
+    // Other programs write a character beyond the basic plane as two three-byte surrogate
+    // halves: from the clipboard or a key's text it comes in as its one character, which
+    // one Backspace takes; a stray byte comes in as U+FFFD.
+    field->setText("a");
+    ASSERT_EQ(SDL_SetClipboardText("\xED\xA0\xBD\xED\xB8\x80\xFF"), 0);
+    host->handleEvent(paste);
+    EXPECT_EQ(field->text(), "a\U0001F600\uFFFD");
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, "\xED\xA0\xBD\xED\xB8\x80", sizeof typed.text.text);
+    host->handleEvent(typed);
+    EXPECT_EQ(field->text(), "a\U0001F600\uFFFD\U0001F600");
+    for (int i = 0; i < 3; ++i) host->handleEvent(key(SDLK_BACKSPACE));
+    EXPECT_EQ(field->text(), "a");
 
     // Closed, the window leaves the pasteboard to the process.
     host.reset();

@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/text/Utf16.h"
@@ -298,14 +299,28 @@ TEST_F(Typing, AKeyAtTheEndOfALongTextWalksNoTextBeforeIt)
                                                  {longUnits - 2, 0}}));
         EXPECT_EQ(input.text(), longText.substr(0, longText.size() - 4) + "字");
 
-        // A cut character completed by the key typed next counts as one.
+        // A key is text whole: a stray byte typed after a cut character given from code
+        // comes in as U+FFFD, one unit, and joins nothing.
         input.set("ab\xE4\xB8");
         asked.clear();
         input.type("\xAD");
+        EXPECT_EQ(input.text(), "ab\xE4\xB8\uFFFD");
         input.erase();
-        EXPECT_EQ(asked, (std::vector<ns::Range>{{4, 0}, {2, 1}}));
-        EXPECT_EQ(input.text(), "ab");
+        EXPECT_EQ(asked, (std::vector<ns::Range>{{4, 0}, {4, 1}}));
+        EXPECT_EQ(input.text(), "ab\xE4\xB8");
     }
+
+    // The editing core itself still counts a cut character that a change completes as one.
+    TextEditor editor;
+    editor.setText("ab\xE4\xB8");
+    ASSERT_TRUE(editor.replace(4, 4, {4, 0}, "\xAD", nullptr));
+    EXPECT_EQ(editor.text(), "ab\u4E2D");
+    EXPECT_EQ(editor.length(), 3u);
+    const auto erased = editor.deleteBackward(nullptr);
+    ASSERT_TRUE(erased);
+    EXPECT_EQ(erased->from, 2u);
+    EXPECT_EQ(editor.text(), "ab");
+    EXPECT_EQ(editor.length(), 2u);
 }
 
 // A text view cut to a limit keeps the start of whole characters the limit's cut keeps,
