@@ -23,7 +23,14 @@ namespace {
 // The due times of the answers every fake holds back by the manual clock.
 std::mutex g_heldMutex;
 std::multiset<ns::TimeInterval> g_heldUntil;
+// The answers every fake holds back for its test (see FakeBookServer::hold).
+std::atomic<size_t> g_heldByTest{0};
 } // namespace
+
+size_t FakeBookServer::answersHeldByTest()
+{
+    return g_heldByTest.load();
+}
 
 size_t FakeBookServer::answersHeldByClock()
 {
@@ -225,6 +232,7 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
         m_requests.push_back(request);
     }
     m_changed.notify_all();
+    waitWhileHeld(request);
 
     if (!responder) return FakeAnswer::raw("").withStatus(404).withContentType("text/plain");
     FakeAnswer answer = responder(request);
@@ -345,6 +353,52 @@ void FakeBookServer::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+}
+
+int FakeBookServer::hold(RequestFilter which)
+{
+    std::lock_guard lock(m_mutex);
+    const int id = ++m_nextHold;
+    m_holds[id].which = std::move(which);
+    return id;
+}
+
+int FakeBookServer::hold(std::string_view path)
+{
+    return hold([wanted = normalizedPath(path)](const FakeRequest& request) { return request.path == wanted; });
+}
+
+void FakeBookServer::release(int hold)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holds.erase(hold);
+    }
+    m_changed.notify_all();
+}
+
+size_t FakeBookServer::held(int hold) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_holds.find(hold);
+    return found == m_holds.end() ? 0 : found->second.waiting;
+}
+
+void FakeBookServer::waitWhileHeld(const FakeRequest& request)
+{
+    std::unique_lock lock(m_mutex);
+    int holder = 0;
+    for (auto& [id, hold] : m_holds)
+        if (hold.which && hold.which(request)) {
+            holder = id;
+            ++hold.waiting;
+            break;
+        }
+    if (!holder) return;
+    ++g_heldByTest;
+    m_changed.wait(lock, [&] { return m_stopping || !m_holds.count(holder); });
+    --g_heldByTest;
+    if (const auto found = m_holds.find(holder); found != m_holds.end()) --found->second.waiting;
 }
 
 bool FakeBookServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const

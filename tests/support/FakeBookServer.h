@@ -155,6 +155,22 @@ public:
     // manual or once `stop` is asked.
     static void holdUntilTheClockReaches(ns::TimeInterval due, std::stop_token stop = {});
 
+    // Holds back the answer to every request `which` picks, from now until `release`
+    // with the number returned (or the server stops): the request waits on its thread
+    // and its answer is made once it is let go. A test so chooses the order in which two
+    // answers the client has in flight come, instead of meeting one order by chance.
+    // A held request is excused from the driver's settling, as one held by the clock.
+    using RequestFilter = std::function<bool(const FakeRequest&)>;
+    int hold(RequestFilter which);
+    // Every request to `path`.
+    int hold(std::string_view path);
+    // Lets the answers `hold` held go; later requests it would have picked pass.
+    void release(int hold);
+    // How many requests `hold` holds back now.
+    size_t held(int hold) const;
+    // Answers of every fake of the process held back by a test's `hold`.
+    static size_t answersHeldByTest();
+
     // Waits (real time, at most `timeout`: by default only a hang ends it) until `count`
     // requests in all have arrived; for loopback traffic only. True when they did.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout = kHangGuard) const;
@@ -163,6 +179,8 @@ private:
     static std::string normalizedPath(std::string_view path);
     // Records the request and makes its answer: enciphered, its delay waited out.
     FakeAnswer reply(const FakeRequest& request);
+    // Returns once no hold picks `request` (or the server stops).
+    void waitWhileHeld(const FakeRequest& request);
 
     std::string m_passPhrase;
     std::atomic<double> m_clockAhead{0};
@@ -175,6 +193,12 @@ private:
     std::map<std::string, Responder> m_routes;
     Responder m_fallback;
     std::vector<FakeRequest> m_requests;
+    struct Hold {
+        RequestFilter which;
+        size_t waiting = 0;
+    };
+    std::map<int, Hold> m_holds;
+    int m_nextHold = 0;
     bool m_stopping = false;
 };
 
