@@ -14,6 +14,8 @@
 #include <iterator>
 #include <set>
 #include <atomic>
+#include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <strings.h>
 
@@ -26,6 +28,19 @@ std::multiset<ns::TimeInterval> g_heldUntil;
 // The answers every fake holds back for its test (see FakeBookServer::hold).
 std::atomic<size_t> g_heldByTest{0};
 } // namespace
+
+std::chrono::milliseconds FakeBookServer::answerJitter()
+{
+    static const int most = [] {
+        const char* given = std::getenv("FOLVANE_FAKE_JITTER_MS");
+        return given ? std::max(0, std::atoi(given)) : 0;
+    }();
+    if (most == 0) return {};
+    static std::mutex mutex;
+    static std::mt19937 random(std::random_device{}());
+    std::lock_guard lock(mutex);
+    return std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(random));
+}
 
 size_t FakeBookServer::answersHeldByTest()
 {
@@ -261,6 +276,10 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
     if (answer.silence.count() > 0) {
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, answer.silence, [this] { return m_stopping; });
+    }
+    if (const auto jitter = answerJitter(); jitter.count() > 0) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, jitter, [this] { return m_stopping; });
     }
     if (answer.encipher) {
         answer.body = QMEncipherText(answer.body, m_passPhrase);
