@@ -374,33 +374,35 @@ void FakeBookServer::clearRequests()
     m_requests.clear();
 }
 
-int FakeBookServer::hold(RequestFilter which)
+FakeBookServer::Hold FakeBookServer::hold(RequestFilter which)
 {
     std::lock_guard lock(m_mutex);
     const int id = ++m_nextHold;
     m_holds[id].which = std::move(which);
-    return id;
+    return Hold(*this, id);
 }
 
-int FakeBookServer::hold(std::string_view path)
+FakeBookServer::Hold FakeBookServer::hold(std::string_view path)
 {
     return hold([wanted = normalizedPath(path)](const FakeRequest& request) { return request.path == wanted; });
 }
 
-void FakeBookServer::release(int hold)
+void FakeBookServer::Hold::release()
 {
+    if (!m_server) return;
     {
-        std::lock_guard lock(m_mutex);
-        m_holds.erase(hold);
+        std::lock_guard lock(m_server->m_mutex);
+        m_server->m_holds.erase(m_id);
     }
-    m_changed.notify_all();
+    m_server->m_changed.notify_all();
 }
 
-size_t FakeBookServer::held(int hold) const
+size_t FakeBookServer::Hold::held() const
 {
-    std::lock_guard lock(m_mutex);
-    const auto found = m_holds.find(hold);
-    return found == m_holds.end() ? 0 : found->second.waiting;
+    if (!m_server) return 0;
+    std::lock_guard lock(m_server->m_mutex);
+    const auto found = m_server->m_holds.find(m_id);
+    return found == m_server->m_holds.end() ? 0 : found->second.waiting;
 }
 
 void FakeBookServer::waitWhileHeld(const FakeRequest& request)

@@ -155,19 +155,31 @@ public:
     // manual or once `stop` is asked.
     static void holdUntilTheClockReaches(ns::TimeInterval due, std::stop_token stop = {});
 
-    // Holds back the answer to every request `which` picks, from now until `release`
-    // with the number returned (or the server stops): the request waits on its thread
-    // and its answer is made once it is let go. A test so chooses the order in which two
-    // answers the client has in flight come, instead of meeting one order by chance.
-    // A held request is excused from the driver's settling, as one held by the clock.
+    // Holds back the answer to every request `which` picks while the returned handle
+    // holds (until its `release`, its end or the server's stop): the request waits on
+    // its thread and its answer is made once it is let go. A test so chooses the order
+    // in which two answers the client has in flight come, instead of meeting one order
+    // by chance. A held request is excused from the driver's settling, as one held by
+    // the clock.
     using RequestFilter = std::function<bool(const FakeRequest&)>;
-    int hold(RequestFilter which);
+    class Hold {
+    public:
+        Hold(FakeBookServer& server, int id) : m_server(&server), m_id(id) {}
+        Hold(Hold&& other) noexcept : m_server(std::exchange(other.m_server, nullptr)), m_id(other.m_id) {}
+        Hold& operator=(Hold&&) = delete;
+        ~Hold() { release(); }
+        // Lets the held answers go; later requests it would have picked pass.
+        void release();
+        // How many requests it holds back now.
+        size_t held() const;
+
+    private:
+        FakeBookServer* m_server;
+        int m_id;
+    };
+    [[nodiscard]] Hold hold(RequestFilter which);
     // Every request to `path`.
-    int hold(std::string_view path);
-    // Lets the answers `hold` held go; later requests it would have picked pass.
-    void release(int hold);
-    // How many requests `hold` holds back now.
-    size_t held(int hold) const;
+    [[nodiscard]] Hold hold(std::string_view path);
     // Answers of every fake of the process held back by a test's `hold`.
     static size_t answersHeldByTest();
 
@@ -198,11 +210,11 @@ private:
     std::map<std::string, Responder> m_routes;
     Responder m_fallback;
     std::vector<FakeRequest> m_requests;
-    struct Hold {
+    struct HeldRequests {
         RequestFilter which;
         size_t waiting = 0;
     };
-    std::map<int, Hold> m_holds;
+    std::map<int, HeldRequests> m_holds;
     int m_nextHold = 0;
     bool m_stopping = false;
 };

@@ -200,11 +200,11 @@ TEST_P(CloudPromptOrderTest, ComparesWithTheChapterBeingOpened)
     host->hasCloudRecord = true;
     host->cloudChapterId = catalogue.chapterId(c.cloud);
     const std::string lastVolume = catalogue.volumeId(2);
-    const int held = c.walkFirst ? server.hold("chapter/get_chapter_info")
-                                 : server.hold([lastVolume](const test::FakeRequest& request) {
-                                       return request.path == "chapter/get_updated_chapter_by_division_id" &&
-                                              request.field("division_id") == lastVolume;
-                                   });
+    auto held = c.walkFirst ? server.hold("chapter/get_chapter_info")
+                            : server.hold([lastVolume](const test::FakeRequest& request) {
+                                  return request.path == "chapter/get_updated_chapter_by_division_id" &&
+                                         request.field("division_id") == lastVolume;
+                              });
     open();
     if (c.walkFirst) {
         ASSERT_TRUE(walkEnds());
@@ -215,8 +215,8 @@ TEST_P(CloudPromptOrderTest, ComparesWithTheChapterBeingOpened)
         EXPECT_EQ(walksEnded, 0);
     }
     // The other answer was held until now.
-    ASSERT_EQ(server.held(held), 1u);
-    server.release(held);
+    ASSERT_EQ(held.held(), 1u);
+    held.release();
     ASSERT_TRUE(walkEnds());
     ASSERT_TRUE(settle([&] { return visible() && host->pending == 0; }));
     runUntilIdle();
