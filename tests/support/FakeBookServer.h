@@ -160,7 +160,7 @@ public:
     // its thread and its answer is made once it is let go. A test so chooses the order
     // in which two answers the client has in flight come, instead of meeting one order
     // by chance. A held request is excused from the driver's settling, as one held by
-    // the clock.
+    // the clock. The handle ends before the server does.
     using RequestFilter = std::function<bool(const FakeRequest&)>;
     class Hold {
     public:
