@@ -1238,8 +1238,7 @@ void TJPageController::compareReadRecord()
         if (!self || !hasRecord) return;
         const auto cloud = QMChapterDAL::getChapterWithBookId(self->m_bookId, chapterId);
         if (!cloud) return;
-        const auto visible = self->visibleChapter();
-        if (visible && QMSafeString(visible->chapter_id) == QMSafeString(cloud->chapter_id)) return;
+        if (self->isChapterInView(*cloud)) return;
         const std::int64_t cloudIndex = cloud->read_index;
         TJSyncRecordAlert::showTitle(kSyncTitle, QMSafeString(cloud->chapter_title), time,
                                      TJReaderPictures::imageNamed(kCloudImageName), kSyncCancelTitle, kSyncConfirmTitle,
@@ -1251,6 +1250,16 @@ void TJPageController::compareReadRecord()
                                          again->showReaderViewWithTurnPageDitection(again->m_direction, false);
                                      });
     });
+}
+
+bool TJPageController::isChapterInView(const QMEveryChapter& chapter)
+{
+    if (const auto visible = visibleChapter())
+        return QMSafeString(visible->chapter_id) == QMSafeString(chapter.chapter_id);
+    // No page shows yet: the chapter in view is the one being opened. The walk's end and
+    // the opened chapter's answer come in either order, and the reader asked to jump to
+    // where he is opening would lose his page in it.
+    return chapter.read_index == readIndex();
 }
 
 void TJPageController::createGuidePageView()

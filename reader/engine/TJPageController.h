@@ -224,6 +224,9 @@ private:
     bool isStoredCurrentChapter(std::int64_t readIndex) const;
     // The chapter of the visible row's section, when paginated.
     std::shared_ptr<QMEveryChapter> visibleChapter();
+    // Whether `chapter` is the one in view: the visible page's, or while no page shows,
+    // the stored current chapter, the one being opened.
+    bool isChapterInView(const QMEveryChapter& chapter);
     void startLoading();
     void stopLoading();
     void takeTableOffScreen();

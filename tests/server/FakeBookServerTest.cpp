@@ -233,3 +233,41 @@ TEST(FakeBookServer, WaitingForRequestsIsBounded)
     EXPECT_FALSE(fake.waitForRequests(1, std::chrono::milliseconds(20)));
     EXPECT_TRUE(fake.waitForRequests(0, std::chrono::milliseconds(0)));
 }
+
+TEST(FakeBookServer, HoldsTheChosenAnswersUntilLetGo)
+{
+    FakeBookServer fake(kFakeServerPassPhrase);
+    fake.route("book/get_division_list", FakeAnswer::success());
+    fake.route("chapter/get_chapter_info", FakeAnswer::success());
+    std::atomic<bool> heldAnswered = false;
+    auto post = [url = fake.baseURL()](const char* path, std::atomic<bool>& answered) {
+        return std::jthread([url, path, &answered] {
+            auto client = test::loopbackClient(url);
+            answered = static_cast<bool>(client.Post(path, httplib::Params{{"chapter_id", "1"}}));
+        });
+    };
+    for (const bool byItsEnd : {false, true}) {
+        SCOPED_TRACE(byItsEnd ? "let go by the handle's end" : "let go by release");
+        heldAnswered = false;
+        std::jthread held;
+        {
+            const size_t before = fake.requestCount();
+            auto hold = fake.hold([](const test::FakeRequest& request) {
+                return request.path == "chapter/get_chapter_info" && request.field("chapter_id") == "1";
+            });
+            held = post("/chapter/get_chapter_info", heldAnswered);
+            ASSERT_TRUE(fake.waitForRequests(before + 1));
+            // A request the hold does not pick is answered meanwhile.
+            std::atomic<bool> otherAnswered = false;
+            post("/book/get_division_list", otherAnswered).join();
+            EXPECT_TRUE(otherAnswered);
+            EXPECT_FALSE(heldAnswered);
+            EXPECT_EQ(hold.held(), 1u);
+            EXPECT_EQ(FakeBookServer::answersHeldByTest(), 1u);
+            if (!byItsEnd) hold.release();
+        }
+        held.join();
+        EXPECT_TRUE(heldAnswered);
+        EXPECT_EQ(FakeBookServer::answersHeldByTest(), 0u);
+    }
+}

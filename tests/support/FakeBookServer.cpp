@@ -14,6 +14,8 @@
 #include <iterator>
 #include <set>
 #include <atomic>
+#include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <strings.h>
 
@@ -23,7 +25,27 @@ namespace {
 // The due times of the answers every fake holds back by the manual clock.
 std::mutex g_heldMutex;
 std::multiset<ns::TimeInterval> g_heldUntil;
+// The answers every fake holds back for its test (see FakeBookServer::hold).
+std::atomic<size_t> g_heldByTest{0};
 } // namespace
+
+std::chrono::milliseconds FakeBookServer::answerJitter()
+{
+    static const int most = [] {
+        const char* given = std::getenv("FOLVANE_FAKE_JITTER_MS");
+        return given ? std::max(0, std::atoi(given)) : 0;
+    }();
+    if (most == 0) return {};
+    static std::mutex mutex;
+    static std::mt19937 random(std::random_device{}());
+    std::lock_guard lock(mutex);
+    return std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(random));
+}
+
+size_t FakeBookServer::answersHeldByTest()
+{
+    return g_heldByTest.load();
+}
 
 size_t FakeBookServer::answersHeldByClock()
 {
@@ -225,6 +247,7 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
         m_requests.push_back(request);
     }
     m_changed.notify_all();
+    waitWhileHeld(request);
 
     if (!responder) return FakeAnswer::raw("").withStatus(404).withContentType("text/plain");
     FakeAnswer answer = responder(request);
@@ -253,6 +276,10 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
     if (answer.silence.count() > 0) {
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, answer.silence, [this] { return m_stopping; });
+    }
+    if (const auto jitter = answerJitter(); jitter.count() > 0) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, jitter, [this] { return m_stopping; });
     }
     if (answer.encipher) {
         answer.body = QMEncipherText(answer.body, m_passPhrase);
@@ -345,6 +372,54 @@ void FakeBookServer::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+}
+
+FakeBookServer::Hold FakeBookServer::hold(RequestFilter which)
+{
+    std::lock_guard lock(m_mutex);
+    const int id = ++m_nextHold;
+    m_holds[id].which = std::move(which);
+    return Hold(*this, id);
+}
+
+FakeBookServer::Hold FakeBookServer::hold(std::string_view path)
+{
+    return hold([wanted = normalizedPath(path)](const FakeRequest& request) { return request.path == wanted; });
+}
+
+void FakeBookServer::Hold::release()
+{
+    if (!m_server) return;
+    {
+        std::lock_guard lock(m_server->m_mutex);
+        m_server->m_holds.erase(m_id);
+    }
+    m_server->m_changed.notify_all();
+}
+
+size_t FakeBookServer::Hold::held() const
+{
+    if (!m_server) return 0;
+    std::lock_guard lock(m_server->m_mutex);
+    const auto found = m_server->m_holds.find(m_id);
+    return found == m_server->m_holds.end() ? 0 : found->second.waiting;
+}
+
+void FakeBookServer::waitWhileHeld(const FakeRequest& request)
+{
+    std::unique_lock lock(m_mutex);
+    int holder = 0;
+    for (auto& [id, hold] : m_holds)
+        if (hold.which && hold.which(request)) {
+            holder = id;
+            ++hold.waiting;
+            break;
+        }
+    if (!holder) return;
+    ++g_heldByTest;
+    m_changed.wait(lock, [&] { return m_stopping || !m_holds.count(holder); });
+    --g_heldByTest;
+    if (const auto found = m_holds.find(holder); found != m_holds.end()) --found->second.waiting;
 }
 
 bool FakeBookServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const

@@ -155,6 +155,34 @@ public:
     // manual or once `stop` is asked.
     static void holdUntilTheClockReaches(ns::TimeInterval due, std::stop_token stop = {});
 
+    // Holds back the answer to every request `which` picks while the returned handle
+    // holds (until its `release`, its end or the server's stop): the request waits on
+    // its thread and its answer is made once it is let go. A test so chooses the order
+    // in which two answers the client has in flight come, instead of meeting one order
+    // by chance. A held request is excused from the driver's settling, as one held by
+    // the clock. The handle ends before the server does.
+    using RequestFilter = std::function<bool(const FakeRequest&)>;
+    class Hold {
+    public:
+        Hold(FakeBookServer& server, int id) : m_server(&server), m_id(id) {}
+        Hold(Hold&& other) noexcept : m_server(std::exchange(other.m_server, nullptr)), m_id(other.m_id) {}
+        Hold& operator=(Hold&&) = delete;
+        ~Hold() { release(); }
+        // Lets the held answers go; later requests it would have picked pass.
+        void release();
+        // How many requests it holds back now.
+        size_t held() const;
+
+    private:
+        FakeBookServer* m_server;
+        int m_id;
+    };
+    [[nodiscard]] Hold hold(RequestFilter which);
+    // Every request to `path`.
+    [[nodiscard]] Hold hold(std::string_view path);
+    // Answers of every fake of the process held back by a test's `hold`.
+    static size_t answersHeldByTest();
+
     // Waits (real time, at most `timeout`: by default only a hang ends it) until `count`
     // requests in all have arrived; for loopback traffic only. True when they did.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout = kHangGuard) const;
@@ -163,6 +191,13 @@ private:
     static std::string normalizedPath(std::string_view path);
     // Records the request and makes its answer: enciphered, its delay waited out.
     FakeAnswer reply(const FakeRequest& request);
+    // A real time each answer waits before it goes, at random up to the milliseconds
+    // FOLVANE_FAKE_JITTER_MS gives (none without it): run so, the suite meets other
+    // orders of the answers a client has in flight at once, and a test that fails only
+    // so reads what one answer decides before that answer surely came.
+    static std::chrono::milliseconds answerJitter();
+    // Returns once no hold picks `request` (or the server stops).
+    void waitWhileHeld(const FakeRequest& request);
 
     std::string m_passPhrase;
     std::atomic<double> m_clockAhead{0};
@@ -175,6 +210,12 @@ private:
     std::map<std::string, Responder> m_routes;
     Responder m_fallback;
     std::vector<FakeRequest> m_requests;
+    struct HeldRequests {
+        RequestFilter which;
+        size_t waiting = 0;
+    };
+    std::map<int, HeldRequests> m_holds;
+    int m_nextHold = 0;
     bool m_stopping = false;
 };
 

@@ -53,6 +53,7 @@ int main(int argc, char** argv)
              (std::string(kAddressSanitizerOptions) + (given && *given ? std::string(":") + given : "")).c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     // The drivers' waits give real time only to requests the fakes do not hold back.
-    render::UIDriver::setRequestsHeldByClock(&test::FakeBookServer::answersHeldByClock);
+    render::UIDriver::setRequestsHeldByClock(
+        [] { return test::FakeBookServer::answersHeldByClock() + test::FakeBookServer::answersHeldByTest(); });
     return RUN_ALL_TESTS();
 }

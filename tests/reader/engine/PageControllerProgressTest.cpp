@@ -160,18 +160,80 @@ TEST_F(PageControllerProgressTest, ConfirmingTheCloudPromptReopensOnTheCloudChap
 
 TEST_F(PageControllerProgressTest, NoPromptForTheChapterInViewOrAnUnknownChapter)
 {
+    // Read once, so that each reopening shows the stored chapter before its walk starts
+    // (a first opening's two orders are cases of CloudPromptOrderTest).
+    open();
+    ASSERT_TRUE(walkEnds());
+    ASSERT_TRUE(settle([&] { return host->pending == 0; }));
+    runUntilIdle();
     for (const std::string& cloud : {catalogue.chapterId(1), catalogue.chapterId(99)}) {
         SCOPED_TRACE(cloud);
         host->hasCloudRecord = true;
         host->cloudChapterId = cloud;
         const int walks = walksEnded;
         open();
+        ASSERT_EQ(*visible(), (ui::IndexPath{0, 0}));
         ASSERT_TRUE(walkEnds(walks + 1));
         ASSERT_TRUE(settle([&] { return host->pending == 0; }));
         runUntilIdle();
         EXPECT_FALSE(driver->findByText(TJPageController::kSyncTitle));
     }
 }
+
+// On a first opening the walk's last volume and the opened chapter's text are in flight
+// together. Each order is chosen by holding one answer until the other has come: the
+// chapter being opened counts as the chapter in view before its page shows.
+struct CloudPromptOrder {
+    const char* name;
+    bool walkFirst;     // else the chapter's text comes first
+    std::int64_t cloud; // the cloud record's chapter (the book has 6; 1 is opened)
+    bool prompts;
+    friend void PrintTo(const CloudPromptOrder& c, std::ostream* os) { *os << c.name; }
+};
+
+class CloudPromptOrderTest : public PageControllerProgressTest,
+                             public ::testing::WithParamInterface<CloudPromptOrder> {};
+
+TEST_P(CloudPromptOrderTest, ComparesWithTheChapterBeingOpened)
+{
+    const auto& c = GetParam();
+    host->hasCloudRecord = true;
+    host->cloudChapterId = catalogue.chapterId(c.cloud);
+    const std::string lastVolume = catalogue.volumeId(2);
+    auto held = c.walkFirst ? server.hold("chapter/get_chapter_info")
+                            : server.hold([lastVolume](const test::FakeRequest& request) {
+                                  return request.path == "chapter/get_updated_chapter_by_division_id" &&
+                                         request.field("division_id") == lastVolume;
+                              });
+    open();
+    if (c.walkFirst) {
+        ASSERT_TRUE(walkEnds());
+        EXPECT_FALSE(visible());
+    } else {
+        ASSERT_TRUE(settle([&] { return host->count("checkChapterContentDone") == 1 && visible(); }));
+        runUntilIdle();
+        EXPECT_EQ(walksEnded, 0);
+    }
+    // The other answer was held until now.
+    ASSERT_EQ(held.held(), 1u);
+    held.release();
+    ASSERT_TRUE(walkEnds());
+    ASSERT_TRUE(settle([&] { return visible() && host->pending == 0; }));
+    runUntilIdle();
+    EXPECT_EQ(*visible(), (ui::IndexPath{0, 0}));
+    EXPECT_EQ(bool(driver->findByText(TJPageController::kSyncTitle)), c.prompts);
+    EXPECT_EQ(host->recordComparisons, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothOrders, CloudPromptOrderTest,
+    ::testing::Values(CloudPromptOrder{"WalkFirstTheChapterBeingOpened", true, 1, false},
+                      CloudPromptOrder{"ChapterFirstTheChapterBeingOpened", false, 1, false},
+                      CloudPromptOrder{"WalkFirstAnotherChapter", true, 4, true},
+                      CloudPromptOrder{"ChapterFirstAnotherChapter", false, 4, true},
+                      CloudPromptOrder{"WalkFirstAnUnknownChapter", true, 99, false},
+                      CloudPromptOrder{"ChapterFirstAnUnknownChapter", false, 99, false}),
+    [](const ::testing::TestParamInfo<CloudPromptOrder>& info) { return std::string(info.param.name); });
 
 TEST_F(PageControllerProgressTest, CountsReachTheVisiblePagesAndMarkersOpenTheComments)
 {
