@@ -199,7 +199,7 @@ bool RunLoop::runOneReady()
             }
         }
         busy.taken = m_busy = task || due;
-        if (busy.taken) ++m_workRun;
+        if (task || (due && !due->changesNothingShown())) ++m_workRun;
     }
     if (task) {
         task();

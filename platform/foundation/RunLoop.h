@@ -69,7 +69,8 @@ public:
     // The loop's thread: `waiter` sleeps for the loop while nothing is ready, until it is
     // replaced (nothing: the loop's own sleep again).
     void setWaiter(std::shared_ptr<RunLoopWaiter> waiter);
-    // How many tasks and timer fires the loop has run, ever (any thread).
+    // How many tasks and timer fires the loop has run, ever, but the fires of timers that
+    // change nothing shown (any thread).
     size_t workRun() const;
 
     bool hasPendingWork() const;

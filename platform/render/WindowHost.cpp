@@ -278,15 +278,21 @@ void WindowHost::wake()
 
 bool WindowHost::wakeIfWanted()
 {
-    if (!m_timer || !m_queue->resting) return false;
+    if (!m_timer) return false;
+    // What reached SDL's own queue (a window event; the wake-ups aside) is taken by a turn
+    // now, resting or not: SDL's wait would return for it at once until then.
+    const Uint32 own = wakeEventType();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, own - 1) || SDL_HasEvents(own + 1, SDL_LASTEVENT)) {
+        m_queue->resting = false;
+        m_timer->setFireDate(ns::now());
+        return true;
+    }
+    if (!m_queue->resting) return false;
     bool sent = !m_queue->waiting.empty();
     {
         std::lock_guard<std::mutex> hold(m_queue->lock);
         sent = sent || !m_queue->arrived.empty();
     }
-    // What reached SDL's own queue (a window event), its wake-ups aside.
-    const Uint32 own = wakeEventType();
-    sent = sent || SDL_HasEvents(SDL_FIRSTEVENT, own - 1) || SDL_HasEvents(own + 1, SDL_LASTEVENT);
     if (!sent && !redrawDue(false)) return false;
     wake();
     return true;

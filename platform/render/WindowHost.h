@@ -125,7 +125,8 @@ private:
     bool redrawDue(bool ownTurn) const;
     void turn(bool ownTurn);
     // The loop's thread while it has nothing ready: a resting timer is due again now
-    // when the display sent something or the window may show something new.
+    // when the display sent something or the window may show something new, and any
+    // timer when a window event waits in SDL's own queue. True when it made a turn due.
     bool wakeIfWanted();
     void wake();
     class Sleeper;

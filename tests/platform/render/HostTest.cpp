@@ -3,6 +3,7 @@
 #include "platform/render/WindowHost.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -273,6 +274,16 @@ TEST_F(WindowHostTest, AStillWindowTakesNoTurnsAndDrawsNothing)
     }
     EXPECT_EQ(turns, 0u) << "the loop ran the host's timer in a still second";
     EXPECT_EQ(host->redrawCount(), drawn) << "a still window drew again";
+
+    // Nor does a timer that changes nothing shown (a probe reading the window) wake a
+    // turn when the loop next goes to sleep.
+    auto look = ns::Timer::scheduledTimer(render::WindowHost::kFrameInterval, ns::Repeats::Yes, [](ns::Timer&) {}, loop);
+    look->setChangesNothingShown(true);
+    clock->advance(render::WindowHost::kFrameInterval);
+    int asked = 0;
+    EXPECT_TRUE(loop->runUntil([&] { return ++asked > 3; }));
+    EXPECT_TRUE(host->resting()) << "the probe's look woke the window";
+    look->invalidate();
 }
 
 // A resting host takes a turn and draws again for whatever may change what shows (an
