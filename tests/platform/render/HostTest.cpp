@@ -133,6 +133,13 @@ protected:
         return {pad, field};
     }
 
+    // Frames of the clock until `host`'s timer rests (a few at most); whether it does.
+    bool rests(render::WindowHost& host)
+    {
+        for (int i = 0; i < 10 && !host.resting(); ++i) advance(render::WindowHost::kFrameInterval);
+        return host.resting();
+    }
+
     // The window as a host's first frame shows it (nothing when no host opens).
     std::shared_ptr<const ui::Image> firstFrame()
     {
@@ -295,11 +302,7 @@ TEST_F(WindowHostTest, ARestingWindowWakesForAnEventAMarkedViewOrTheLoopsWork)
     auto host = render::WindowHost::open(window, "folvane");
     ASSERT_TRUE(host) << SDL_GetError();
     host->start();
-    const auto rest = [&] {
-        for (int i = 0; i < 10 && !host->resting(); ++i) advance(render::WindowHost::kFrameInterval);
-        return host->resting();
-    };
-    ASSERT_TRUE(rest());
+    ASSERT_TRUE(rests(*host));
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -320,7 +323,7 @@ TEST_F(WindowHostTest, ARestingWindowWakesForAnEventAMarkedViewOrTheLoopsWork)
         const int drawn = host->redrawCount();
         c.change();
         EXPECT_TRUE(runUntil([&] { return c.seen() && host->redrawCount() > drawn; })) << c.what;
-        EXPECT_TRUE(rest()) << c.what << ": it rests again";
+        EXPECT_TRUE(rests(*host)) << c.what << ": it rests again";
     }
 }
 
@@ -334,11 +337,7 @@ TEST_F(WindowHostTest, WorkOrAnEventFromAnotherThreadWakesTheSleepingLoop)
     auto host = render::WindowHost::open(window, "folvane");
     ASSERT_TRUE(host) << SDL_GetError();
     host->start();
-    const auto rest = [&] {
-        for (int i = 0; i < 10 && !host->resting(); ++i) advance(render::WindowHost::kFrameInterval);
-        return host->resting();
-    };
-    ASSERT_TRUE(rest());
+    ASSERT_TRUE(rests(*host));
     bool ran = false;
     std::thread poster([&] { loop->post([&] { ran = true; loop->stop(); }); });
     loop->run();
