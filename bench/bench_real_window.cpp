@@ -97,7 +97,7 @@ void BM_RealWindowComposerAccents(benchmark::State& state)
 // meanwhile (it looks for questions every 10 ms otherwise).
 void BM_RealWindowStandingStill(benchmark::State& state)
 {
-    double share = -1;
+    double share = -1, used = 0, before = 0;
     for (auto _ : state) {
         std::string error;
         auto session = realwindow::Session::start(thisBuildsPrograms(), "phone", error);
@@ -112,19 +112,22 @@ void BM_RealWindowStandingStill(benchmark::State& state)
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        const auto before = session->appCpuSeconds();
+        const auto first = session->appCpuSeconds();
         std::this_thread::sleep_for(std::chrono::seconds(30));
-        const auto after = session->appCpuSeconds();
+        const auto last = session->appCpuSeconds();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!before || !after) {
+        if (!first || !last) {
             state.SkipWithError("the app's processor time could not be read");
             return;
         }
-        share = (*after - *before) / seconds * 100;
+        before = *first;
+        used = *last - *first;
+        share = used / seconds * 100;
     }
     state.counters["still_cpu_percent"] = share;
-    std::printf("through a real X display, the window standing still on its first screen for 30 s: %.2f%% of a core\n",
-                share);
+    std::printf("through a real X display, the window standing still on its first screen for 30 s: %.2f%% of a core "
+                "(%.2f s of processor time, after %.2f s to start and settle)\n",
+                share, used, before);
 }
 
 // FOLVANE_REAL_WINDOW_KEYS sets another number of keys (a quicker look).
