@@ -79,6 +79,7 @@ fi
 # caught, naming the target; the same target with its include passes. (A small tree built
 # with the project's own fuzz CMake, so that the database is the one CMake writes.)
 tree=$work/fuzztree
+# shellcheck disable=SC2016 # CMake's own ${...}, not the shell's
 put "$tree/CMakeLists.txt" 'cmake_minimum_required(VERSION 3.25)
 project(planted CXX)
 set(CMAKE_CXX_STANDARD 20)
