@@ -148,6 +148,8 @@ WindowProbe::WindowProbe(std::shared_ptr<ui::Window> window, std::filesystem::pa
 {
     m_timer = ns::Timer::scheduledTimer(kLookInterval, ns::Repeats::Yes, [this](ns::Timer&) { look(); },
                                         ns::RunLoop::main());
+    // Looking reads the window and changes nothing it shows: the window draws nothing for it.
+    m_timer->setChangesNothingShown(true);
 }
 
 WindowProbe::~WindowProbe()
@@ -204,7 +206,14 @@ void WindowProbe::look()
     const auto written = m_folder / "answer.tmp";
     {
         std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out << answer(question);
+        double rest = 0;
+        if (std::sscanf(question.c_str(), "rest %lf", &rest) == 1 && rest > 0 && rest <= 3600) {
+            // The repeating timer has moved its date on already; this one holds.
+            m_timer->setFireDate(ns::now() + rest);
+            out << "ok";
+        } else {
+            out << answer(question);
+        }
     }
     std::filesystem::rename(written, m_folder / "answer", error);
 }

@@ -12,6 +12,7 @@
 //   box             "yes" when a text field or text view is first responder now, else "no"
 //   caret           where that box says its caret stands: "INDEX x y width height x y width height windowWidth windowHeight",
 //                   its UTF-16 index, its bar and the area the box sets its text in, in points
+//   rest SECONDS    "ok", then no look for questions for that long: the window stands still for a measure of what it costs
 // and the answer comes as DIR/answer the same way, from the main loop (so while the
 // window works off a backlog of events the answer waits for the turn). Main queue only.
 //

@@ -327,6 +327,26 @@ std::string Session::appErrors() const
     return readWhole(m_state->root / "app.err");
 }
 
+std::optional<double> Session::appCpuSeconds() const
+{
+    // /proc/PID/stat: the 14th and 15th fields (user and system time, in clock ticks),
+    // counted after the command's closing parenthesis (the command may hold spaces).
+    const std::string stat = readWhole("/proc/" + std::to_string(m_state->app) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) user = std::stoull(field);
+        if (index == 15) {
+            system = std::stoull(field);
+            return double(user + system) / double(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return std::nullopt;
+}
+
 std::string Session::missed() const
 {
     return m_state->missed;

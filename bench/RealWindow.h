@@ -85,6 +85,9 @@ public:
                                          double seconds);
     // What the app printed to its standard error so far (for a failure's message).
     std::string appErrors() const;
+    // The processor time the app has used so far (user and system, all its threads), in
+    // seconds; nothing when it cannot be read.
+    std::optional<double> appCpuSeconds() const;
     // Closes the window as a person does, by its close button: the window manager's
     // request to delete it (WM_DELETE_WINDOW), as a window manager sends it. The app's
     // exit status once it has ended (the wait status of waitpid), or nothing when it has

@@ -5,7 +5,8 @@
 // Each row reports the time from the tap to the window changed under it (target: under
 // 1 s) and whether the box held exactly what was typed (target: yes), beside how long
 // the display took to take the keys. Each row starts its own display, demo server and
-// app (this build's, beside this program) on fresh data.
+// app (this build's, beside this program) on fresh data. Beside them, the share of a core
+// the app uses while its window stands still for 30 s.
 //
 // Then every text box the demo tour types into, on the phone and on the tablet (the
 // tour's script read for them: bench/RealWindow.h, tourBoxes): the app walks the tour's
@@ -18,11 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -89,6 +92,44 @@ void BM_RealWindowComposerAccents(benchmark::State& state)
              [](realwindow::Session& session) { return realwindow::floodComposer(session, 5000); });
 }
 
+// The app standing still on its first screen, its window shown and no input: the share of
+// a core it uses over 30 s (its user and system time, from /proc), the probe resting
+// meanwhile (it looks for questions every 10 ms otherwise).
+void BM_RealWindowStandingStill(benchmark::State& state)
+{
+    double share = -1, used = 0, before = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto session = realwindow::Session::start(thisBuildsPrograms(), "phone", error);
+        if (!session) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        // What the launch set going (the first answers, the first frames) settles first.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        if (session->ask("rest 40").value_or("") != "ok") {
+            state.SkipWithError("the app's probe did not rest");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const auto first = session->appCpuSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        const auto last = session->appCpuSeconds();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!first || !last) {
+            state.SkipWithError("the app's processor time could not be read");
+            return;
+        }
+        before = *first;
+        used = *last - *first;
+        share = used / seconds * 100;
+    }
+    state.counters["still_cpu_percent"] = share;
+    std::printf("through a real X display, the window standing still on its first screen for 30 s: %.2f%% of a core "
+                "(%.2f s of processor time, after %.2f s to start and settle)\n",
+                share, used, before);
+}
+
 // FOLVANE_REAL_WINDOW_KEYS sets another number of keys (a quicker look).
 std::size_t tourBoxKeys()
 {
@@ -128,6 +169,7 @@ void floodTourBox(benchmark::State& state, const realwindow::TourBox& box)
 
 BENCHMARK(BM_RealWindowSearchFlood)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RealWindowComposerAccents)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RealWindowStandingStill)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -115,6 +115,30 @@ void RunLoop::wake()
         m_woken = true;
     }
     m_cv.notify_all();
+    wakeWaiter();
+}
+
+void RunLoop::wakeWaiter()
+{
+    std::shared_ptr<RunLoopWaiter> waiter;
+    {
+        std::lock_guard lock(m_mutex);
+        waiter = m_waiter;
+    }
+    // Outside the lock: the waiter may take locks of its own that its wait holds.
+    if (waiter) waiter->wake();
+}
+
+void RunLoop::setWaiter(std::shared_ptr<RunLoopWaiter> waiter)
+{
+    std::lock_guard lock(m_mutex);
+    m_waiter = std::move(waiter);
+}
+
+size_t RunLoop::workRun() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_workRun;
 }
 
 void RunLoop::post(Task task)
@@ -124,6 +148,7 @@ void RunLoop::post(Task task)
         m_tasks.push_back(std::move(task));
     }
     m_cv.notify_all();
+    wakeWaiter();
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
@@ -137,6 +162,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
         if (std::find(m_timers.begin(), m_timers.end(), timer) == m_timers.end()) m_timers.push_back(timer);
     }
     m_cv.notify_all();
+    wakeWaiter();
 }
 
 bool RunLoop::runOneReady()
@@ -173,6 +199,7 @@ bool RunLoop::runOneReady()
             }
         }
         busy.taken = m_busy = task || due;
+        if (task || (due && !due->changesNothingShown())) ++m_workRun;
     }
     if (task) {
         task();
@@ -203,7 +230,17 @@ void RunLoop::waitForWork(TimeInterval realDeadline)
         }
     }
     if (wait <= 0) return;
-    m_cv.wait_for(lock, std::chrono::duration<double>(std::min(wait, 3600.0)),
+    wait = std::min(wait, 3600.0);
+    if (auto waiter = m_waiter) {
+        // Work that comes after the lock is let go wakes the waiter (post, addTimer, wake
+        // and stop tell it after they change the loop), so none is slept through.
+        lock.unlock();
+        waiter->wait(wait);
+        lock.lock();
+        m_woken = false;
+        return;
+    }
+    m_cv.wait_for(lock, std::chrono::duration<double>(wait),
                   [&] { return !m_tasks.empty() || m_stopped || m_woken; });
     m_woken = false;
 }
@@ -235,6 +272,7 @@ void RunLoop::stop()
         m_stopped = true;
     }
     m_cv.notify_all();
+    wakeWaiter();
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, TimeInterval timeout)

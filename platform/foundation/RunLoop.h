@@ -19,6 +19,22 @@ namespace ns {
 
 class Timer;
 
+// What a loop's thread does while the loop has nothing ready. Without one the loop sleeps
+// on its own condition until work comes or its next timer is due; a window host puts one
+// in place that sleeps on the display instead, so that the display's events wake the loop
+// as its work does.
+class RunLoopWaiter {
+public:
+    virtual ~RunLoopWaiter() = default;
+    // The loop's thread, nothing ready: returns when woken, when the waiter has work of
+    // its own, or after `seconds` (the time to the loop's next due timer, or the caller's
+    // bound when none is due sooner; always above 0).
+    virtual void wait(TimeInterval seconds) = 0;
+    // Any thread: the loop has work (a post, a timer added or moved, a stop): a wait under
+    // way, or the next one, returns soon.
+    virtual void wake() = 0;
+};
+
 class RunLoop : public std::enable_shared_from_this<RunLoop> {
 public:
     using Task = std::function<void()>;
@@ -50,6 +66,13 @@ public:
     // number of tasks and timer fires it ran.
     size_t runUntilIdle();
 
+    // The loop's thread: `waiter` sleeps for the loop while nothing is ready, until it is
+    // replaced (nothing: the loop's own sleep again).
+    void setWaiter(std::shared_ptr<RunLoopWaiter> waiter);
+    // How many tasks and timer fires the loop has run, ever, but the fires of timers that
+    // change nothing shown (any thread).
+    size_t workRun() const;
+
     bool hasPendingWork() const;
     size_t timerCount() const;
     // Whether a loop other than the main one, run by a thread (a RunLoopThread), has
@@ -65,6 +88,8 @@ private:
     void waitForWork(TimeInterval realDeadline);
     bool hasPendingWorkLocked() const;
     void wake();
+    // Tells the waiter, if there is one, that work came.
+    void wakeWaiter();
     void bindToCurrentThread();
 
     mutable std::mutex m_mutex;
@@ -77,6 +102,8 @@ private:
     // busyElsewhere).
     bool m_threaded = false;
     bool m_busy = false;
+    std::shared_ptr<RunLoopWaiter> m_waiter;
+    size_t m_workRun = 0;
 };
 
 // A thread that runs a run loop of its own until the object goes away.

@@ -93,4 +93,16 @@ void Timer::setFireDate(TimeInterval date)
     if (auto loop = m_loop.lock()) loop->wake();
 }
 
+void Timer::setChangesNothingShown(bool quiet)
+{
+    std::lock_guard lock(m_mutex);
+    m_changesNothingShown = quiet;
+}
+
+bool Timer::changesNothingShown() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_changesNothingShown;
+}
+
 } // namespace ns

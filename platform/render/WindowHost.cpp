@@ -17,9 +17,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -87,6 +89,55 @@ struct WindowHost::Queue {
     std::mutex lock;
     std::deque<SDL_Event> arrived; // under the lock
     std::deque<SDL_Event> waiting; // main thread
+    // Where an arrival wakes a resting host: its loop and itself (under the lock).
+    std::shared_ptr<ns::RunLoop> loop;
+    std::weak_ptr<WindowHost> host;
+    // The host's timer rests (set and cleared on the main thread), and an arrival has
+    // posted its wake-up that has yet to run (any thread).
+    std::atomic<bool> resting{false};
+    std::atomic<bool> wakePosted{false};
+};
+
+namespace {
+// The event with which work for the loop wakes SDL's wait: SDL's own queue holds it until
+// the wait takes it, so a wake that comes before the wait is not slept through.
+Uint32 wakeEventType()
+{
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+} // namespace
+
+// Sleeps for the host's run loop in SDL's wait for the display's next event, bounded by
+// the loop's next due timer; the loop's work wakes it with an event of the host's own.
+class WindowHost::Sleeper : public ns::RunLoopWaiter {
+public:
+    explicit Sleeper(std::weak_ptr<WindowHost> host) : m_host(std::move(host)) {}
+
+    void wait(ns::TimeInterval seconds) override
+    {
+        if (auto host = m_host.lock(); host && host->wakeIfWanted()) return;
+        // SDL counts whole milliseconds: rounded up, so that the timer is due when it returns.
+        const double ms = std::clamp(std::ceil(seconds * 1000), 1.0, double(std::numeric_limits<int>::max()));
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        // The wake-ups have served; the next wake pushes one again. Work that came before
+        // the flag clears was in the loop before its wake, and the loop looks for it now.
+        SDL_FlushEvent(wakeEventType());
+        m_pending = false;
+        if (auto host = m_host.lock()) host->wakeIfWanted();
+    }
+
+    void wake() override
+    {
+        if (m_pending.exchange(true)) return;
+        SDL_Event event{};
+        event.type = wakeEventType();
+        if (SDL_PushEvent(&event) != 1) m_pending = false;
+    }
+
+private:
+    std::weak_ptr<WindowHost> m_host;
+    std::atomic<bool> m_pending{false};
 };
 
 namespace {
@@ -95,10 +146,6 @@ void releaseEvent(const SDL_Event& event)
 {
     if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
 }
-
-// Without events, animations or views asking, the picture is still refreshed about
-// four times a second so changes made elsewhere (a request's answer) show up.
-constexpr int kIdleRedrawTicks = 15;
 } // namespace
 
 bool WindowHost::displayAvailable()
@@ -185,37 +232,111 @@ void WindowHost::start(std::shared_ptr<ns::RunLoop> loop)
 {
     stop();
     std::weak_ptr<WindowHost> weak = weak_from_this();
+    m_loop = loop ? std::move(loop) : ns::RunLoop::main();
+    m_workSeen = m_loop->workRun();
     m_timer = ns::Timer::scheduledTimer(
         kFrameInterval, ns::Repeats::Yes,
         [weak](ns::Timer&) {
-            if (auto host = weak.lock()) host->pump();
+            if (auto host = weak.lock()) host->turn(true);
         },
-        loop ? std::move(loop) : ns::RunLoop::main());
+        m_loop);
+    {
+        std::lock_guard<std::mutex> hold(m_queue->lock);
+        m_queue->loop = m_loop;
+        m_queue->host = weak;
+    }
+    m_queue->wakePosted = false;
+    m_sleeper = std::make_shared<Sleeper>(weak);
+    m_loop->setWaiter(m_sleeper);
 }
 
 void WindowHost::stop()
 {
     if (m_timer) m_timer->invalidate();
     m_timer.reset();
+    m_queue->resting = false;
+    {
+        std::lock_guard<std::mutex> hold(m_queue->lock);
+        m_queue->loop.reset();
+    }
+    if (m_loop && m_sleeper) m_loop->setWaiter(nullptr);
+    m_sleeper.reset();
+    m_loop.reset();
+}
+
+bool WindowHost::resting() const
+{
+    return m_queue->resting;
+}
+
+void WindowHost::wake()
+{
+    if (!m_timer || !m_queue->resting) return;
+    m_queue->resting = false;
+    m_timer->setFireDate(ns::now());
+}
+
+bool WindowHost::wakeIfWanted()
+{
+    if (!m_timer) return false;
+    // What reached SDL's own queue (a window event; the wake-ups aside) is taken by a turn
+    // now, resting or not: SDL's wait would return for it at once until then.
+    const Uint32 own = wakeEventType();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, own - 1) || SDL_HasEvents(own + 1, SDL_LASTEVENT)) {
+        m_queue->resting = false;
+        m_timer->setFireDate(ns::now());
+        return true;
+    }
+    if (!m_queue->resting) return false;
+    bool sent = !m_queue->waiting.empty();
+    {
+        std::lock_guard<std::mutex> hold(m_queue->lock);
+        sent = sent || !m_queue->arrived.empty();
+    }
+    if (!sent && !redrawDue(false)) return false;
+    wake();
+    return true;
 }
 
 int WindowHost::takeEvent(void* queue, SDL_Event* event)
 {
-    // A window event goes on into SDL's own queue (taken from there in its turn): the
+    // The host's wake-up goes into SDL's own queue, where SDL's wait must find it, and so
+    // does the mark SDL's wait leaves at the end of what it read (SDL passes over it).
+    if (event->type == wakeEventType() || event->type == SDL_POLLSENTINEL) return 1;
+    // A window event goes on into SDL's own queue too (taken from there in its turn): the
     // renderer learns a new size of the window only from events that pass the filter,
     // and a renderer that did not would draw a resized window at its old size.
-    if (event->type == SDL_WINDOWEVENT) return 1;
+    const bool window = event->type == SDL_WINDOWEVENT;
     auto& taken = *static_cast<Queue*>(queue);
-    std::lock_guard<std::mutex> hold(taken.lock);
-    taken.arrived.push_back(*event);
-    return 0; // never into SDL's own queue
+    std::shared_ptr<ns::RunLoop> loop;
+    std::weak_ptr<WindowHost> host;
+    {
+        std::lock_guard<std::mutex> hold(taken.lock);
+        if (!window) taken.arrived.push_back(*event);
+        // A resting host is woken for what came, once until that wake-up has run.
+        if (taken.loop && taken.resting && !taken.wakePosted.exchange(true)) {
+            loop = taken.loop;
+            host = taken.host;
+        }
+    }
+    if (loop)
+        loop->post([host] {
+            if (auto woken = host.lock()) {
+                woken->m_queue->wakePosted = false;
+                woken->wake();
+            }
+        });
+    return window ? 1 : 0; // nothing else into SDL's own queue
 }
 
 void WindowHost::takeArrivals()
 {
-    // What reached SDL's own queue before the filter was set comes first.
+    // What reached SDL's own queue before the filter was set comes first. The wake-ups
+    // stay there for SDL's wait, which takes them.
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    const Uint32 own = wakeEventType();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, own - 1) == 1 ||
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, own + 1, SDL_LASTEVENT) == 1)
         m_queue->waiting.push_back(event);
     std::lock_guard<std::mutex> hold(m_queue->lock);
     m_queue->waiting.insert(m_queue->waiting.end(), m_queue->arrived.begin(), m_queue->arrived.end());
@@ -223,6 +344,11 @@ void WindowHost::takeArrivals()
 }
 
 void WindowHost::pump()
+{
+    turn(false);
+}
+
+void WindowHost::turn(bool ownTurn)
 {
     // Keep this object alive while a handler (the close handler) lets go of it.
     auto self = shared_from_this();
@@ -234,27 +360,39 @@ void WindowHost::pump()
     SDL_PumpEvents();
     takeArrivals();
     auto& waiting = m_queue->waiting;
-    for (int handled = 0; !m_closed && handled < kMostEventsPerFrame && !waiting.empty(); ++handled) {
+    int handled = 0;
+    for (; !m_closed && handled < kMostEventsPerFrame && !waiting.empty(); ++handled) {
         const SDL_Event event = waiting.front();
         waiting.pop_front();
         handleEvent(event);
         releaseEvent(event);
         ++m_eventsHandled;
-        if (ns::now() - start >= kEventTimePerFrame) break;
+        if (ns::now() - start >= kEventTimePerFrame) {
+            ++handled;
+            break;
+        }
     }
-    const ns::TimeInterval handled = ns::now();
-    m_lastTurn = {handled - start, 0};
-    if (!m_closed && redrawDue()) {
+    const ns::TimeInterval handledAt = ns::now();
+    m_lastTurn = {handledAt - start, 0};
+    const bool draws = !m_closed && redrawDue(ownTurn);
+    if (draws) {
         redraw();
-        m_lastTurn.drawing = ns::now() - handled;
+        m_lastTurn.drawing = ns::now() - handledAt;
+    }
+    if (m_loop) m_workSeen = m_loop->workRun();
+    // Nothing came and nothing changed: the timer rests until something does (an event,
+    // work the loop runs, a view marked), and the loop sleeps meanwhile.
+    if (m_timer && !m_closed && !draws && handled == 0 && waiting.empty()) {
+        m_queue->resting = true;
+        m_timer->setFireDate(ns::Timer::distantFuture);
     }
 }
 
-bool WindowHost::redrawDue()
+bool WindowHost::redrawDue(bool ownTurn) const
 {
-    bool due = m_dirty || ++m_idleTicks >= kIdleRedrawTicks || ui::Animator::shared().animatingViewCount() > 0 ||
-               Renderer::treeNeedsDisplay(*m_window);
-    return due;
+    size_t ran = m_loop ? m_loop->workRun() - m_workSeen : 0;
+    if (ownTurn && ran > 0) --ran;
+    return m_dirty || ran > 0 || ui::Animator::shared().animatingViewCount() > 0 || Renderer::treeNeedsDisplay(*m_window);
 }
 
 WindowHost::Fit WindowHost::fitScreen(ui::Size screen, ui::Size drawable)
@@ -410,7 +548,6 @@ void WindowHost::handleEvent(const SDL_Event& event)
 void WindowHost::redraw()
 {
     m_dirty = false;
-    m_idleTicks = 0;
     if (!m_renderer) return;
     // The whole screen scaled to fit the window, its shape kept, drawn at the window's
     // own pixel density (not the phone's 2x) and shown 1:1, with a plain margin around.

@@ -4,7 +4,10 @@
 // up as a touch through the window's touch entry points), typed text goes to the first
 // responder as the soft keyboard would type it, Return and Backspace are the
 // keyboard's return and delete keys. Events are taken and the picture redrawn from a
-// repeating ~16 ms timer on the main run loop, so the app's own loop drives it. Every
+// repeating ~16 ms timer on the main run loop, so the app's own loop drives it; while
+// a window stands still the timer rests and the loop sleeps in SDL's wait for the
+// display's next event (or its own next timer, or work posted to it), and a turn comes
+// again when an event arrives or anything changes what the window shows. Every
 // event SDL reads from the display goes straight into the host's own queue, unbounded
 // (SDL's holds 65,535 and drops the rest), so nothing typed is lost however much comes;
 // a turn takes in all the display has sent, then hands over in order what a frame's
@@ -60,13 +63,17 @@ public:
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    // Polls and redraws from a repeating timer on `loop` (the main loop when empty).
+    // Polls and redraws from a repeating timer on `loop` (the main loop when empty), and
+    // sleeps for the loop on the display while nothing is ready.
     void start(std::shared_ptr<ns::RunLoop> loop = nullptr);
     void stop();
     // One turn of the timer: everything the display has sent is taken into the host's
     // queue, a frame's worth of the queue is handed to the window (the rest waits for
-    // the next turn), then a redraw when one is due.
+    // the next turn), then a redraw when one is due. A turn that finds nothing to do
+    // rests the timer until something comes.
     void pump();
+    // Whether the timer rests: the window stood still at its last turn.
+    bool resting() const;
     // One SDL event, translated for the window.
     void handleEvent(const SDL_Event& event);
     // Draws the window now.
@@ -111,7 +118,18 @@ private:
     // window may have been resized): false for a place on the margin, which is clamped
     // to the picture's nearest edge.
     bool toPoints(int x, int y, double& px, double& py) const;
-    bool redrawDue();
+    // Whether the window may show something new: handled events, a view marked for
+    // display, an animation, or work the loop ran since the last turn (a request's
+    // answer, a timer of the app's) that may have changed a view. `ownTurn`: the
+    // loop's count includes the turn's own timer.
+    bool redrawDue(bool ownTurn) const;
+    void turn(bool ownTurn);
+    // The loop's thread while it has nothing ready: a resting timer is due again now
+    // when the display sent something or the window may show something new, and any
+    // timer when a window event waits in SDL's own queue. True when it made a turn due.
+    bool wakeIfWanted();
+    void wake();
+    class Sleeper;
 
     // What the window is drawn into, kept between frames.
     struct Canvas {
@@ -148,7 +166,10 @@ private:
     bool m_mouseDown = false;
     ui::Point m_lastTouch;
     bool m_dirty = true;
-    int m_idleTicks = 0;
+    std::shared_ptr<ns::RunLoop> m_loop;
+    std::shared_ptr<Sleeper> m_sleeper;
+    // The loop's count of work run at the end of the last turn.
+    size_t m_workSeen = 0;
     int m_redraws = 0;
     long m_eventsHandled = 0;
     TurnTimes m_lastTurn;

@@ -9,9 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace ns;
 
@@ -144,6 +147,92 @@ TEST_F(RunLoopTest, TimerOnAThreadOfItsOwn)
     EXPECT_TRUE(loop->runUntil([&] { return ticks == 2; }, test::kHangGuardSeconds));
     EXPECT_TRUE(onThatThread);
     timer->invalidate();
+}
+
+// Sleeps for the loop in place of its own sleep: records what it is asked to wait, runs
+// `onWait` (on the loop's thread), then waits until woken or the hang guard passes.
+class RecordingWaiter : public RunLoopWaiter {
+public:
+    void wait(TimeInterval seconds) override
+    {
+        waits.push_back(seconds);
+        if (onWait) onWait();
+        std::unique_lock lock(m_mutex);
+        if (!m_cv.wait_for(lock, test::kHangGuard, [&] { return m_woken; })) sleptThrough = true;
+        m_woken = false;
+    }
+    void wake() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_woken = true;
+        }
+        m_cv.notify_all();
+    }
+
+    std::vector<TimeInterval> waits;
+    std::function<void()> onWait;
+    bool sleptThrough = false;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_woken = false;
+};
+
+// A loop with a waiter hands it its sleep: the time to its next due timer (with the real
+// clock; the run's own bound of an hour when nothing is due sooner), never a sleep while
+// work is ready; and work posted from another thread, or the loop's stop, wakes it.
+TEST_F(RunLoopTest, AWaiterSleepsUntilTheNextTimerOrTheWorkThatComes)
+{
+    ns::setClock(std::make_shared<ns::SystemClock>());
+    struct Case {
+        const char* what;
+        TimeInterval timer; // 0: none
+        bool paused;
+        TimeInterval asked;
+    };
+    const Case cases[] = {
+        {"nothing due", 0, false, 3600},
+        {"a timer in 1000 s", 1000, false, 1000},
+        {"a timer paused", 10, true, 3600},
+    };
+    for (const auto& c : cases) {
+        auto waiter = std::make_shared<RecordingWaiter>();
+        loop->setWaiter(waiter);
+        std::shared_ptr<Timer> timer;
+        if (c.timer > 0) timer = Timer::scheduledTimer(c.timer, Repeats::No, [](Timer&) {});
+        if (c.paused) timer->setFireDate(Timer::distantFuture);
+        waiter->onWait = [&] { loop->stop(); };
+        loop->run();
+        ASSERT_EQ(waiter->waits.size(), 1u) << c.what;
+        // Only the moments between the timer's making and the wait lie between the two.
+        EXPECT_LE(waiter->waits[0], c.asked) << c.what;
+        EXPECT_GT(waiter->waits[0], c.asked - 60) << c.what;
+        EXPECT_FALSE(waiter->sleptThrough) << c.what << ": the stop woke it";
+        if (timer) timer->invalidate();
+    }
+    ns::setClock(clock);
+
+    // Work from another thread, while the waiter sleeps or just before: it runs.
+    auto waiter = std::make_shared<RecordingWaiter>();
+    loop->setWaiter(waiter);
+    bool ran = false;
+    std::thread poster;
+    waiter->onWait = [&] {
+        if (!poster.joinable()) poster = std::thread([&] { loop->post([&] { ran = true; loop->stop(); }); });
+    };
+    loop->run();
+    poster.join();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(waiter->sleptThrough) << "the post woke the waiter";
+
+    // Work ready before the loop runs is run with no sleep.
+    waiter->waits.clear();
+    loop->post([&] { loop->stop(); });
+    loop->run();
+    EXPECT_TRUE(waiter->waits.empty());
+    loop->setWaiter(nullptr);
 }
 
 // A thread whose loop has not started running yet still ends when it goes away (many

@@ -3,6 +3,7 @@
 #include "platform/render/WindowHost.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +131,13 @@ protected:
         auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
         root->addSubview(field);
         return {pad, field};
+    }
+
+    // Frames of the clock until `host`'s timer rests (a few at most); whether it does.
+    bool rests(render::WindowHost& host)
+    {
+        for (int i = 0; i < 10 && !host.resting(); ++i) advance(render::WindowHost::kFrameInterval);
+        return host.resting();
     }
 
     // The window as a host's first frame shows it (nothing when no host opens).
@@ -252,6 +261,108 @@ TEST_F(WindowHostTest, AFloodOfKeysIsHandedOverAFrameAtATimeAndATapBehindItIsAns
     std::string typed;
     for (int i = 0; i < kKeys; ++i) typed += i % 2 ? "k" : "字";
     EXPECT_EQ(field->text, typed);
+}
+
+// A window standing still costs nothing: once its first frame is drawn, a second of
+// frames goes by with no turn of the host's timer and no drawing.
+TEST_F(WindowHostTest, AStillWindowTakesNoTurnsAndDrawsNothing)
+{
+    padAndField();
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    host->start();
+    for (int i = 0; i < 3; ++i) advance(render::WindowHost::kFrameInterval);
+    const int drawn = host->redrawCount();
+    EXPECT_GE(drawn, 1) << "the first frame";
+    size_t turns = 0;
+    for (int i = 0; i < 60; ++i) {
+        clock->advance(render::WindowHost::kFrameInterval);
+        turns += loop->runUntilIdle();
+    }
+    EXPECT_EQ(turns, 0u) << "the loop ran the host's timer in a still second";
+    EXPECT_EQ(host->redrawCount(), drawn) << "a still window drew again";
+
+    // Nor does a timer that changes nothing shown (a probe reading the window) wake a
+    // turn when the loop next goes to sleep.
+    auto look = ns::Timer::scheduledTimer(render::WindowHost::kFrameInterval, ns::Repeats::Yes, [](ns::Timer&) {}, loop);
+    look->setChangesNothingShown(true);
+    clock->advance(render::WindowHost::kFrameInterval);
+    int asked = 0;
+    EXPECT_TRUE(loop->runUntil([&] { return ++asked > 3; }));
+    EXPECT_TRUE(host->resting()) << "the probe's look woke the window";
+    look->invalidate();
+}
+
+// A resting host takes a turn and draws again for whatever may change what shows (an
+// event from the display, a view marked for display, work the loop ran), each through
+// the loop as the app runs it, then rests again.
+TEST_F(WindowHostTest, ARestingWindowWakesForAnEventAMarkedViewOrTheLoopsWork)
+{
+    auto [pad, field] = padAndField();
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    host->start();
+    ASSERT_TRUE(rests(*host));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> seen;
+    };
+    const Case cases[] = {
+        {"a tap",
+         [&] {
+             for (auto e : {mouse(SDL_MOUSEBUTTONDOWN, 10, 20), mouse(SDL_MOUSEBUTTONUP, 10, 20)})
+                 ASSERT_GE(SDL_PushEvent(&e), 0);
+         },
+         [&] { return pad->events.size() == 2; }},
+        {"a view marked for display", [&] { field->setNeedsDisplay(); }, [] { return true; }},
+        {"work the loop ran", [&] { loop->post([&] { pad->setFrame({0, 0, 100, 100}); }); },
+         [&] { return pad->frame().width() == 100; }},
+    };
+    for (const auto& c : cases) {
+        const int drawn = host->redrawCount();
+        c.change();
+        EXPECT_TRUE(runUntil([&] { return c.seen() && host->redrawCount() > drawn; })) << c.what;
+        EXPECT_TRUE(rests(*host)) << c.what << ": it rests again";
+    }
+}
+
+// While the window rests the loop sleeps in SDL's wait for as long as nothing is due (an
+// hour here: the manual clock stands still). Work posted from another thread (a reader's
+// timer handing its UI work to the main queue) wakes it, and so does an event the
+// display sends from another thread.
+TEST_F(WindowHostTest, WorkOrAnEventFromAnotherThreadWakesTheSleepingLoop)
+{
+    padAndField();
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    host->start();
+    ASSERT_TRUE(rests(*host));
+    bool ran = false;
+    std::thread poster([&] { loop->post([&] { ran = true; loop->stop(); }); });
+    loop->run();
+    poster.join();
+    EXPECT_TRUE(ran);
+    // What the work did is drawn (by hand here: the loop's next wait would wake a turn
+    // for it, whose timer the manual clock never brings); the window rests on.
+    const int drawn = host->redrawCount();
+    host->pump();
+    EXPECT_GT(host->redrawCount(), drawn);
+    ASSERT_TRUE(host->resting());
+
+    int closes = 0;
+    host->setCloseHandler([&] {
+        ++closes;
+        loop->stop();
+    });
+    std::thread closer([] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    loop->run();
+    closer.join();
+    EXPECT_EQ(closes, 1);
 }
 
 // The host draws every frame into the one canvas it keeps: each shows the window as it
