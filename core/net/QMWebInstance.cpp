@@ -116,12 +116,14 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
 QMLoginTokenTrial::Ask QMWebInstance::trialAsk()
 {
     kMainQueue.check();
-    return [weak = weak_from_this()](std::function<void()> answered) {
+    return [weak = weak_from_this()](QMOnce<void()> answered) {
         const auto self = weak.lock();
-        if (!self) return answered();
+        if (!self) return std::move(answered)();
+        // Exactly one of the two blocks runs.
+        auto told = std::move(answered).share();
         self->asynReadQuietlyWithDict(
-            json::object(), QMServerPaths::tokenTrialRead(), [answered](const json&) { answered(); },
-            [answered](const QMRequestFailure&) { answered(); });
+            json::object(), QMServerPaths::tokenTrialRead(), [told](const json&) { told(); },
+            [told](const QMRequestFailure&) { told(); });
     };
 }
 
