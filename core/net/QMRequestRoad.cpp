@@ -23,6 +23,7 @@ QMRequestRoad::QMRequestRoad(std::shared_ptr<net::HTTPClient> http, QMLoginToken
 std::shared_ptr<net::HTTPTask> QMRequestRoad::send(std::shared_ptr<net::HTTPClient> http, QMLoginTokenTrial::Ask ask,
                                                    Request request, Delivery delivery)
 {
+    kMainQueue.check();
     return start(std::move(http), std::move(ask), std::move(request), std::move(delivery))->task();
 }
 
@@ -52,6 +53,7 @@ bool QMRequestRoad::listens() const
 
 std::string QMRequestRoad::loginToken(const std::optional<std::string>& carry) const
 {
+    kMainQueue.check();
     if (carry) return *carry;
     if (m_request.madeWith) return *m_request.madeWith;
     return QMSafeString(QMUserBase::shareInstance()->login_token);

@@ -129,7 +129,8 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
         asked.form = form;
         asked.lost = lost == Lost::ReadBack ? QMRequestRoad::Lost::ReadBack : QMRequestRoad::Lost::CallerTells;
         asked.madeWith = madeWith;
-        onMain([client, road, asked = std::move(asked), delivery = delivered(subscriber, request, filter, wholeEnvelope)] {
+        onMain([client, road, asked = std::move(asked),
+                delivery = delivered(subscriber, request, filter, wholeEnvelope)] {
             *road = QMRequestRoad::start(client, QMWebInstance::shareInstance()->trialAsk(), asked, delivery);
         });
         // NOTE: a change under way goes on when nobody hears it any more: cancelled, its
@@ -163,7 +164,9 @@ QMRequestRoad::Delivery TJRequestManager::delivered(const sig::Signal<json>::Sub
         answerEnvelope(subscriber, filter, wholeEnvelope, sentToken, envelope);
     };
     // A transport failure shows nothing here: the subscriber tells it.
-    delivery.transportError = [subscriber](const net::HTTPError& error) { subscriber->sendError(transportError(error)); };
+    delivery.transportError = [subscriber](const net::HTTPError& error) {
+        subscriber->sendError(transportError(error));
+    };
     delivery.changeMade = [subscriber, wholeEnvelope](const json& state) {
         const json success = {{"code", std::string(kResultCodeSuccess)}, {"tip", ""}, {"data", state}};
         subscriber->sendNext(wholeEnvelope ? success : state);

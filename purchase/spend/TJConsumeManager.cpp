@@ -273,7 +273,8 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              // NOTE: an item that names no book, or no shelf, would store a row that is
              // no book's; the stored row stays and the caller keeps the book it had.
              if (rebuilt) TJConsumeManager::storeBoughtBook(*rebuilt, item);
-             for (auto& caller : ended(bookId, *started)) caller.first(rebuilt ? rebuilt : book, after - before, listed);
+             for (auto& caller : ended(bookId, *started))
+                 caller.first(rebuilt ? rebuilt : book, after - before, listed);
          },
          [bookId, started](const QMRequestFailure& failure) { failAll(bookId, *started, failure); });
 }
