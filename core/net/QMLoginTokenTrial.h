@@ -42,21 +42,21 @@ public:
 
         Go() = default;
         template <class S, class F>
-        Go(S&& send, F&& fail, const std::source_location& made = std::source_location::current())
+        Go(S&& send, F&& fail, const QMSourcePlace& made = QMSourcePlace::here())
             : m_ends(std::forward<S>(send), std::forward<F>(fail), made)
         {
         }
         // Sends the request. `carry`: the token it carries in place of the one it was
         // made with (and of a caller's own); nothing: as it was made.
         void send(const std::optional<std::string>& carry,
-                  const std::source_location& at = std::source_location::current())
+                  const QMSourcePlace& at = QMSourcePlace::here())
         {
             m_ends.first(carry, at);
         }
         // Ends it unsent, as a network failure (unsentFailure): a read that tells each
         // reader his own has no token the server takes to carry (the held one refused
         // while the trial of the new one is not settled).
-        void fail(const QMRequestFailure& failure, const std::source_location& at = std::source_location::current())
+        void fail(const QMRequestFailure& failure, const QMSourcePlace& at = QMSourcePlace::here())
         {
             m_ends.second(failure, at);
         }

@@ -74,23 +74,23 @@ std::vector<std::string_view> membersNamed(std::string_view list)
 
 } // namespace
 
-QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, const std::source_location& made)
+QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, const QMSourcePlace& made)
     : Blocks(done, std::move(failed), done, made)
 {
 }
 
-QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, Done late, const std::source_location& made)
+QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, Done late, const QMSourcePlace& made)
     : m_end(std::move(done), std::move(failed), made)
     , m_late(std::move(late))
 {
 }
 
-void QMStateChange::Blocks::done(const json& data, const std::source_location& at)
+void QMStateChange::Blocks::done(const json& data, const QMSourcePlace& at)
 {
     m_end.first(data, at);
 }
 
-void QMStateChange::Blocks::failed(const QMRequestFailure& failure, const std::source_location& at)
+void QMStateChange::Blocks::failed(const QMRequestFailure& failure, const QMSourcePlace& at)
 {
     m_end.second(failure, at);
 }

@@ -64,18 +64,18 @@ public:
         Blocks() = default;
         // The change found made later is told to `done` as well.
         Blocks(Done done, QMRequestFailure::Block failed,
-               const std::source_location& made = std::source_location::current());
+               const QMSourcePlace& made = QMSourcePlace::here());
         Blocks(Done done, QMRequestFailure::Block failed, Done late,
-               const std::source_location& made = std::source_location::current());
+               const QMSourcePlace& made = QMSourcePlace::here());
 
         // The server's answer, or, when the answer was lost, the state the check read.
-        void done(const nlohmann::json& data, const std::source_location& at = std::source_location::current());
+        void done(const nlohmann::json& data, const QMSourcePlace& at = QMSourcePlace::here());
         // The server refused, the request never reached it, or the check says the
         // change was not made; or nobody can tell yet (the failure's outcome not known,
         // the reader told so), and when the state read once a late request would have
         // arrived shows the change made, `doneLate` follows.
         void failed(const QMRequestFailure& failure,
-                    const std::source_location& at = std::source_location::current());
+                    const QMSourcePlace& at = QMSourcePlace::here());
         // The change whose failure was told as not known was found made later.
         void doneLate(const nlohmann::json& state) const;
         bool hearsLate() const { return bool(m_late); }

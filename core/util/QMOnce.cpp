@@ -27,7 +27,7 @@ std::atomic<std::size_t>& faults()
 
 } // namespace
 
-void QMOnceFaults::report(Fault fault, const std::source_location& where)
+void QMOnceFaults::report(Fault fault, const QMSourcePlace& where)
 {
     ++faults();
     Handler told;
@@ -52,7 +52,7 @@ std::size_t QMOnceFaults::count()
     return faults();
 }
 
-std::string QMOnceFaults::describe(Fault fault, const std::source_location& where)
+std::string QMOnceFaults::describe(Fault fault, const QMSourcePlace& where)
 {
     const std::string place = std::string(where.file_name()) + ":" + std::to_string(where.line()) + " in " +
                               where.function_name();

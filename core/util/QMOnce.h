@@ -16,10 +16,34 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <type_traits>
 #include <utility>
+
+// A place in the sources, as a default argument takes its caller's (the standard's
+// source_location is not there with every compiler the project builds with).
+class QMSourcePlace {
+public:
+    static constexpr QMSourcePlace here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                        const char* function = __builtin_FUNCTION())
+    {
+        return QMSourcePlace(file, line, function);
+    }
+    constexpr const char* file_name() const { return m_file; }
+    constexpr unsigned line() const { return m_line; }
+    constexpr const char* function_name() const { return m_function; }
+
+private:
+    constexpr QMSourcePlace(const char* file, unsigned line, const char* function)
+        : m_file(file)
+        , m_line(line)
+        , m_function(function)
+    {
+    }
+    const char* m_file;
+    unsigned m_line;
+    const char* m_function;
+};
 
 // Where faults of onces go: counted, and told to the handler (a test fails at the
 // place), or printed to standard error when none is set. Thread-safe.
@@ -29,15 +53,15 @@ public:
         Dropped,  // destroyed without having run; `where`: the place it was made
         RunTwice, // run after it ran or was moved away; `where`: the place of that run
     };
-    using Handler = std::function<void(Fault fault, const std::source_location& where)>;
+    using Handler = std::function<void(Fault fault, const QMSourcePlace& where)>;
 
-    static void report(Fault fault, const std::source_location& where);
+    static void report(Fault fault, const QMSourcePlace& where);
     // Sets the handler (null: print); gives the one it replaces.
     static Handler setHandler(Handler handler);
     // Every fault reported since the process started.
     static std::size_t count();
     // "dropped without running (made at FILE:LINE in FUNCTION)" and the like.
-    static std::string describe(Fault fault, const std::source_location& where);
+    static std::string describe(Fault fault, const QMSourcePlace& where);
 };
 
 namespace qmonce_detail {
@@ -71,7 +95,7 @@ std::unique_ptr<Callable<Args...>> hold(F&& f)
 // Whether a once is armed, has run or was moved away, and where it was made.
 class Mark {
 public:
-    explicit Mark(bool armed, const std::source_location& made)
+    explicit Mark(bool armed, const QMSourcePlace& made)
         : m_state(armed ? State::Armed : State::Empty)
         , m_made(made)
     {
@@ -94,7 +118,7 @@ public:
     ~Mark() { dropIfArmed(); }
 
     // True, and marked run, when it may run now; a run again is reported at `at`.
-    bool begin(const std::source_location& at)
+    bool begin(const QMSourcePlace& at)
     {
         if (m_state == State::Armed) {
             m_state = State::Ran;
@@ -114,7 +138,7 @@ private:
     }
     enum class State : unsigned char { Empty, Armed, Ran, Moved };
     State m_state;
-    std::source_location m_made;
+    QMSourcePlace m_made;
 };
 
 } // namespace qmonce_detail
@@ -128,7 +152,7 @@ template <class... Args>
 class QMOnce<void(Args...)> {
 public:
     QMOnce() noexcept
-        : m_mark(false, std::source_location::current())
+        : m_mark(false, QMSourcePlace::here())
     {
     }
     QMOnce(std::nullptr_t) noexcept
@@ -137,7 +161,7 @@ public:
     }
     template <class F>
         requires(!std::is_same_v<std::decay_t<F>, QMOnce> && std::is_invocable_v<std::decay_t<F>&, Args...>)
-    QMOnce(F&& f, const std::source_location& made = std::source_location::current())
+    QMOnce(F&& f, const QMSourcePlace& made = QMSourcePlace::here())
         : m_callable(qmonce_detail::hold<Args...>(std::forward<F>(f)))
         , m_mark(m_callable != nullptr, made)
     {
@@ -148,7 +172,7 @@ public:
     QMOnce& operator=(const QMOnce&) = delete;
 
     // Runs it: once; a second run is reported at the place it was asked and runs nothing.
-    void operator()(Args... args, const std::source_location& at = std::source_location::current()) &&
+    void operator()(Args... args, const QMSourcePlace& at = QMSourcePlace::here()) &&
     {
         if (!m_mark.begin(at)) return;
         // Released before the call: the callable ends with the run, and a run from
@@ -179,7 +203,7 @@ public:
         : m_once(std::make_shared<QMOnce<void(Args...)>>(std::move(once)))
     {
     }
-    void operator()(Args... args, const std::source_location& at = std::source_location::current()) const
+    void operator()(Args... args, const QMSourcePlace& at = QMSourcePlace::here()) const
     {
         std::move(*m_once)(std::forward<Args>(args)..., at);
     }
@@ -197,12 +221,12 @@ template <class... A, class... B>
 class QMOnceEither<void(A...), void(B...)> {
 public:
     QMOnceEither() noexcept
-        : m_mark(false, std::source_location::current())
+        : m_mark(false, QMSourcePlace::here())
     {
     }
     template <class F, class G>
         requires(std::is_invocable_v<std::decay_t<F>&, A...> && std::is_invocable_v<std::decay_t<G>&, B...>)
-    QMOnceEither(F&& first, G&& second, const std::source_location& made = std::source_location::current())
+    QMOnceEither(F&& first, G&& second, const QMSourcePlace& made = QMSourcePlace::here())
         : m_first(qmonce_detail::hold<A...>(std::forward<F>(first)))
         , m_second(qmonce_detail::hold<B...>(std::forward<G>(second)))
         , m_mark(m_first != nullptr || m_second != nullptr, made)
@@ -213,13 +237,13 @@ public:
     QMOnceEither(const QMOnceEither&) = delete;
     QMOnceEither& operator=(const QMOnceEither&) = delete;
 
-    void first(A... args, const std::source_location& at = std::source_location::current())
+    void first(A... args, const QMSourcePlace& at = QMSourcePlace::here())
     {
         if (!m_mark.begin(at)) return;
         m_second.reset();
         if (const auto callable = std::move(m_first)) callable->call(std::forward<A>(args)...);
     }
-    void second(B... args, const std::source_location& at = std::source_location::current())
+    void second(B... args, const QMSourcePlace& at = QMSourcePlace::here())
     {
         if (!m_mark.begin(at)) return;
         m_first.reset();

@@ -99,7 +99,7 @@ std::map<std::string, std::weak_ptr<Waiting<Success>>>& underWay()
 template <class Success>
 std::shared_ptr<Waiting<Success>> joinOrStart(const std::string& key, Success success,
                                               TJConsumeManager::Failure failuer,
-                                              const std::source_location& asked = std::source_location::current())
+                                              const QMSourcePlace& asked = QMSourcePlace::here())
 {
     auto& purchases = underWay<Success>();
     std::erase_if(purchases, [](const auto& entry) { return entry.second.expired(); });

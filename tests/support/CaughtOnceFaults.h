@@ -3,7 +3,6 @@
 // test: a test that shows a drop or a second run is caught reads them here.
 #include "core/util/QMOnce.h"
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,7 @@ public:
     };
 
     CaughtOnceFaults()
-        : m_outer(QMOnceFaults::setHandler([this](QMOnceFaults::Fault fault, const std::source_location& where) {
+        : m_outer(QMOnceFaults::setHandler([this](QMOnceFaults::Fault fault, const QMSourcePlace& where) {
             caught.push_back({fault, where.file_name(), unsigned(where.line())});
         }))
     {

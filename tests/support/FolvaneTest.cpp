@@ -32,7 +32,7 @@ FolvaneTest::FolvaneTest()
     // Each test starts with no read of a token's trial nor expiry waiting from another.
     QMLoginTokenTrial::forget();
     // A completion dropped without running, or run twice, fails the test at its place.
-    QMOnceFaults::setHandler([](QMOnceFaults::Fault fault, const std::source_location& where) {
+    QMOnceFaults::setHandler([](QMOnceFaults::Fault fault, const QMSourcePlace& where) {
         ADD_FAILURE_AT(where.file_name(), int(where.line())) << QMOnceFaults::describe(fault, where);
     });
     QMDataBase::resetShareInstance();

@@ -40,7 +40,7 @@ TEST(QMOnceTest, ADropIsReportedAtThePlaceItWasMade)
     test::CaughtOnceFaults faults;
     unsigned madeAt = 0;
     {
-        madeAt = std::source_location::current().line() + 1;
+        madeAt = QMSourcePlace::here().line() + 1;
         QMOnce<void()> once([] {});
     }
     ASSERT_EQ(faults.caught.size(), 1u);
@@ -55,7 +55,7 @@ TEST(QMOnceTest, ASecondRunIsReportedWhereItWasAskedAndRunsNothing)
     int runs = 0;
     QMOnce<void()> once([&runs] { ++runs; });
     std::move(once)();
-    const unsigned againAt = std::source_location::current().line() + 1;
+    const unsigned againAt = QMSourcePlace::here().line() + 1;
     std::move(once)();
     EXPECT_EQ(runs, 1);
     ASSERT_EQ(faults.caught.size(), 1u);
