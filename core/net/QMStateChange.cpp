@@ -43,8 +43,8 @@ void readAgainLater(const QMStateChange::Check& given, const QMStateChange::Sent
         if (!pending || !pending->givenUp || !QMPendingChanges::sameSend(pending->sentAt, sent.sentAt)) return;
         check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
             const bool made = verdict == QMStateChange::Verdict::Done;
-            const bool senderTells = made && sent.tellsLater && blocks->done;
-            if (senderTells) blocks->done(state);
+            const bool senderTells = made && sent.tellsLater && blocks->hearsLate();
+            if (senderTells) blocks->doneLate(state);
             QMPendingChanges::readLate(sent.path, sent.form, sent.sentAt, verdict, state,
                                        !senderTells && QMStateChange::tells(sent.path));
         });
@@ -74,6 +74,32 @@ std::vector<std::string_view> membersNamed(std::string_view list)
 
 } // namespace
 
+QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, const QMSourcePlace& made)
+    : Blocks(done, std::move(failed), done, made)
+{
+}
+
+QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, Done late, const QMSourcePlace& made)
+    : m_end(std::move(done), std::move(failed), made)
+    , m_late(std::move(late))
+{
+}
+
+void QMStateChange::Blocks::done(const json& data, const QMSourcePlace& at)
+{
+    m_end.first(data, at);
+}
+
+void QMStateChange::Blocks::failed(const QMRequestFailure& failure, const QMSourcePlace& at)
+{
+    m_end.second(failure, at);
+}
+
+void QMStateChange::Blocks::doneLate(const json& state) const
+{
+    if (m_late) m_late(state);
+}
+
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
     kMainQueue.check();
@@ -92,7 +118,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         const auto pending = QMPendingChanges::find(path, dict);
         if (pending && pending->givenUp && !QMPendingChanges::lateArrivalPassed(*pending)) {
             tellUnknown();
-            if (blocks.failed) blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
+            blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
             return;
         }
     }
@@ -106,7 +132,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
             sendHeld(dict, path, std::move(check), std::move(*shared), std::move(held));
         },
         [shared](const QMRequestFailure& failure) {
-            if (shared->failed) shared->failed(failure);
+            shared->failed(failure);
         });
 }
 
@@ -120,16 +146,16 @@ void QMStateChange::sendHeld(const json& dict, const std::string& path, Check ch
         dict, path,
         [shared, sent](const json& data) {
             answered(sent);
-            if (shared->done) shared->done(data);
+            shared->done(data);
         },
         [shared, sent, check = std::move(check)](const QMRequestFailure& failure) {
             if (failure.outcomeUnknown() && sent)
-                settle(check, failure, *shared, *sent);
+                settle(check, failure, std::move(*shared), *sent);
             else if (failure.outcomeUnknown())
-                settle(check, failure, *shared);
+                settle(check, failure, std::move(*shared));
             else {
                 answered(sent, false);
-                if (shared->failed) shared->failed(failure);
+                shared->failed(failure);
             }
         });
 }
@@ -178,7 +204,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
             readAgainLater(check, sent, shared);
             if (tells(sent.path)) tellUnknown();
-            if (shared->failed) shared->failed(QMRequestFailure::notKnown(failure));
+            shared->failed(QMRequestFailure::notKnown(failure));
             return;
         }
         settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
@@ -196,15 +222,15 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
     const Tell tell = [shared, failure](Verdict verdict, const json& state) {
         switch (verdict) {
         case Verdict::Done:
-            if (shared->done) shared->done(state);
+            shared->done(state);
             return;
         case Verdict::NotDone:
             tellReader(QMWebInstance::kNetworkFailureText);
-            if (shared->failed) shared->failed(failure);
+            shared->failed(failure);
             return;
         case Verdict::Unknown:
             tellUnknown();
-            if (shared->failed) shared->failed(QMRequestFailure::notKnown(failure));
+            shared->failed(QMRequestFailure::notKnown(failure));
             return;
         }
     };

@@ -17,6 +17,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPResponse.h"
 #include "tests/support/BadAnswers.h"
+#include "tests/support/CaughtOnceFaults.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
@@ -1590,6 +1591,20 @@ json soundAnswerOf(const QMServerPaths::StateChange& change)
         rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     }
     return data;
+}
+
+// A check that loses the verdict it was asked for leaves the change's ends unheard: the
+// drop is reported at the place the blocks were made, and nothing else is told.
+TEST_F(QMStateChangeTest, BlocksDroppedUnheardAreReportedWhereTheyWereMade)
+{
+    test::CaughtOnceFaults faults;
+    Ending ending;
+    const auto failure = QMRequestFailure::withError(net::HTTPError{net::HTTPErrorCode::TimedOut, "lost", 0, {}});
+    QMStateChange::settle([](const QMStateChange::Tell&) {}, failure, ending.blocks());
+    EXPECT_EQ(ending.total(), 0);
+    ASSERT_EQ(faults.caught.size(), 1u);
+    EXPECT_EQ(faults.caught[0].fault, QMOnceFaults::Fault::Dropped);
+    EXPECT_NE(faults.caught[0].file.find("QMStateChangeTest.cpp"), std::string::npos);
 }
 
 } // namespace
