@@ -283,14 +283,18 @@ void QMPendingChanges::readBackAll()
 }
 
 void QMPendingChanges::readLate(std::string_view path, const json& form, ns::TimeInterval sentAt,
-                                QMStateChange::Verdict verdict, const json& state, bool tell)
+                                QMStateChange::Verdict verdict, const json& state, bool tell,
+                                const std::optional<QMRequestLogin>& madeBy)
 {
     kMainQueue.check();
-    if (verdict == QMStateChange::Verdict::Done) return applyDone(path, form, state, tell, sentAt);
+    // Another reader's change: the app holds nothing of his to store it in, nor anyone to tell.
+    const bool holders = !madeBy || madeBy->holdsTheApp();
+    if (verdict == QMStateChange::Verdict::Done)
+        return holders ? applyDone(path, form, state, tell, sentAt) : known(path, form, sentAt);
     // A read that failed: the next start reads it again.
     if (state.is_null()) return;
     if (verdict == QMStateChange::Verdict::NotDone) QMSupportCasts::refused(path, form, sentAt);
-    if (verdict == QMStateChange::Verdict::NotDone || !QMStateChange::movesHoldings(path))
+    if (verdict == QMStateChange::Verdict::NotDone || !QMStateChange::movesHoldings(path) || !holders)
         return known(path, form, sentAt);
     // Made or not, it can no longer be made: the reader's record tells the holdings it left.
     QMStateChange::readerCheck([](const json&) { return QMStateChange::Verdict::Done; })(

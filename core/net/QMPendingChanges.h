@@ -87,8 +87,11 @@ public:
     // more), the note goes, for a change that moves the reader's holdings whose outcome
     // stays unknown once the reader's record is read again and stored (the holdings shown
     // are then the server's); a read that failed (no state) leaves it for the next start.
+    // `madeBy`: the reader who made it (nothing: the one who holds the app); when another
+    // holds the app, its note goes as the read says and nothing of it is stored or told.
     static void readLate(std::string_view path, const nlohmann::json& form, ns::TimeInterval sentAt,
-                         QMStateChange::Verdict verdict, const nlohmann::json& state, bool tell);
+                         QMStateChange::Verdict verdict, const nlohmann::json& state, bool tell,
+                         const std::optional<QMRequestLogin>& madeBy = std::nullopt);
     // The read of a noted change no read can find: it tells nothing, having read nothing.
     static QMStateChange::Check nothingTells();
     // Stores what a change found made after its sender was told it was not known (the

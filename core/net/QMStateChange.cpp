@@ -41,12 +41,14 @@ void readAgainLater(const QMStateChange::Check& given, const QMStateChange::Sent
     ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
         const auto pending = QMPendingChanges::find(sent.path, sent.form);
         if (!pending || !pending->givenUp || !QMPendingChanges::sameSend(pending->sentAt, sent.sentAt)) return;
+        // Read with the login the change went with, whoever holds the app now.
+        const QMRequestLogin::MadeBy madeBy(sent.login);
         check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
             const bool made = verdict == QMStateChange::Verdict::Done;
-            const bool senderTells = made && sent.tellsLater && blocks->done;
+            const bool senderTells = made && sent.tellsLater && blocks->done && sent.login.holdsTheApp();
             if (senderTells) blocks->done(state);
             QMPendingChanges::readLate(sent.path, sent.form, sent.sentAt, verdict, state,
-                                       !senderTells && QMStateChange::tells(sent.path));
+                                       !senderTells && QMStateChange::tells(sent.path), sent.login);
         });
     });
 }
@@ -97,11 +99,14 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         }
     }
     // What the list's check needs is read before the send, and noted with it; a refusal of
-    // that read ends the change unsent.
+    // that read ends the change unsent. The change is the tapping reader's: made, sent and
+    // read back with his login, and ended untold when another holds the app before it goes.
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     listHeldBefore(
         path, dict,
-        [dict, path = std::string(path), check = std::move(check), shared](json held) mutable {
+        [dict, path = std::string(path), check = std::move(check), shared,
+         login = QMRequestLogin::ofMaker()](json held) mutable {
+            const QMRequestLogin::MadeBy madeBy(login);
             if (!check) check = listCheck(path, dict, held);
             sendHeld(dict, path, std::move(check), std::move(*shared), std::move(held));
         },
@@ -113,18 +118,23 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
 void QMStateChange::sendHeld(const json& dict, const std::string& path, Check check, Blocks blocks, json held)
 {
     kMainQueue.check();
+    const QMRequestLogin login = QMRequestLogin::ofMaker();
+    // Its reader gone from the app, the change is not sent (nor noted), and nobody told.
+    if (!login.holdsTheApp()) return;
     auto sent = sending(path, dict, bool(check), std::move(held));
     if (sent) sent->tellsLater = true;
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, path,
-        [shared, sent](const json& data) {
+        [shared, sent, login](const json& data) {
             answered(sent);
-            if (shared->done) shared->done(data);
+            if (shared->done && login.holdsTheApp()) shared->done(data);
         },
-        [shared, sent, check = std::move(check)](const QMRequestFailure& failure) {
+        [shared, sent, login, check = std::move(check)](const QMRequestFailure& failure) {
             if (failure.outcomeUnknown() && sent)
                 settle(check, failure, *shared, *sent);
+            else if (!login.holdsTheApp())
+                answered(sent, false);
             else if (failure.outcomeUnknown())
                 settle(check, failure, *shared);
             else {
@@ -144,7 +154,7 @@ std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path,
     const bool heldBack = change && change->again == QMServerPaths::Again::HeldUntilKnown;
     if (!checked && !heldBack && (!change || !change->readBack)) return std::nullopt;
     json noted = held ? std::move(*held) : listHeld(path, form);
-    Sent sent{std::string(path), form, false, QMPendingChanges::note(path, form, noted)};
+    Sent sent{std::string(path), form, false, QMPendingChanges::note(path, form, noted), QMRequestLogin::ofMaker()};
     // Each cast the support records list is kept apart, for the read-backs of the others.
     QMSupportCasts::sent(path, form, noted, sent.sentAt);
     return sent;
@@ -170,6 +180,8 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
     kMainQueue.check();
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     const Tell tell = [shared, failure, sent, check](Verdict verdict, const json& state) {
+        // What is found of a change is told to the reader who made it alone.
+        const bool told = sent.login.holdsTheApp();
         if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !mayStillArrive(failure))) {
             answered(sent, verdict == Verdict::Done);
         } else {
@@ -177,12 +189,15 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             // known, and read again later.
             QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
             readAgainLater(check, sent, shared);
+            if (!told) return;
             if (tells(sent.path)) tellUnknown();
             if (shared->failed) shared->failed(QMRequestFailure::notKnown(failure));
             return;
         }
-        settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
+        if (told) settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
     };
+    // Read with the login the change went with, whoever holds the app now.
+    const QMRequestLogin::MadeBy madeBy(sent.login);
     if (check)
         check(tell);
     else
@@ -217,7 +232,10 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
 QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge judge)
 {
     kMainQueue.check();
-    return [path = std::move(path), dict = std::move(dict), judge = std::move(judge)](Tell tell) {
+    // Asked with the login of the reader it is made for, whenever it is asked.
+    return [path = std::move(path), dict = std::move(dict), judge = std::move(judge),
+            login = QMRequestLogin::ofMaker()](Tell tell) {
+        const QMRequestLogin::MadeBy madeBy(login);
         QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
             dict, path, [tell, judge](const json& data) { tell(judge ? judge(data) : Verdict::Unknown, data); },
             [tell](const QMRequestFailure&) { tell(Verdict::Unknown, json()); });
@@ -233,9 +251,10 @@ QMStateChange::Check QMStateChange::readerCheck(Judge judge)
 QMStateChange::Check QMStateChange::thenReader(Check check)
 {
     kMainQueue.check();
-    return [check = std::move(check)](Tell tell) {
-        check([tell](Verdict verdict, const json& state) {
+    return [check = std::move(check), login = QMRequestLogin::ofMaker()](Tell tell) {
+        check([tell, login](Verdict verdict, const json& state) {
             if (verdict != Verdict::Done) return tell(verdict, state);
+            const QMRequestLogin::MadeBy madeBy(login);
             readerCheck([](const json&) { return Verdict::Done; })([tell, state](Verdict read, const json& record) {
                 json told = state.is_object() ? state : json::object();
                 if (read == Verdict::Done && record.is_object())

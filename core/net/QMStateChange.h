@@ -23,6 +23,7 @@
 //
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/Clock.h"
@@ -112,6 +113,9 @@ public:
         bool tellsLater = false;
         // When it was noted: a later send of the same change replaces its note.
         ns::TimeInterval sentAt = 0;
+        // The reader who made it: what is found of it is told to him alone, and its
+        // read-back goes with his login.
+        QMRequestLogin login = {};
     };
     // Notes the change `path` with `form` pending, before it is sent, when the list gives
     // it a read-back (or `checked`: its sender gives one) or holds it back while it may

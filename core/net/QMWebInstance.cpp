@@ -102,9 +102,17 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                                                    Success success, Failure failure, bool silentLogin,
                                                    bool stateChange)
 {
+    // Whose it is, fixed as it is made: a change, and a read that is part of one, are their
+    // maker's; a read made for a change's lost answer goes with the change's login.
+    const bool withoutLogin =
+        std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
+    const auto kind = withoutLogin ? QMRequestLogin::Kind::Read
+                      : QMServerPaths::stateChange(path) || rule == ToastRule::PartOfChange ? QMRequestLogin::Kind::Change
+                      : QMRequestLogin::MadeBy::active() ? QMRequestLogin::Kind::ReadBack
+                                                         : QMRequestLogin::Kind::Read;
     auto asked = std::make_shared<const Asked>(Asked{dict, std::string(path), std::move(fileBytes), rule,
                                                      std::move(success), std::move(failure), silentLogin,
-                                                     stateChange, m_reactions});
+                                                     stateChange, m_reactions, QMRequestLogin::ofMaker(), kind});
     // A read that tells the reader what he holds goes with a token the server has taken,
     // whoever asks it (a screen, a lost change's read-back): one on trial waits for the
     // server's word (QMLoginTokenTrial), and the task started then is the caller's no more.
@@ -166,21 +174,26 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::sendNow(const std::shared_ptr<cons
 {
     const std::string_view path = asked->path;
     const ToastRule rule = asked->rule;
+    // The one step that gives a request its login: none to carry, a change of a reader
+    // who no longer holds the app, which ends here untold.
+    const std::optional<QMRequestLogin> login = QMRequestLogin::carried(asked->login, asked->kind, carry);
+    if (!login) return nullptr;
+    // What it sets off as it goes is its maker's.
+    std::optional<QMRequestLogin::MadeBy> madeBy;
+    if (asked->kind != QMRequestLogin::Kind::Read) madeBy.emplace(asked->login);
     json dict = asked->dict;
     const auto field = std::string(QMRequestFormat::kLoginTokenKey);
     // A caller's own token was the reader's as it stood: the one decided stands now.
-    if (carry && dict.is_object() && dict.contains(field)) dict[field] = *carry;
+    if (carry && dict.is_object() && dict.contains(field)) dict[field] = login->token;
     std::optional<std::string> fileBytes = asked->fileBytes;
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);
-    const auto reader = QMUserBase::shareInstance();
     const bool withoutLogin =
         std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
     const nlohmann::json parameters =
         withoutLogin ? QMRequestFormat::callbackParameters(dict)
-                     : QMRequestFormat::callbackParameters(QMSafeString(reader->account),
-                                                           carry ? *carry : QMSafeString(reader->login_token), dict);
+                     : QMRequestFormat::callbackParameters(login->account, login->token, dict);
     request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
     request.timeoutInterval = kRequestTimeoutSeconds();
@@ -236,6 +249,13 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::sendNow(const std::shared_ptr<cons
         }
         // What the answer's blocks send belongs to the reaction that sent the request.
         const ReactionScope scope(*self, sending->origin.reactions);
+        // ... and to the reader who made it, whose change it is.
+        const Asked& asked = *sending->asked;
+        std::optional<QMRequestLogin::MadeBy> madeBy;
+        if (asked.kind != QMRequestLogin::Kind::Read) madeBy.emplace(asked.login);
+        // Another reader holds the app: nothing of the change is told to him.
+        if (asked.kind != QMRequestLogin::Kind::Read && !asked.login.holdsTheApp())
+            return endUntold(*sending, result, readBack, own, sent);
         // A change answered by nothing the client can read may have been made: a caller
         // of QMStateChange asks the server's state before anything is told; any other
         // request to a listed change is read back the same way, and is told not known yet
@@ -297,6 +317,37 @@ void QMWebInstance::answerEnvelope(const std::shared_ptr<const Sending>& sending
                                sending->sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
     handleAnswer(std::move(envelope), sending->rule, sending->loginRequest, sending->silentLogin || tokenReplaced,
                  sending->origin, sending->success, sending->failure);
+}
+
+void QMWebInstance::endUntold(const Sending& sending, const net::HTTPResult& result,
+                              const QMStateChange::Check& readBack, const QMStateChange::Own& own,
+                              const std::optional<QMStateChange::Sent>& sent)
+{
+    // A change's own road (QMStateChange) hears the outcome, with no toast and no
+    // reaction, and tells the reader who made it alone.
+    if (sending.stateChange) {
+        const Failure& failure = sending.failure;
+        if (const auto lost = QMStateChange::lostAnswer(result, own)) {
+            if (failure) failure(*lost);
+        } else if (result.error) {
+            if (failure) failure(QMRequestFailure::withError(*result.error));
+        } else if (QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+                   envelope.kind() == QMResultKind::Success) {
+            if (sending.success) sending.success(envelope.data);
+        } else if (failure) {
+            failure(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
+                                           : QMRequestFailure::nothing());
+        }
+        return;
+    }
+    // A change sent plainly keeps its note as its answer says, read back with its own login
+    // when the answer was lost; the screen that sent it hears nothing.
+    if (const auto lost = QMStateChange::lostChange(sending.path, result, own)) {
+        if (sent) QMStateChange::settle(readBack, *lost, {}, *sent);
+        return;
+    }
+    QMStateChange::answered(sent, !result.error && QMEnvelope::fromBody(result.response.body).kind() ==
+                                                       QMResultKind::Success);
 }
 
 QMWebInstance::~QMWebInstance() = default;

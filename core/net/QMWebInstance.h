@@ -23,7 +23,11 @@
 // runs there. It adds the logged-in reader's "account" and "login_token" itself (when
 // non-empty, to every path but kPathsWithoutLogin) under the caller's parameters, and
 // "app_version" and, on a tablet, "device" over them. An answer longer than the
-// settings' answer limit fails as a transport failure.
+// settings' answer limit fails as a transport failure. A change (and a read that is part
+// of one) carries the login of the reader who made it, and a change's read-back the login
+// the change went with (QMRequestLogin): once another reader holds the app, a change of
+// the one before is not sent, and nothing of an answer to his change or its read-back is
+// told (no block of a screen, no toast, no reaction), only what the change's road keeps.
 //
 // A change of the list of paths (QMServerPaths) sent through asynPostWithDict whose
 // answer is lost, or is a success that is not the change's own (QMStateChange::
@@ -33,7 +37,9 @@
 // any other outcome to the failure block with the transport's error.
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMServerPaths.h"
+#include "core/net/QMStateChange.h"
 #include "core/util/QMRepeatGuard.h"
 #include "platform/foundation/MainQueueChecker.h"
 
@@ -208,6 +214,9 @@ private:
         bool stateChange = false;
         // The reactions whose work asked it (see ReactionScope).
         unsigned reactions = 0;
+        // The reader who made it, and what it is to his login (QMRequestLogin).
+        QMRequestLogin login = {};
+        QMRequestLogin::Kind kind = QMRequestLogin::Kind::Read;
     };
     // Every request of the client goes this road: its token decided by
     // QMLoginTokenTrial::send (at once, or once a token's trial is settled), then sent.
@@ -220,7 +229,8 @@ private:
     QMLoginTokenTrial::Go road(std::shared_ptr<const Asked> asked, bool resent,
                                std::shared_ptr<std::shared_ptr<net::HTTPTask>> started);
     // Sends `asked` carrying `carry` in place of the reader's token (nothing: the
-    // reader's token as it stands).
+    // reader's token as it stands), with the login QMRequestLogin::carried gives it; a
+    // change whose reader no longer holds the app is not sent, and its blocks never run.
     std::shared_ptr<net::HTTPTask> sendNow(const std::shared_ptr<const Asked>& asked,
                                            const std::optional<std::string>& carry, bool resent);
     // Ends `asked` unsent with `failure` (a transport error), told as a transport failure
@@ -245,6 +255,11 @@ private:
     // The answer's envelope to a request, handled (QMLoginTokenTrial::answer has decided
     // that it is not sent once more).
     void answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope);
+    // The answer `result` to a change (or a read of one) whose reader no longer holds the
+    // app: told to nobody (see QMRequestLogin). A change's own road hears it quietly; a
+    // change sent plainly keeps its note as the answer, or its read-back, says.
+    static void endUntold(const Sending& sending, const net::HTTPResult& result, const QMStateChange::Check& readBack,
+                          const QMStateChange::Own& own, const std::optional<QMStateChange::Sent>& sent);
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
     // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
     // client's own silent login, or to a request sent with a token a login has since

@@ -19,6 +19,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/signal/NotificationSignal.h"
 
+#include <algorithm>
+
 using nlohmann::json;
 
 // Without the setting the signal client keeps the platform's default time-out.
@@ -114,12 +116,15 @@ sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view p
 sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const json& form, net::HTTPRequest request,
                                                    Filter filter, bool wholeEnvelope, Lost lost) const
 {
+    // Whose it is, fixed as it is made: a change is its maker's.
+    const auto kind = QMServerPaths::stateChange(path) ? QMRequestLogin::Kind::Change : QMRequestLogin::Kind::Read;
     return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), form,
-                                      request = std::move(request), filter, wholeEnvelope,
-                                      lost](const sig::Signal<json>::SubscriberPtr& subscriber) {
+                                      request = std::move(request), filter, wholeEnvelope, lost,
+                                      login = QMRequestLogin::ofMaker(),
+                                      kind](const sig::Signal<json>::SubscriberPtr& subscriber) {
         // The request under way: the first, or the one sent once more in its place.
         auto task = std::make_shared<std::shared_ptr<net::HTTPTask>>();
-        const EnvelopeSending sending{client, path, form, filter, wholeEnvelope, lost, subscriber, task};
+        const EnvelopeSending sending{client, path, form, filter, wholeEnvelope, lost, subscriber, task, login, kind};
         // Every request takes the login token's one road (QMLoginTokenTrial): a read that
         // tells the reader what he holds goes with a token the server has taken, and one
         // on trial waits for the server's word.
@@ -138,16 +143,24 @@ QMLoginTokenTrial::Go TJRequestManager::road(const EnvelopeSending& sending, net
     return {[sending, request, resent](const std::optional<std::string>& carry) {
                 // A subscriber gone meanwhile wants nothing sent.
                 if (sending.subscriber->isDisposed()) return;
+                // The one step that gives a request its login: none to carry, a change of a
+                // reader who no longer holds the app, which ends here untold.
+                const auto login = QMRequestLogin::carried(sending.login, sending.kind, carry);
+                if (!login) return;
                 net::HTTPRequest carried = request;
-                if (carry) {
-                    bool found = false;
-                    for (auto& [name, value] : carried.fields) {
-                        if (name != QMRequestFormat::kLoginTokenKey) continue;
-                        value = *carry;
-                        found = true;
-                    }
-                    if (!found && !carry->empty())
-                        carried.fields.emplace_back(std::string(QMRequestFormat::kLoginTokenKey), *carry);
+                for (const auto& [key, value] : {std::pair{QMRequestFormat::kAccountKey, &login->account},
+                                                 std::pair{QMRequestFormat::kLoginTokenKey, &login->token}}) {
+                    // The caller's own value wins, but for a token the road decided.
+                    const bool callers = sending.form.is_object() && sending.form.contains(key);
+                    if (callers && !(carry && key == QMRequestFormat::kLoginTokenKey)) continue;
+                    const auto at = std::find_if(carried.fields.begin(), carried.fields.end(),
+                                                 [key = key](const auto& field) { return field.first == key; });
+                    if (at != carried.fields.end() && value->empty())
+                        carried.fields.erase(at);
+                    else if (at != carried.fields.end())
+                        at->second = *value;
+                    else if (!value->empty())
+                        carried.fields.emplace_back(std::string(key), *value);
                 }
                 sendEnvelopeRequest(sending, std::move(carried), resent);
             },
@@ -163,6 +176,9 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
     const std::string& path = sending.path;
     const json& form = sending.form;
     const Lost lost = sending.lost;
+    // What it sets off as it goes, and as its answer comes, is its maker's.
+    std::optional<QMRequestLogin::MadeBy> madeBy;
+    if (sending.kind != QMRequestLogin::Kind::Read) madeBy.emplace(sending.login);
     onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
     // A listed change is read back as the list says, with what its read needs of the
     // app's state as it is sent.
@@ -189,6 +205,19 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
         const bool wholeEnvelope = sending.wholeEnvelope;
         QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
         if (subscriber->isDisposed()) return;
+        std::optional<QMRequestLogin::MadeBy> madeBy;
+        if (sending.kind != QMRequestLogin::Kind::Read) madeBy.emplace(sending.login);
+        // Another reader holds the app: nothing of the change reaches a subscriber or the
+        // screen; its note keeps what its answer, or its read-back with its own login, says.
+        if (sending.kind != QMRequestLogin::Kind::Read && !sending.login.holdsTheApp()) {
+            if (const auto lostAnswer = QMStateChange::lostChange(sending.path, result, own)) {
+                if (sent && sending.lost == Lost::ReadBack) QMStateChange::settle(readBack, *lostAnswer, {}, *sent);
+                return;
+            }
+            QMStateChange::answered(sent, !result.error && QMEnvelope::fromBody(result.response.body).kind() ==
+                                                               QMResultKind::Success);
+            return;
+        }
         // A listed change answered by nothing readable may have been made: the server's
         // state tells the subscriber, as an answer, as the transport's error, or (when
         // nothing can tell) as that error with the reader told it is not known yet. A

@@ -19,10 +19,15 @@
 // ends with the transport's error, the reader told the network failure when the state
 // shows it not made, or that the outcome is not known yet when nothing tells.
 //
+// A listed change carries the login of the reader who made the signal (QMRequestLogin):
+// once another reader holds the app it is not sent, and an answer to it, or its read-back,
+// reaches no subscriber and shows nothing; only the change's note keeps what it says.
+//
 // One instance serves the process (manager). Call it on the main queue; every event
 // reaches subscribers on the main thread.
 #include "core/net/QMFailureShapes.h"
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/net/HTTPResponse.h"
 #include "platform/signal/Signal.h"
@@ -141,6 +146,9 @@ private:
         sig::Signal<nlohmann::json>::SubscriberPtr subscriber;
         // The request under way, which disposing the subscription cancels.
         std::shared_ptr<std::shared_ptr<net::HTTPTask>> task;
+        // The reader who made it, and what it is to his login (QMRequestLogin).
+        QMRequestLogin login = {};
+        QMRequestLogin::Kind kind = QMRequestLogin::Kind::Read;
     };
     // Sends `request` for `sending`'s subscriber. `resent`: it goes once more with the
     // token the reader holds now (see QMLoginTokenTrial); its "expired" sends it no
