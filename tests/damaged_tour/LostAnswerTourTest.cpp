@@ -31,6 +31,8 @@
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "tests/damaged_tour/DamagedTour.h"
 
 #include <algorithm>
@@ -110,6 +112,17 @@ LostAnswer twinCastsRow(const std::string& path)
     return row;
 }
 
+// The change confirmed, then the reader leaves the book and logs in to another account
+// while its support records read (the tour's book's, held until the tour's clock moved
+// 20 s on) is under way. Nothing is lost on the way.
+LostAnswer accountChangeRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Closed, QMServerPaths::kBookOperateList, "book_id=100101", 20};
+    row.sound = true;
+    row.accountChange = true;
+    return row;
+}
+
 // Every row of a state change the tour sends: each way of losing its answer, the change
 // held until given up, and, for a change with a read-back, the read-back lost too, and
 // the app killed at the change's answer and at its read-back's.
@@ -167,8 +180,11 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // is held.
     if (path == QMServerPaths::kGiveRecommendTicket) rows.push_back(tapAgainRow(path));
     // A spend cast twice at once, the first lost on the way and the second made.
-    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
+    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward) {
         rows.push_back(twinCastsRow(path));
+        // The same spend, its reader gone from the app before it goes.
+        rows.push_back(accountChangeRow(path));
+    }
     return rows;
 }
 
@@ -208,6 +224,24 @@ protected:
         const TourOutcome outcome = runTour(lost);
         if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
         const std::string row = lost.describe();
+        const char* success = lost.path == QMServerPaths::kReward ? "打赏成功" : "投月票成功";
+        if (lost.accountChange) {
+            // The spend is the tapping reader's: with another reader logged in before it
+            // went, it never goes (no reader's holdings move by it), and the reader who holds
+            // the app is told nothing of it.
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            EXPECT_EQ(outcome.roadBackFailure, "") << row;
+            EXPECT_EQ(outcome.lostPathRequests + 1, cleanSends)
+                << row << ": the spend went out after the account changed, with the other reader's login";
+            EXPECT_EQ(outcome.successesShown, 0u) << row << ": \"" << success << "\" told to the new reader";
+            for (const auto& toast : outcome.toasts)
+                for (const std::string_view told : {std::string_view(success), QMStateChange::kUnknownOutcomeText,
+                                                    QMWebInstance::kNetworkFailureText})
+                    EXPECT_NE(toast, told) << row << ": the new reader was told of the spend";
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
+            EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            return;
+        }
         // A kill ends the tour at the change's first send; the start after it has no tap.
         // A reader who takes the change up again taps it once more.
         const size_t taps = lost.killed ? 1 : cleanSends + outcome.roadBackTaps;
@@ -218,7 +252,6 @@ protected:
             EXPECT_GE(outcome.lostPathRequests, cleanSends) << row << ": the first cast was not sent";
             EXPECT_LE(outcome.lostPathRequests, cleanSends + 1) << row << ": the change was sent more than tapped";
             const size_t made = outcome.lostPathRequests - (outcome.answerLost ? 1 : 0);
-            const char* success = lost.path == QMServerPaths::kReward ? "打赏成功" : "投月票成功";
             EXPECT_LE(outcome.successesShown, made) << row << ": \"" << success << "\" told " << outcome.successesShown
                                                     << " times for " << made << " casts the server made";
         } else {
@@ -349,6 +382,8 @@ const LostAnswer kTable[] = {
     tapAgainRow(QMServerPaths::kGiveRecommendTicket),
     // Two identical monthly tickets at once, the first lost on the way, the second made.
     twinCastsRow(QMServerPaths::kGiveMonthlyTicket),
+    // A monthly ticket confirmed, and another reader logged in before its send.
+    accountChangeRow(QMServerPaths::kGiveMonthlyTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
