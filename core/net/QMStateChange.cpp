@@ -333,6 +333,18 @@ bool QMStateChange::movesHoldings(std::string_view path)
     return std::find(named.begin(), named.end(), std::string_view(QMServerPaths::kReaderRecord)) != named.end();
 }
 
+void QMStateChange::answeredUntold(std::string_view path, const net::HTTPResult& result, const Own& own,
+                                   const Check& readBack, const std::optional<Sent>& sent)
+{
+    kMainQueue.check();
+    if (const auto lost = lostChange(path, result, own)) {
+        // settle tells nothing to a reader who did not make the change.
+        if (sent) settle(readBack, *lost, {}, *sent);
+        return;
+    }
+    answered(sent, !result.error && QMEnvelope::fromBody(result.response.body).kind() == QMResultKind::Success);
+}
+
 void QMStateChange::tellUnknown()
 {
     kMainQueue.check();

@@ -170,6 +170,12 @@ public:
     static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result,
                                                       const Own& own = nullptr);
     static void tellUnknown();
+    // The answer `result` to the listed change `path` sent plainly (noted as `sent`), once
+    // the reader who made it no longer holds the app: told to nobody, its note kept as the
+    // answer says, or as its read-back (`readBack`, asked with the change's own login) says
+    // when the answer was lost.
+    static void answeredUntold(std::string_view path, const net::HTTPResult& result, const Own& own,
+                               const Check& readBack, const std::optional<Sent>& sent);
     // False for a change sent without a tap of the reader's (the list's `tapless`): a lost
     // answer of it is told to no one.
     static bool tells(std::string_view path);

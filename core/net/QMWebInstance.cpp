@@ -28,6 +28,12 @@ using nlohmann::json;
 
 namespace {
 
+bool carriesNoLogin(std::string_view path)
+{
+    const auto& none = QMWebInstance::kPathsWithoutLogin;
+    return std::find(std::begin(none), std::end(none), path) != std::end(none);
+}
+
 // A failure the server gave no words for is told as the network's: never an empty toast.
 void toast(std::string_view message)
 {
@@ -104,9 +110,7 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
 {
     // Whose it is, fixed as it is made: a change, and a read that is part of one, are their
     // maker's; a read made for a change's lost answer goes with the change's login.
-    const bool withoutLogin =
-        std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
-    const auto kind = withoutLogin ? QMRequestLogin::Kind::Read
+    const auto kind = carriesNoLogin(path) ? QMRequestLogin::Kind::Read
                       : QMServerPaths::stateChange(path) || rule == ToastRule::PartOfChange ? QMRequestLogin::Kind::Change
                       : QMRequestLogin::MadeBy::active() ? QMRequestLogin::Kind::ReadBack
                                                          : QMRequestLogin::Kind::Read;
@@ -189,10 +193,8 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::sendNow(const std::shared_ptr<cons
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);
-    const bool withoutLogin =
-        std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
     const nlohmann::json parameters =
-        withoutLogin ? QMRequestFormat::callbackParameters(dict)
+        carriesNoLogin(path) ? QMRequestFormat::callbackParameters(dict)
                      : QMRequestFormat::callbackParameters(login->account, login->token, dict);
     request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
@@ -340,14 +342,8 @@ void QMWebInstance::endUntold(const Sending& sending, const net::HTTPResult& res
         }
         return;
     }
-    // A change sent plainly keeps its note as its answer says, read back with its own login
-    // when the answer was lost; the screen that sent it hears nothing.
-    if (const auto lost = QMStateChange::lostChange(sending.path, result, own)) {
-        if (sent) QMStateChange::settle(readBack, *lost, {}, *sent);
-        return;
-    }
-    QMStateChange::answered(sent, !result.error && QMEnvelope::fromBody(result.response.body).kind() ==
-                                                       QMResultKind::Success);
+    // A change sent plainly: the screen that sent it hears nothing.
+    QMStateChange::answeredUntold(sending.path, result, own, readBack, sent);
 }
 
 QMWebInstance::~QMWebInstance() = default;

@@ -209,15 +209,8 @@ void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::
         if (sending.kind != QMRequestLogin::Kind::Read) madeBy.emplace(sending.login);
         // Another reader holds the app: nothing of the change reaches a subscriber or the
         // screen; its note keeps what its answer, or its read-back with its own login, says.
-        if (sending.kind != QMRequestLogin::Kind::Read && !sending.login.holdsTheApp()) {
-            if (const auto lostAnswer = QMStateChange::lostChange(sending.path, result, own)) {
-                if (sent && sending.lost == Lost::ReadBack) QMStateChange::settle(readBack, *lostAnswer, {}, *sent);
-                return;
-            }
-            QMStateChange::answered(sent, !result.error && QMEnvelope::fromBody(result.response.body).kind() ==
-                                                               QMResultKind::Success);
-            return;
-        }
+        if (sending.kind != QMRequestLogin::Kind::Read && !sending.login.holdsTheApp())
+            return QMStateChange::answeredUntold(sending.path, result, own, readBack, sent);
         // A listed change answered by nothing readable may have been made: the server's
         // state tells the subscriber, as an answer, as the transport's error, or (when
         // nothing can tell) as that error with the reader told it is not known yet. A
