@@ -42,11 +42,14 @@ public:
         // What its read-back needs of the app's state at its send (QMStateChange::listHeld);
         // null in a note of an earlier version, which holds none.
         nlohmann::json held;
+        // The reader who made it, whose login its read-back goes with and who alone is told
+        // of it; nothing in a note of an earlier version (the reader who holds the app).
+        std::optional<QMRequestLogin> login;
     };
 
     // Notes the change `path` with `form` as sent now, before it goes out, with what its
-    // read-back needs of the app's state at the send (`held`, QMStateChange::listHeld);
-    // gives the time noted.
+    // read-back needs of the app's state at the send (`held`, QMStateChange::listHeld) and
+    // the login of the reader who made it (QMRequestLogin::ofMaker); gives the time noted.
     static ns::TimeInterval note(std::string_view path, const nlohmann::json& form, nlohmann::json held);
     // The change's outcome is known: the note goes (with `sentAt`, only the note of that
     // send: a later send of the same change keeps its own).
