@@ -16,7 +16,9 @@
 // or a recommendation ticket tapped again while its first request is held, and once more
 // after it can no longer arrive; or a monthly ticket or a reward cast twice at once, the
 // second confirmed while the first's support records read is still under way, the first's
-// send lost on the way (no more successes shown than casts the server made). Each run checks that the change was sent once per
+// send lost on the way (no more successes shown than casts the server made); or a monthly
+// ticket or a reward confirmed and another account logged in by hand while that read is
+// held (the spend never sent, nothing of it shown). Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance and the tickets once a
