@@ -2,9 +2,7 @@
 
 #include "core/QMRequestFormat.h"
 #include "core/app/QMAppServices.h"
-#include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
-#include "core/util/QMSafeString.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPResult.h"
@@ -51,12 +49,9 @@ bool QMRequestRoad::listens() const
     return !m_delivery.listens || m_delivery.listens();
 }
 
-std::string QMRequestRoad::loginToken(const std::optional<std::string>& carry) const
+bool QMRequestRoad::untold() const
 {
-    kMainQueue.check();
-    if (carry) return *carry;
-    if (m_request.madeWith) return *m_request.madeWith;
-    return QMSafeString(QMUserBase::shareInstance()->login_token);
+    return m_request.kind != QMRequestLogin::Kind::Read && !m_request.login.holdsTheApp();
 }
 
 QMLoginTokenTrial::Go QMRequestRoad::go(bool resent)
@@ -79,7 +74,17 @@ void QMRequestRoad::endUnsent(const QMRequestFailure& failure)
 
 void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent)
 {
-    net::HTTPRequest request = m_delivery.request(loginToken(carry), carry.has_value());
+    // The one step that gives a request its login: a change of a reader who no longer
+    // holds the app is not sent, and nothing of it is told to the one who does.
+    const std::optional<QMRequestLogin> login = QMRequestLogin::carried(m_request.login, m_request.kind, carry);
+    if (!login) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(QMLoginTokenTrial::unsentFailure());
+        return letGo();
+    }
+    // What it sets off as it goes (its note, its read-back's state) is its maker's.
+    std::optional<QMRequestLogin::MadeBy> madeBy;
+    if (m_request.kind != QMRequestLogin::Kind::Read) madeBy.emplace(m_request.login);
+    net::HTTPRequest request = m_delivery.request(*login, carry.has_value());
     auto sending = std::make_shared<Sending>();
     for (const auto& [name, value] : request.fields)
         if (name == QMRequestFormat::kLoginTokenKey) sending->sentToken = value;
@@ -125,6 +130,10 @@ void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent
 void QMRequestRoad::answered(const std::shared_ptr<const Sending>& sending, const net::HTTPResult& result)
 {
     const std::string& path = m_request.path;
+    // What its answer sets off (a read-back) is its maker's too.
+    std::optional<QMRequestLogin::MadeBy> madeBy;
+    if (m_request.kind != QMRequestLogin::Kind::Read) madeBy.emplace(m_request.login);
+    if (untold()) return answeredUntold(*sending, result);
     // A change answered by nothing the client can read may have been made: it is read back
     // as the list says and told as its state shows, never as refused; a caller who tells
     // or asks itself hears the failure alone, and so does the sender of a change sent
@@ -161,4 +170,42 @@ void QMRequestRoad::answered(const std::shared_ptr<const Sending>& sending, cons
             road->m_delivery.envelope(std::move(envelope), sending->sentToken);
         },
         go(true));
+}
+
+void QMRequestRoad::answeredUntold(const Sending& sending, const net::HTTPResult& result)
+{
+    tellUntold(sending, result);
+    letGo();
+}
+
+void QMRequestRoad::letGo()
+{
+    // Its listeners (a signal's subscriber, which holds the road in turn) hear nothing
+    // more of it.
+    m_delivery = Delivery{};
+}
+
+void QMRequestRoad::tellUntold(const Sending& sending, const net::HTTPResult& result)
+{
+    const std::string& path = m_request.path;
+    // A change the road notes keeps its note as its answer, or its read-back with its own
+    // login, says.
+    if (m_request.lost == Lost::ReadBack) QMStateChange::answeredUntold(path, result, sending.own, sending.readBack, sending.sent);
+    if (!m_delivery.untoldDone && !m_delivery.untoldFailed) return;
+    if (const auto lost = m_request.lost == Lost::CallerAsks ? QMStateChange::lostAnswer(result, sending.own)
+                                                              : QMStateChange::lostChange(path, result, sending.own)) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(*lost);
+        return;
+    }
+    if (result.error) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(QMRequestFailure::withError(*result.error));
+        return;
+    }
+    QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+    if (envelope.kind() == QMResultKind::Success) {
+        if (m_delivery.untoldDone) m_delivery.untoldDone(envelope.data);
+    } else if (m_delivery.untoldFailed) {
+        m_delivery.untoldFailed(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
+                                                       : QMRequestFailure::nothing());
+    }
 }

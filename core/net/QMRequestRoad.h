@@ -11,6 +11,7 @@
 #include "core/QMEnvelope.h"
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMStateChange.h"
 #include "platform/foundation/MainQueueChecker.h"
 
@@ -49,8 +50,11 @@ public:
         // The caller's parameters: what a change is noted, read back and judged by.
         nlohmann::json form;
         Lost lost = Lost::ReadBack;
-        // The token it was made with (nothing: what the reader holds as it is sent).
-        std::optional<std::string> madeWith;
+        // The reader who made it, and what it is to his login: a change, or a read that is
+        // part of one, goes with its maker's login or not at all, and is told to him alone
+        // (QMRequestLogin).
+        QMRequestLogin login;
+        QMRequestLogin::Kind kind = QMRequestLogin::Kind::Read;
         // A read that is part of a change holds the reader's action as the change does
         // (QMActionHold::holding); any other request as its path says (QMActionHold::held).
         bool holdsAsChange = false;
@@ -61,9 +65,10 @@ public:
     // How a client hears the ends of a request, in its own form. Every member may be
     // null but `envelope`, `transportError` and `failed`.
     struct Delivery {
-        // The request of one sending, carrying `token` ("" for none); `decided`: the token
-        // road chose it in place of the one the request was made with (a caller's own too).
-        std::function<net::HTTPRequest(const std::string& token, bool decided)> request;
+        // The request of one sending, carrying `login` (QMRequestLogin::carried); `decided`:
+        // the token road chose its token in place of the one the request was made with (a
+        // caller's own too).
+        std::function<net::HTTPRequest(const QMRequestLogin& login, bool decided)> request;
         // False once nobody hears the request (a signal's subscriber gone): nothing more
         // is sent for it, and its answer is recorded and told to nobody.
         std::function<bool()> listens;
@@ -85,6 +90,12 @@ public:
         QMRequestFailure::Block failed;
         // Ended unsent for want of a token the server takes; null: `failed` hears it.
         QMRequestFailure::Block unsent;
+        // How a change (or a read that is part of one) of a reader who no longer holds the
+        // app ended, told quietly to the change's own road (no toast, no reaction), which
+        // tells nobody else: its answer's data, or its failure (not sent: a network
+        // failure that changed nothing). Null: nobody hears it.
+        std::function<void(const nlohmann::json& data)> untoldDone;
+        QMRequestFailure::Block untoldFailed;
     };
 
     // Sends `request` down the road; its ends go to `delivery`. Gives the task started
@@ -99,10 +110,6 @@ public:
     // before the first is sent.
     std::shared_ptr<net::HTTPTask> task() const;
 
-    // The login token one sending carries: the one the token road decided (`carry`),
-    // else the one the request was made with, else what the reader holds now.
-    std::string loginToken(const std::optional<std::string>& carry) const;
-
     QMRequestRoad(std::shared_ptr<net::HTTPClient> http, QMLoginTokenTrial::Ask ask, Request request,
                   Delivery delivery);
 
@@ -113,6 +120,8 @@ private:
     QMLoginTokenTrial::Go go(bool resent);
     void sendNow(const std::optional<std::string>& carry, bool resent);
     void endUnsent(const QMRequestFailure& failure);
+    // Whether its maker no longer holds the app while it is a change's (QMRequestLogin).
+    bool untold() const;
     bool listens() const;
 
     // One sending: the token it carried, and what its answer is recorded with.
@@ -124,6 +133,12 @@ private:
         std::optional<QMStateChange::Sent> sent;
     };
     void answered(const std::shared_ptr<const Sending>& sending, const net::HTTPResult& result);
+    // The answer of a change whose maker no longer holds the app: recorded, read back with
+    // his login when lost, and told to nobody but the change's own road, quietly.
+    void answeredUntold(const Sending& sending, const net::HTTPResult& result);
+    void tellUntold(const Sending& sending, const net::HTTPResult& result);
+    // Ended untold: lets go of its delivery, so that nothing it holds waits on the road.
+    void letGo();
 
     std::shared_ptr<net::HTTPClient> m_http;
     QMLoginTokenTrial::Ask m_ask;

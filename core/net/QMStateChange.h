@@ -23,6 +23,7 @@
 //
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMServerPaths.h"
 #include "core/util/QMOnce.h"
 #include "platform/foundation/MainQueueChecker.h"
@@ -76,6 +77,9 @@ public:
         // arrived shows the change made, `doneLate` follows.
         void failed(const QMRequestFailure& failure,
                     const QMSourcePlace& at = QMSourcePlace::here());
+        // Neither end runs, on purpose: the reader who made the change no longer holds the
+        // app, and nothing of it is told to the one who does.
+        void untold();
         // The change whose failure was told as not known was found made later.
         void doneLate(const nlohmann::json& state) const;
         bool hearsLate() const { return bool(m_late); }
@@ -134,6 +138,9 @@ public:
         bool tellsLater = false;
         // When it was noted: a later send of the same change replaces its note.
         ns::TimeInterval sentAt = 0;
+        // The reader who made it: what is found of it is told to him alone, and its
+        // read-back goes with his login.
+        QMRequestLogin login = {};
     };
     // Notes the change `path` with `form` pending, before it is sent, when the list gives
     // it a read-back (or `checked`: its sender gives one) or holds it back while it may
@@ -188,6 +195,12 @@ public:
     static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result,
                                                       const Own& own = nullptr);
     static void tellUnknown();
+    // The answer `result` to the listed change `path` sent plainly (noted as `sent`), once
+    // the reader who made it no longer holds the app: told to nobody, its note kept as the
+    // answer says, or as its read-back (`readBack`, asked with the change's own login) says
+    // when the answer was lost.
+    static void answeredUntold(std::string_view path, const net::HTTPResult& result, const Own& own,
+                               const Check& readBack, const std::optional<Sent>& sent);
     // False for a change sent without a tap of the reader's (the list's `tapless`): a lost
     // answer of it is told to no one.
     static bool tells(std::string_view path);

@@ -29,6 +29,12 @@ using nlohmann::json;
 
 namespace {
 
+bool carriesNoLogin(std::string_view path)
+{
+    const auto& none = QMWebInstance::kPathsWithoutLogin;
+    return std::find(std::begin(none), std::end(none), path) != std::end(none);
+}
+
 // A failure the server gave no words for is told as the network's: never an empty toast.
 void toast(std::string_view message)
 {
@@ -103,18 +109,26 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                                                    Success success, Failure failure, bool silentLogin,
                                                    bool stateChange)
 {
+    // Whose it is, fixed as it is made: a change, and a read that is part of one, are their
+    // maker's; a read made for a change's lost answer goes with the change's login.
+    const auto kind = carriesNoLogin(path) ? QMRequestLogin::Kind::Read
+                      : QMServerPaths::stateChange(path) || rule == ToastRule::PartOfChange ? QMRequestLogin::Kind::Change
+                      : QMRequestLogin::MadeBy::active() ? QMRequestLogin::Kind::ReadBack
+                                                         : QMRequestLogin::Kind::Read;
     auto asked = std::make_shared<const Asked>(Asked{dict, std::string(path), std::move(fileBytes), rule,
                                                      std::move(success), std::move(failure), silentLogin,
-                                                     m_reactions});
+                                                     m_reactions, QMRequestLogin::ofMaker(), kind});
     // A caller of QMStateChange asks the server's state itself when a change's answer is
     // lost; any other listed change is read back as the list says.
     QMRequestRoad::Request request;
     request.path = asked->path;
     request.form = dict;
     request.lost = stateChange ? QMRequestRoad::Lost::CallerAsks : QMRequestRoad::Lost::ReadBack;
+    request.login = asked->login;
+    request.kind = asked->kind;
     request.holdsAsChange = rule == ToastRule::PartOfChange;
     request.showsActivity = !asked->fileBytes;
-    return QMRequestRoad::send(m_manager, trialAsk(), std::move(request), delivery(std::move(asked)));
+    return QMRequestRoad::send(m_manager, trialAsk(), std::move(request), delivery(std::move(asked), stateChange));
 }
 
 QMLoginTokenTrial::Ask QMWebInstance::trialAsk()
@@ -131,18 +145,18 @@ QMLoginTokenTrial::Ask QMWebInstance::trialAsk()
     };
 }
 
-QMRequestRoad::Delivery QMWebInstance::delivery(std::shared_ptr<const Asked> asked)
+QMRequestRoad::Delivery QMWebInstance::delivery(std::shared_ptr<const Asked> asked, bool stateChange)
 {
     // What each sending may set off, as it stood when it was sent.
     auto origin = std::make_shared<Origin>();
     const std::weak_ptr<QMWebInstance> weak = weak_from_this();
     QMRequestRoad::Delivery delivery;
-    delivery.request = [weak, asked, origin](const std::string& token, bool decided) {
+    delivery.request = [weak, asked, origin](const QMRequestLogin& login, bool decided) {
         const auto self = weak.lock();
         if (!self) return net::HTTPRequest();
         // What it sends is the work of the reactions that asked it, however late.
         *origin = Origin{self->m_reactions | asked->reactions, self->m_identifierRepairs};
-        return self->requestOf(*asked, token, decided);
+        return self->requestOf(*asked, login, decided);
     };
     delivery.listens = [weak] { return !weak.expired(); };
     // What the answer's blocks send belongs to the reaction that sent the request.
@@ -196,25 +210,33 @@ QMRequestRoad::Delivery QMWebInstance::delivery(std::shared_ptr<const Asked> ask
         const ReactionScope scope(*self, asked->reactions);
         self->handleTransportFailure(*failure.error, asked->failure);
     };
+    // A change's own road (QMStateChange, and the read that is part of a change) hears
+    // how a change of a reader gone from the app ended, quietly, and tells nobody; a
+    // screen that sent a change plainly hears nothing of it.
+    if (stateChange || asked->rule == ToastRule::PartOfChange) {
+        delivery.untoldDone = [asked](const json& data) {
+            if (asked->success) asked->success(data);
+        };
+        delivery.untoldFailed = [asked](const QMRequestFailure& failure) {
+            if (asked->failure) asked->failure(failure);
+        };
+    }
     return delivery;
 }
 
-net::HTTPRequest QMWebInstance::requestOf(const Asked& asked, const std::string& token, bool decided) const
+net::HTTPRequest QMWebInstance::requestOf(const Asked& asked, const QMRequestLogin& login, bool decided) const
 {
     const std::string_view path = asked.path;
     json dict = asked.dict;
     const auto field = std::string(QMRequestFormat::kLoginTokenKey);
     // A caller's own token was the reader's as it stood: the one decided stands now.
-    if (decided && dict.is_object() && dict.contains(field)) dict[field] = token;
+    if (decided && dict.is_object() && dict.contains(field)) dict[field] = login.token;
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);
-    const auto reader = QMUserBase::shareInstance();
-    const bool withoutLogin =
-        std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
     const nlohmann::json parameters =
-        withoutLogin ? QMRequestFormat::callbackParameters(dict)
-                     : QMRequestFormat::callbackParameters(QMSafeString(reader->account), token, dict);
+        carriesNoLogin(path) ? QMRequestFormat::callbackParameters(dict)
+                             : QMRequestFormat::callbackParameters(login.account, login.token, dict);
     request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
     request.timeoutInterval = kRequestTimeoutSeconds();
@@ -224,6 +246,7 @@ net::HTTPRequest QMWebInstance::requestOf(const Asked& asked, const std::string&
                                      std::string(kUploadMimeType), *asked.fileBytes};
     return request;
 }
+
 
 QMWebInstance::~QMWebInstance() = default;
 

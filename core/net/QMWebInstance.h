@@ -23,7 +23,11 @@
 // runs there. It adds the logged-in reader's "account" and "login_token" itself (when
 // non-empty, to every path but kPathsWithoutLogin) under the caller's parameters, and
 // "app_version" and, on a tablet, "device" over them. An answer longer than the
-// settings' answer limit fails as a transport failure.
+// settings' answer limit fails as a transport failure. A change (and a read that is part
+// of one) carries the login of the reader who made it, and a change's read-back the login
+// the change went with (QMRequestLogin): once another reader holds the app, a change of
+// the one before is not sent, and nothing of an answer to his change or its read-back is
+// told (no block of a screen, no toast, no reaction), only what the change's road keeps.
 //
 // A change of the list of paths (QMServerPaths) sent through asynPostWithDict whose
 // answer is lost, or is a success that is not the change's own (QMStateChange::
@@ -34,7 +38,9 @@
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/net/QMRequestRoad.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMServerPaths.h"
+#include "core/net/QMStateChange.h"
 #include "core/util/QMRepeatGuard.h"
 #include "platform/foundation/MainQueueChecker.h"
 
@@ -208,6 +214,9 @@ private:
         bool silentLogin = false;
         // The reactions whose work asked it (see ReactionScope).
         unsigned reactions = 0;
+        // The reader who made it, and what it is to his login (QMRequestLogin).
+        QMRequestLogin login = {};
+        QMRequestLogin::Kind kind = QMRequestLogin::Kind::Read;
     };
     // Every request of the client goes the one request road (QMRequestRoad): its token
     // decided by QMLoginTokenTrial::send (at once, or once a token's trial is settled),
@@ -217,10 +226,12 @@ private:
                                         Failure failure, bool silentLogin = false, bool stateChange = false);
     // How the road tells `asked`'s caller its ends: the blocks, with this client's toasts,
     // offline message and reactions.
-    QMRequestRoad::Delivery delivery(std::shared_ptr<const Asked> asked);
-    // The request of one sending of `asked`, carrying `token` ("" for none); `decided`:
-    // the token road chose it, and it stands in place of a caller's own too.
-    net::HTTPRequest requestOf(const Asked& asked, const std::string& token, bool decided) const;
+    // `stateChange`: a caller of QMStateChange, which hears quietly how a change of a
+    // reader gone from the app ended.
+    QMRequestRoad::Delivery delivery(std::shared_ptr<const Asked> asked, bool stateChange);
+    // The request of one sending of `asked`, carrying `login` (QMRequestLogin::carried);
+    // `decided`: the token road chose its token, and it stands in place of a caller's own too.
+    net::HTTPRequest requestOf(const Asked& asked, const QMRequestLogin& login, bool decided) const;
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
     // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
     // client's own silent login, or to a request sent with a token a login has since

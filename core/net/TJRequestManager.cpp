@@ -20,6 +20,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/signal/NotificationSignal.h"
 
+#include <algorithm>
+
 using nlohmann::json;
 
 // Without the setting the signal client keeps the platform's default time-out.
@@ -115,22 +117,23 @@ sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view p
 sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const json& form, net::HTTPRequest request,
                                                    Filter filter, bool wholeEnvelope, Lost lost) const
 {
+    // Whose it is, fixed as it is made: a change is its maker's.
+    const auto kind = QMServerPaths::stateChange(path) ? QMRequestLogin::Kind::Change : QMRequestLogin::Kind::Read;
     return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), form,
-                                      request = std::move(request), filter, wholeEnvelope,
-                                      lost](const sig::Signal<json>::SubscriberPtr& subscriber) {
+                                      request = std::move(request), filter, wholeEnvelope, lost,
+                                      login = QMRequestLogin::ofMaker(),
+                                      kind](const sig::Signal<json>::SubscriberPtr& subscriber) {
         // The road of the request (QMRequestRoad): the first sending, or the one sent once
         // more in its place.
         auto road = std::make_shared<std::shared_ptr<QMRequestRoad>>();
-        std::string madeWith;
-        for (const auto& [name, value] : request.fields)
-            if (name == QMRequestFormat::kLoginTokenKey) madeWith = value;
         QMRequestRoad::Request asked;
         asked.path = path;
         asked.form = form;
         asked.lost = lost == Lost::ReadBack ? QMRequestRoad::Lost::ReadBack : QMRequestRoad::Lost::CallerTells;
-        asked.madeWith = madeWith;
+        asked.login = login;
+        asked.kind = kind;
         onMain([client, road, asked = std::move(asked),
-                delivery = delivered(subscriber, request, filter, wholeEnvelope)] {
+                delivery = delivered(subscriber, request, form, filter, wholeEnvelope)] {
             *road = QMRequestRoad::start(client, QMWebInstance::shareInstance()->trialAsk(), asked, delivery);
         });
         // NOTE: a change under way goes on when nobody hears it any more: cancelled, its
@@ -143,20 +146,26 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
 }
 
 QMRequestRoad::Delivery TJRequestManager::delivered(const sig::Signal<json>::SubscriberPtr& subscriber,
-                                                    const net::HTTPRequest& request, Filter filter,
-                                                    bool wholeEnvelope)
+                                                    const net::HTTPRequest& request, const json& form,
+                                                    Filter filter, bool wholeEnvelope)
 {
     QMRequestRoad::Delivery delivery;
-    delivery.request = [request](const std::string& token, bool decided) {
+    delivery.request = [request, form](const QMRequestLogin& login, bool decided) {
         net::HTTPRequest carried = request;
-        if (!decided) return carried;
-        bool found = false;
-        for (auto& [name, value] : carried.fields) {
-            if (name != QMRequestFormat::kLoginTokenKey) continue;
-            value = token;
-            found = true;
+        for (const auto& [key, value] : {std::pair{QMRequestFormat::kAccountKey, &login.account},
+                                         std::pair{QMRequestFormat::kLoginTokenKey, &login.token}}) {
+            // The caller's own value wins, but for a token the road decided.
+            const bool callers = form.is_object() && form.contains(key);
+            if (callers && !(decided && key == QMRequestFormat::kLoginTokenKey)) continue;
+            const auto at = std::find_if(carried.fields.begin(), carried.fields.end(),
+                                         [key = key](const auto& field) { return field.first == key; });
+            if (at != carried.fields.end() && value->empty())
+                carried.fields.erase(at);
+            else if (at != carried.fields.end())
+                at->second = *value;
+            else if (!value->empty())
+                carried.fields.emplace_back(std::string(key), *value);
         }
-        if (!found && !token.empty()) carried.fields.emplace_back(std::string(QMRequestFormat::kLoginTokenKey), token);
         return carried;
     };
     delivery.listens = [subscriber] { return !subscriber->isDisposed(); };

@@ -20,10 +20,15 @@
 // ends with the transport's error, the reader told the network failure when the state
 // shows it not made, or that the outcome is not known yet when nothing tells.
 //
+// A listed change carries the login of the reader who made the signal (QMRequestLogin):
+// once another reader holds the app it is not sent, and an answer to it, or its read-back,
+// reaches no subscriber and shows nothing; only the change's note keeps what it says.
+//
 // One instance serves the process (manager). Call it on the main queue; every event
 // reaches subscribers on the main thread.
 #include "core/net/QMFailureShapes.h"
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMRequestRoad.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/net/HTTPResponse.h"
@@ -133,9 +138,11 @@ private:
                                                Lost lost = Lost::ReadBack) const;
     net::HTTPRequest postRequest(std::string_view path, const nlohmann::json& parameters) const;
     // How the request road (QMRequestRoad) tells `subscriber` the ends of `request` (its
-    // token replaced by the one the road decides, when it decides one).
+    // login the one the road gives it, where the caller's parameters `form` give none,
+    // and its token the one the road decides, when it decides one).
     static QMRequestRoad::Delivery delivered(const sig::Signal<nlohmann::json>::SubscriberPtr& subscriber,
-                                             const net::HTTPRequest& request, Filter filter, bool wholeEnvelope);
+                                             const net::HTTPRequest& request, const nlohmann::json& form,
+                                             Filter filter, bool wholeEnvelope);
     // The envelope answered to a request that carried `sentToken`, told to the subscriber
     // (the token road has decided that it is not sent once more).
     static void answerEnvelope(const sig::Signal<nlohmann::json>::SubscriberPtr& subscriber, Filter filter,

@@ -968,6 +968,53 @@ TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
     }
 }
 
+// A note an earlier run left of a change another reader made (the app holds a new reader
+// now, registered anew without a wipe) is read back at the start with the login it went
+// with, and nothing of what that read finds is stored for, or told to, the reader who holds
+// the app; the note goes. A note of the reader's own, or of an earlier version that kept no
+// login, is read and stored as ever.
+TEST_F(QMStateChangeTest, ANoteOfAnotherReadersChangeIsReadWithItsLoginAndToldToNobody)
+{
+    const json form = {{"book_id", "88"}, {"chapter_id", "881"}};
+    struct Case {
+        const char* name;
+        std::optional<std::pair<std::string, std::string>> login;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"another reader's", std::pair{std::string("readerA"), std::string("tokenA")}, false},
+        {"the reader's own", std::pair{std::string("reader1"), std::string("token1")}, true},
+        {"an earlier version's", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        app->toasts.clear();
+        forgetPending();
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        json entry = {{"path", QMServerPaths::kChapterBuy}, {"form", form.dump()}, {"sent", ns::now() - 3600}};
+        if (c.login) {
+            entry["account"] = c.login->first;
+            entry["login_token"] = c.login->second;
+        }
+        TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
+        server.route(QMServerPaths::kChapterInfo, test::FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}}}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }, 5));
+        settleRequests();
+        const auto [account, token] = c.login.value_or(std::pair{std::string("reader1"), std::string("token1")});
+        for (const auto& request : server.requests())
+            EXPECT_EQ(std::pair(request.field("account"), request.field("login_token")), std::pair(account, token))
+                << request.path << " asked with another login";
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.stored ? "900" : "1000");
+        if (!c.stored) {
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
+        }
+        EXPECT_TRUE(QMPendingChanges::all().empty());
+    }
+}
+
 // Only a listed change is sent as one: any other path stops the program, naming it, before
 // anything is sent.
 TEST_F(QMStateChangeTest, AChangeNotListedStops)
