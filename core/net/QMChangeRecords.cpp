@@ -53,7 +53,11 @@ const QMModelClass& QMNotedChange::modelClass()
                 .real("sent", &QMNotedChange::sent)
                 .readJSON(readSent)
                 .notStored("held", &QMNotedChange::held)
-                .readJSON(QMObjectReader(&QMNotedChange::held));
+                .readJSON(QMObjectReader(&QMNotedChange::held))
+                .text("account", &QMNotedChange::account)
+                .kind({QMValueKind::Text})
+                .text("login_token", &QMNotedChange::login_token)
+                .kind({QMValueKind::Text});
         });
     return cls;
 }

@@ -17,7 +17,8 @@
 // The whole amount a field of the count kind holds, or nothing.
 std::optional<std::int64_t> QMCountOf(const std::optional<std::string>& count);
 
-// A change as noted ({"path", "form" as its JSON text, "sent", "held"}), or as the user
+// A change as noted ({"path", "form" as its JSON text, "sent", "held", "account",
+// "login_token"}), or as the user
 // info of kStateChangeKnownNotification names it ({"path", "form" as an object}).
 class QMNotedChange : public CoreModel {
     QM_MODEL_CLASS
@@ -35,6 +36,9 @@ class QMNotedChange : public CoreModel {
     // What the change's read-back needs of the app's state at its send; null for
     // anything but an object (a note of an earlier version holds none).
     nlohmann::json held;
+    // The login of the reader who made it (none in a note of an earlier version).
+    std::optional<std::string> account;
+    std::optional<std::string> login_token;
 };
 
 // The members of a change's form its read-back asks with and its stores key by.

@@ -49,19 +49,23 @@ void QMLoginTokenTrial::send(std::string_view path, const Ask& ask, Go go)
 }
 
 void QMLoginTokenTrial::answer(std::string_view path, const std::string& sentToken, QMResultKind kind,
-                               bool mayGoAgain, const Ask& ask, std::function<void()> tell, Go again)
+                               bool mayGoAgain, const Ask& ask, QMOnce<void()> tell, Go again)
 {
     kMainQueue.check();
-    auto settle = [path = std::string(path), sentToken, kind, mayGoAgain, ask, tell = std::move(tell),
-                   again = std::move(again)] {
-        if (sendAgain(path, sentToken, kind) && mayGoAgain) return decide(path, sentToken, false, ask, again);
-        tell();
+    QMOnce<void()> settle = [path = std::string(path), sentToken, kind, mayGoAgain, ask, tell = std::move(tell),
+                             again = std::move(again)]() mutable {
+        if (sendAgain(path, sentToken, kind) && mayGoAgain) {
+            std::move(tell).release();
+            return decide(path, sentToken, false, ask, std::move(again));
+        }
+        again.release();
+        std::move(tell)();
     };
     // NOTE: a server that retires a token the moment it hands out another answers
     // "expired" to the requests that follow, and such an answer may come before the one
     // that hands out the new token, through either client.
     if (kind == QMResultKind::LoginTokenOutTime && mayGoAgain && waitsForOthers(sentToken, settle)) return;
-    settle();
+    std::move(settle)();
 }
 
 void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string> refused, bool waited,
@@ -88,7 +92,9 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
         all.heldRefused = held;
         all.unsettled.clear();
     }
-    all.reads.push_back([path = std::string(path), refused, ask, go] { decide(path, refused, true, ask, go); });
+    all.reads.push_back([path = std::string(path), refused, ask, go = std::move(go)]() mutable {
+        decide(path, refused, true, ask, std::move(go));
+    });
     if (!all.asking.empty()) return;
     all.asking = current;
     // NOTE: whatever the answer, each read waiting goes once, and none waits again: the
@@ -100,9 +106,9 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
         if (QMSafeString(record->login_token) == waiting.asking && !QMSafeString(record->held_login_token).empty())
             waiting.unsettled = waiting.asking;
         waiting.asking.clear();
-        std::vector<std::function<void()>> reads = std::move(waiting.reads);
+        std::vector<QMOnce<void()>> reads = std::move(waiting.reads);
         waiting.reads.clear();
-        for (auto& read : reads) read();
+        for (auto& read : reads) std::move(read)();
     });
 }
 
@@ -128,7 +134,7 @@ void QMLoginTokenTrial::answered(const std::string& token)
     if (found != underWay.end() && --found->second == 0) underWay.erase(found);
 }
 
-bool QMLoginTokenTrial::waitsForOthers(const std::string& token, std::function<void()> handle)
+bool QMLoginTokenTrial::waitsForOthers(const std::string& token, QMOnce<void()>& handle)
 {
     kMainQueue.check();
     Waits& all = waits();
@@ -144,9 +150,9 @@ void QMLoginTokenTrial::tellWaiting(const std::string& token)
     if (token.empty() || all.underWay.count(token)) return;
     const auto waiting = all.expiries.find(token);
     if (waiting == all.expiries.end()) return;
-    std::vector<std::function<void()>> expiries = std::move(waiting->second);
+    std::vector<QMOnce<void()>> expiries = std::move(waiting->second);
     all.expiries.erase(waiting);
-    for (auto& handle : expiries) handle();
+    for (auto& handle : expiries) std::move(handle)();
 }
 
 QMLoginTokenTrial::Answering::Answering(std::string token)

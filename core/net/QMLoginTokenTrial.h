@@ -16,6 +16,7 @@
 // was lost, refused with another code or unreadable is not asked again in a loop.
 #include "core/QMEnvelope.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/util/QMOnce.h"
 #include "platform/foundation/MainQueueChecker.h"
 
 #include <functional>
@@ -30,17 +31,40 @@ public:
     // Sends the read only the reader gets (QMServerPaths::tokenTrialRead) through the
     // callback client, told to nobody, and calls `answered` once it has ended, whatever
     // its end: the trial is settled by what that answer did to the reader record.
-    using Ask = std::function<void(std::function<void()> answered)>;
+    using Ask = std::function<void(QMOnce<void()> answered)>;
 
-    // How one request goes, as the road decides: exactly one of the two is called, once.
-    struct Go {
+    // How one request goes, as the road decides: exactly one of the two is called, once
+    // (a drop or a second call is reported, see QMOnce).
+    class Go {
+    public:
+        using Send = void(const std::optional<std::string>& carry);
+        using Fail = void(const QMRequestFailure& failure);
+
+        Go() = default;
+        template <class S, class F>
+        Go(S&& send, F&& fail, const QMSourcePlace& made = QMSourcePlace::here())
+            : m_ends(std::forward<S>(send), std::forward<F>(fail), made)
+        {
+        }
         // Sends the request. `carry`: the token it carries in place of the one it was
         // made with (and of a caller's own); nothing: as it was made.
-        std::function<void(const std::optional<std::string>& carry)> send;
+        void send(const std::optional<std::string>& carry,
+                  const QMSourcePlace& at = QMSourcePlace::here())
+        {
+            m_ends.first(carry, at);
+        }
         // Ends it unsent, as a network failure (unsentFailure): a read that tells each
         // reader his own has no token the server takes to carry (the held one refused
         // while the trial of the new one is not settled).
-        QMRequestFailure::Block fail;
+        void fail(const QMRequestFailure& failure, const QMSourcePlace& at = QMSourcePlace::here())
+        {
+            m_ends.second(failure, at);
+        }
+        // Neither, on purpose: the request ended another way (its answer told as it came).
+        void release() { m_ends.release(); }
+
+    private:
+        QMOnceEither<Send, Fail> m_ends;
     };
 
     // The failure a request ends with that goes unsent for want of a token the server
@@ -74,7 +98,7 @@ public:
     // token that other requests carried, of either client, waits first until none is
     // under way, since one of their answers may hand out the token that replaced it.
     static void answer(std::string_view path, const std::string& sentToken, QMResultKind kind, bool mayGoAgain,
-                       const Ask& ask, std::function<void()> tell, Go again);
+                       const Ask& ask, QMOnce<void()> tell, Go again);
 
     // An answer handed out a token anew (QMUserBase::tryLoginToken): a trial of its own,
     // whose read is asked once, even when an earlier one of the same text was left
@@ -112,16 +136,17 @@ private:
     // token its last sending carried, refused; `waited`: it waited for a trial already.
     static void decide(std::string_view path, std::optional<std::string> refused, bool waited, const Ask& ask, Go go);
     static void answered(const std::string& token);
-    [[nodiscard]] static bool waitsForOthers(const std::string& token, std::function<void()> handle);
+    // Takes `handle` (moved from) only when it waits.
+    [[nodiscard]] static bool waitsForOthers(const std::string& token, QMOnce<void()>& handle);
     static void tellWaiting(const std::string& token);
 
     struct Waits {
         // Requests under way by the token they carried; the expiries waiting for them.
         std::map<std::string, std::size_t> underWay;
-        std::map<std::string, std::vector<std::function<void()>>> expiries;
+        std::map<std::string, std::vector<QMOnce<void()>>> expiries;
         // The token on trial whose taking is being asked, and the reads waiting for it.
         std::string asking;
-        std::vector<std::function<void()>> reads;
+        std::vector<QMOnce<void()>> reads;
         // The token on trial whose read ended without settling it: not asked again.
         std::string unsettled;
         // The held token the server refused while the trial was unsettled: never carried

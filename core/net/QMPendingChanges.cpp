@@ -70,7 +70,8 @@ std::vector<QMPendingChanges::Change> stored()
         if (!form.is_object()) continue;
         const std::string& path = *noted.path;
         const bool givenUp = !inFlight().count(keyOf(path, form));
-        QMPendingChanges::Change change{path, std::move(form), noted.sent, givenUp, noted.held};
+        QMPendingChanges::Change change{path, std::move(form), noted.sent, givenUp, noted.held, std::nullopt};
+        if (noted.account) change.login = QMRequestLogin{*noted.account, noted.login_token.value_or("")};
         changes.push_back(std::move(change));
     }
     return changes;
@@ -83,6 +84,10 @@ void store(const std::vector<QMPendingChanges::Change>& changes)
     for (const auto& change : changes) {
         json entry = {{"path", change.path}, {"form", change.form.dump()}, {"sent", change.sentAt}};
         if (!change.held.is_null()) entry["held"] = change.held;
+        if (change.login) {
+            entry["account"] = change.login->account;
+            entry["login_token"] = change.login->token;
+        }
         entries.push_back(std::move(entry));
     }
     TJCacheFlag::tj_cacheValue(entries, QMPendingChanges::kDefaultsKey);
@@ -160,7 +165,7 @@ ns::TimeInterval QMPendingChanges::note(std::string_view path, const json& form,
     auto changes = stored();
     std::erase_if(changes, [&](const Change& change) { return keyOf(change.path, change.form) == key; });
     const ns::TimeInterval sentAt = ns::now();
-    changes.push_back({std::string(path), notedForm(form), sentAt, false, std::move(held)});
+    changes.push_back({std::string(path), notedForm(form), sentAt, false, std::move(held), QMRequestLogin::ofMaker()});
     store(changes);
     return sentAt;
 }
@@ -253,12 +258,16 @@ void QMPendingChanges::readBackAll()
         // can, as any other.
         const bool late = lateArrivalPassed(change);
         if (isShelfPath(change.path) && late) continue;
+        // Read back with the login it went with, told to its reader alone.
+        std::optional<QMRequestLogin::MadeBy> madeBy;
+        if (change.login) madeBy.emplace(*change.login);
         auto check = QMStateChange::listCheck(change.path, change.form, change.held);
         // No read finds it: read as telling nothing once it can no longer arrive, or the
         // note would stay for ever.
         if (!check) check = nothingTells();
         const bool readOnce = !QMStateChange::listHeldWhole(change.path, change.held);
-        const auto read = [check, path = change.path, form = change.form, sentAt = change.sentAt, readOnce] {
+        const auto read = [check, path = change.path, form = change.form, sentAt = change.sentAt, readOnce,
+                           login = change.login] {
             // Sent again since: the note is that send's.
             const auto noted = find(path, form);
             if (!noted || !sameSend(noted->sentAt, sentAt)) return;
@@ -266,10 +275,10 @@ void QMPendingChanges::readBackAll()
             // stores it whole and settles the note, is its read.
             if (isShelfPath(path) && serverPaths::stateChange(path)->readBack == std::string_view(serverPaths::kShelfList))
                 return postKnown(path, form);
-            check([path, form, sentAt, readOnce](QMStateChange::Verdict verdict, const json& state) {
+            check([path, form, sentAt, readOnce, login](QMStateChange::Verdict verdict, const json& state) {
                 // A note lacking what its read needs can show nothing made, now or later.
                 readLate(path, form, sentAt, verdict, readOnce && state.is_null() ? json::object() : state,
-                         QMStateChange::tells(path));
+                         QMStateChange::tells(path), login);
             });
         };
         // A request that may still arrive is read once it no longer can: "not made" read
@@ -283,14 +292,18 @@ void QMPendingChanges::readBackAll()
 }
 
 void QMPendingChanges::readLate(std::string_view path, const json& form, ns::TimeInterval sentAt,
-                                QMStateChange::Verdict verdict, const json& state, bool tell)
+                                QMStateChange::Verdict verdict, const json& state, bool tell,
+                                const std::optional<QMRequestLogin>& madeBy)
 {
     kMainQueue.check();
-    if (verdict == QMStateChange::Verdict::Done) return applyDone(path, form, state, tell, sentAt);
+    // Another reader's change: the app holds nothing of his to store it in, nor anyone to tell.
+    const bool holders = !madeBy || madeBy->holdsTheApp();
+    if (verdict == QMStateChange::Verdict::Done)
+        return holders ? applyDone(path, form, state, tell, sentAt) : known(path, form, sentAt);
     // A read that failed: the next start reads it again.
     if (state.is_null()) return;
     if (verdict == QMStateChange::Verdict::NotDone) QMSupportCasts::refused(path, form, sentAt);
-    if (verdict == QMStateChange::Verdict::NotDone || !QMStateChange::movesHoldings(path))
+    if (verdict == QMStateChange::Verdict::NotDone || !QMStateChange::movesHoldings(path) || !holders)
         return known(path, form, sentAt);
     // Made or not, it can no longer be made: the reader's record tells the holdings it left.
     QMStateChange::readerCheck([](const json&) { return QMStateChange::Verdict::Done; })(

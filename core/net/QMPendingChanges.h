@@ -42,11 +42,14 @@ public:
         // What its read-back needs of the app's state at its send (QMStateChange::listHeld);
         // null in a note of an earlier version, which holds none.
         nlohmann::json held;
+        // The reader who made it, whose login its read-back goes with and who alone is told
+        // of it; nothing in a note of an earlier version (the reader who holds the app).
+        std::optional<QMRequestLogin> login;
     };
 
     // Notes the change `path` with `form` as sent now, before it goes out, with what its
-    // read-back needs of the app's state at the send (`held`, QMStateChange::listHeld);
-    // gives the time noted.
+    // read-back needs of the app's state at the send (`held`, QMStateChange::listHeld) and
+    // the login of the reader who made it (QMRequestLogin::ofMaker); gives the time noted.
     static ns::TimeInterval note(std::string_view path, const nlohmann::json& form, nlohmann::json held);
     // The change's outcome is known: the note goes (with `sentAt`, only the note of that
     // send: a later send of the same change keeps its own).
@@ -87,8 +90,11 @@ public:
     // more), the note goes, for a change that moves the reader's holdings whose outcome
     // stays unknown once the reader's record is read again and stored (the holdings shown
     // are then the server's); a read that failed (no state) leaves it for the next start.
+    // `madeBy`: the reader who made it (nothing: the one who holds the app); when another
+    // holds the app, its note goes as the read says and nothing of it is stored or told.
     static void readLate(std::string_view path, const nlohmann::json& form, ns::TimeInterval sentAt,
-                         QMStateChange::Verdict verdict, const nlohmann::json& state, bool tell);
+                         QMStateChange::Verdict verdict, const nlohmann::json& state, bool tell,
+                         const std::optional<QMRequestLogin>& madeBy = std::nullopt);
     // The read of a noted change no read can find: it tells nothing, having read nothing.
     static QMStateChange::Check nothingTells();
     // Stores what a change found made after its sender was told it was not known (the

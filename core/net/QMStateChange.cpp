@@ -41,12 +41,14 @@ void readAgainLater(const QMStateChange::Check& given, const QMStateChange::Sent
     ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
         const auto pending = QMPendingChanges::find(sent.path, sent.form);
         if (!pending || !pending->givenUp || !QMPendingChanges::sameSend(pending->sentAt, sent.sentAt)) return;
+        // Read with the login the change went with, whoever holds the app now.
+        const QMRequestLogin::MadeBy madeBy(sent.login);
         check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
             const bool made = verdict == QMStateChange::Verdict::Done;
-            const bool senderTells = made && sent.tellsLater && blocks->done;
-            if (senderTells) blocks->done(state);
+            const bool senderTells = made && sent.tellsLater && blocks->hearsLate() && sent.login.holdsTheApp();
+            if (senderTells) blocks->doneLate(state);
             QMPendingChanges::readLate(sent.path, sent.form, sent.sentAt, verdict, state,
-                                       !senderTells && QMStateChange::tells(sent.path));
+                                       !senderTells && QMStateChange::tells(sent.path), sent.login);
         });
     });
 }
@@ -74,6 +76,37 @@ std::vector<std::string_view> membersNamed(std::string_view list)
 
 } // namespace
 
+QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, const QMSourcePlace& made)
+    : Blocks(done, std::move(failed), done, made)
+{
+}
+
+QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, Done late, const QMSourcePlace& made)
+    : m_end(std::move(done), std::move(failed), made)
+    , m_late(std::move(late))
+{
+}
+
+void QMStateChange::Blocks::done(const json& data, const QMSourcePlace& at)
+{
+    m_end.first(data, at);
+}
+
+void QMStateChange::Blocks::failed(const QMRequestFailure& failure, const QMSourcePlace& at)
+{
+    m_end.second(failure, at);
+}
+
+void QMStateChange::Blocks::untold()
+{
+    m_end.release();
+}
+
+void QMStateChange::Blocks::doneLate(const json& state) const
+{
+    if (m_late) m_late(state);
+}
+
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
 {
     kMainQueue.check();
@@ -92,44 +125,58 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         const auto pending = QMPendingChanges::find(path, dict);
         if (pending && pending->givenUp && !QMPendingChanges::lateArrivalPassed(*pending)) {
             tellUnknown();
-            if (blocks.failed) blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
+            blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
             return;
         }
     }
     // What the list's check needs is read before the send, and noted with it; a refusal of
-    // that read ends the change unsent.
+    // that read ends the change unsent. The change is the tapping reader's: made, sent and
+    // read back with his login, and ended untold when another holds the app before it goes.
     auto shared = std::make_shared<Blocks>(std::move(blocks));
+    const QMRequestLogin login = QMRequestLogin::ofMaker();
     listHeldBefore(
         path, dict,
-        [dict, path = std::string(path), check = std::move(check), shared](json held) mutable {
+        [dict, path = std::string(path), check = std::move(check), shared, login](json held) mutable {
+            const QMRequestLogin::MadeBy madeBy(login);
             if (!check) check = listCheck(path, dict, held);
             sendHeld(dict, path, std::move(check), std::move(*shared), std::move(held));
         },
-        [shared](const QMRequestFailure& failure) {
-            if (shared->failed) shared->failed(failure);
+        [shared, login](const QMRequestFailure& failure) {
+            if (!login.holdsTheApp()) return shared->untold();
+            shared->failed(failure);
         });
 }
 
 void QMStateChange::sendHeld(const json& dict, const std::string& path, Check check, Blocks blocks, json held)
 {
     kMainQueue.check();
+    const QMRequestLogin login = QMRequestLogin::ofMaker();
+    // Its reader gone from the app, the change is not sent (nor noted), and nobody told.
+    if (!login.holdsTheApp()) return blocks.untold();
     auto sent = sending(path, dict, bool(check), std::move(held));
     if (sent) sent->tellsLater = true;
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, path,
-        [shared, sent](const json& data) {
+        [shared, sent, login](const json& data) {
             answered(sent);
-            if (shared->done) shared->done(data);
+            if (login.holdsTheApp())
+                shared->done(data);
+            else
+                shared->untold();
         },
-        [shared, sent, check = std::move(check)](const QMRequestFailure& failure) {
+        [shared, sent, login, check = std::move(check)](const QMRequestFailure& failure) {
             if (failure.outcomeUnknown() && sent)
-                settle(check, failure, *shared, *sent);
+                settle(check, failure, std::move(*shared), *sent);
+            else if (!login.holdsTheApp()) {
+                answered(sent, false);
+                shared->untold();
+            }
             else if (failure.outcomeUnknown())
-                settle(check, failure, *shared);
+                settle(check, failure, std::move(*shared));
             else {
                 answered(sent, false);
-                if (shared->failed) shared->failed(failure);
+                shared->failed(failure);
             }
         });
 }
@@ -144,7 +191,7 @@ std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path,
     const bool heldBack = change && change->again == QMServerPaths::Again::HeldUntilKnown;
     if (!checked && !heldBack && (!change || !change->readBack)) return std::nullopt;
     json noted = held ? std::move(*held) : listHeld(path, form);
-    Sent sent{std::string(path), form, false, QMPendingChanges::note(path, form, noted)};
+    Sent sent{std::string(path), form, false, QMPendingChanges::note(path, form, noted), QMRequestLogin::ofMaker()};
     // Each cast the support records list is kept apart, for the read-backs of the others.
     QMSupportCasts::sent(path, form, noted, sent.sentAt);
     return sent;
@@ -170,6 +217,8 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
     kMainQueue.check();
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     const Tell tell = [shared, failure, sent, check](Verdict verdict, const json& state) {
+        // What is found of a change is told to the reader who made it alone.
+        const bool told = sent.login.holdsTheApp();
         if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !mayStillArrive(failure))) {
             answered(sent, verdict == Verdict::Done);
         } else {
@@ -177,12 +226,16 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             // known, and read again later.
             QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
             readAgainLater(check, sent, shared);
+            if (!told) return shared->untold();
             if (tells(sent.path)) tellUnknown();
-            if (shared->failed) shared->failed(QMRequestFailure::notKnown(failure));
+            shared->failed(QMRequestFailure::notKnown(failure));
             return;
         }
+        if (!told) return shared->untold();
         settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
     };
+    // Read with the login the change went with, whoever holds the app now.
+    const QMRequestLogin::MadeBy madeBy(sent.login);
     if (check)
         check(tell);
     else
@@ -196,15 +249,15 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
     const Tell tell = [shared, failure](Verdict verdict, const json& state) {
         switch (verdict) {
         case Verdict::Done:
-            if (shared->done) shared->done(state);
+            shared->done(state);
             return;
         case Verdict::NotDone:
             tellReader(QMWebInstance::kNetworkFailureText);
-            if (shared->failed) shared->failed(failure);
+            shared->failed(failure);
             return;
         case Verdict::Unknown:
             tellUnknown();
-            if (shared->failed) shared->failed(QMRequestFailure::notKnown(failure));
+            shared->failed(QMRequestFailure::notKnown(failure));
             return;
         }
     };
@@ -217,7 +270,10 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
 QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge judge)
 {
     kMainQueue.check();
-    return [path = std::move(path), dict = std::move(dict), judge = std::move(judge)](Tell tell) {
+    // Asked with the login of the reader it is made for, whenever it is asked.
+    return [path = std::move(path), dict = std::move(dict), judge = std::move(judge),
+            login = QMRequestLogin::ofMaker()](Tell tell) {
+        const QMRequestLogin::MadeBy madeBy(login);
         QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
             dict, path, [tell, judge](const json& data) { tell(judge ? judge(data) : Verdict::Unknown, data); },
             [tell](const QMRequestFailure&) { tell(Verdict::Unknown, json()); });
@@ -233,9 +289,10 @@ QMStateChange::Check QMStateChange::readerCheck(Judge judge)
 QMStateChange::Check QMStateChange::thenReader(Check check)
 {
     kMainQueue.check();
-    return [check = std::move(check)](Tell tell) {
-        check([tell](Verdict verdict, const json& state) {
+    return [check = std::move(check), login = QMRequestLogin::ofMaker()](Tell tell) {
+        check([tell, login](Verdict verdict, const json& state) {
             if (verdict != Verdict::Done) return tell(verdict, state);
+            const QMRequestLogin::MadeBy madeBy(login);
             readerCheck([](const json&) { return Verdict::Done; })([tell, state](Verdict read, const json& record) {
                 json told = state.is_object() ? state : json::object();
                 if (read == Verdict::Done && record.is_object())
@@ -312,6 +369,18 @@ bool QMStateChange::movesHoldings(std::string_view path)
     const auto* change = QMServerPaths::stateChange(path);
     const auto named = membersNamed(change && change->answer ? change->answer : "");
     return std::find(named.begin(), named.end(), std::string_view(QMServerPaths::kReaderRecord)) != named.end();
+}
+
+void QMStateChange::answeredUntold(std::string_view path, const net::HTTPResult& result, const Own& own,
+                                   const Check& readBack, const std::optional<Sent>& sent)
+{
+    kMainQueue.check();
+    if (const auto lost = lostChange(path, result, own)) {
+        // settle tells nothing to a reader who did not make the change.
+        if (sent) settle(readBack, *lost, {}, *sent);
+        return;
+    }
+    answered(sent, !result.error && QMEnvelope::fromBody(result.response.body).kind() == QMResultKind::Success);
 }
 
 void QMStateChange::tellUnknown()

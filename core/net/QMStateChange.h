@@ -23,7 +23,9 @@
 //
 // Stateless; main queue only. Each request ends in exactly one of the blocks.
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMServerPaths.h"
+#include "core/util/QMOnce.h"
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/Forward.h"
@@ -53,14 +55,38 @@ public:
     using Check = std::function<void(Tell tell)>;
     using Judge = std::function<Verdict(const nlohmann::json& data)>;
 
-    struct Blocks {
+    // How a change ends: exactly one of `done` and `failed`, once (a drop or a second
+    // end is reported, see QMOnce); and, after a failure whose outcome was not known, the
+    // change found made later is told on its own channel, `doneLate`.
+    class Blocks {
+    public:
+        using Done = std::function<void(const nlohmann::json& data)>;
+
+        Blocks() = default;
+        // The change found made later is told to `done` as well.
+        Blocks(Done done, QMRequestFailure::Block failed,
+               const QMSourcePlace& made = QMSourcePlace::here());
+        Blocks(Done done, QMRequestFailure::Block failed, Done late,
+               const QMSourcePlace& made = QMSourcePlace::here());
+
         // The server's answer, or, when the answer was lost, the state the check read.
-        std::function<void(const nlohmann::json& data)> done;
+        void done(const nlohmann::json& data, const QMSourcePlace& at = QMSourcePlace::here());
         // The server refused, the request never reached it, or the check says the
         // change was not made; or nobody can tell yet (the failure's outcome not known,
         // the reader told so), and when the state read once a late request would have
-        // arrived shows the change made, `done` follows.
-        QMRequestFailure::Block failed;
+        // arrived shows the change made, `doneLate` follows.
+        void failed(const QMRequestFailure& failure,
+                    const QMSourcePlace& at = QMSourcePlace::here());
+        // Neither end runs, on purpose: the reader who made the change no longer holds the
+        // app, and nothing of it is told to the one who does.
+        void untold();
+        // The change whose failure was told as not known was found made later.
+        void doneLate(const nlohmann::json& state) const;
+        bool hearsLate() const { return bool(m_late); }
+
+    private:
+        QMOnceEither<void(const nlohmann::json&), void(const QMRequestFailure&)> m_end;
+        Done m_late;
     };
 
     // POSTs `dict` to `path` (the client adds the reader's account and token) and ends
@@ -112,6 +138,9 @@ public:
         bool tellsLater = false;
         // When it was noted: a later send of the same change replaces its note.
         ns::TimeInterval sentAt = 0;
+        // The reader who made it: what is found of it is told to him alone, and its
+        // read-back goes with his login.
+        QMRequestLogin login = {};
     };
     // Notes the change `path` with `form` pending, before it is sent, when the list gives
     // it a read-back (or `checked`: its sender gives one) or holds it back while it may
@@ -166,6 +195,12 @@ public:
     static std::optional<QMRequestFailure> lostChange(std::string_view path, const net::HTTPResult& result,
                                                       const Own& own = nullptr);
     static void tellUnknown();
+    // The answer `result` to the listed change `path` sent plainly (noted as `sent`), once
+    // the reader who made it no longer holds the app: told to nobody, its note kept as the
+    // answer says, or as its read-back (`readBack`, asked with the change's own login) says
+    // when the answer was lost.
+    static void answeredUntold(std::string_view path, const net::HTTPResult& result, const Own& own,
+                               const Check& readBack, const std::optional<Sent>& sent);
     // False for a change sent without a tap of the reader's (the list's `tapless`): a lost
     // answer of it is told to no one.
     static bool tells(std::string_view path);

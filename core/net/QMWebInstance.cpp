@@ -9,6 +9,7 @@
 #include "core/model/QMUserBase.h"
 #include "core/net/QMActionHold.h"
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMRequestRoad.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMStateChange.h"
 #include "core/util/QMSafeString.h"
@@ -27,6 +28,12 @@
 using nlohmann::json;
 
 namespace {
+
+bool carriesNoLogin(std::string_view path)
+{
+    const auto& none = QMWebInstance::kPathsWithoutLogin;
+    return std::find(std::begin(none), std::end(none), path) != std::end(none);
+}
 
 // A failure the server gave no words for is told as the network's: never an empty toast.
 void toast(std::string_view message)
@@ -102,202 +109,144 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string
                                                    Success success, Failure failure, bool silentLogin,
                                                    bool stateChange)
 {
+    // Whose it is, fixed as it is made: a change, and a read that is part of one, are their
+    // maker's; a read made for a change's lost answer goes with the change's login.
+    const auto kind = carriesNoLogin(path) ? QMRequestLogin::Kind::Read
+                      : QMServerPaths::stateChange(path) || rule == ToastRule::PartOfChange ? QMRequestLogin::Kind::Change
+                      : QMRequestLogin::MadeBy::active() ? QMRequestLogin::Kind::ReadBack
+                                                         : QMRequestLogin::Kind::Read;
     auto asked = std::make_shared<const Asked>(Asked{dict, std::string(path), std::move(fileBytes), rule,
                                                      std::move(success), std::move(failure), silentLogin,
-                                                     stateChange, m_reactions});
-    // A read that tells the reader what he holds goes with a token the server has taken,
-    // whoever asks it (a screen, a lost change's read-back): one on trial waits for the
-    // server's word (QMLoginTokenTrial), and the task started then is the caller's no more.
-    auto started = std::make_shared<std::shared_ptr<net::HTTPTask>>();
-    QMLoginTokenTrial::send(path, trialAsk(), road(asked, false, started));
-    return *started;
+                                                     m_reactions, QMRequestLogin::ofMaker(), kind});
+    // A caller of QMStateChange asks the server's state itself when a change's answer is
+    // lost; any other listed change is read back as the list says.
+    QMRequestRoad::Request request;
+    request.path = asked->path;
+    request.form = dict;
+    request.lost = stateChange ? QMRequestRoad::Lost::CallerAsks : QMRequestRoad::Lost::ReadBack;
+    request.login = asked->login;
+    request.kind = asked->kind;
+    request.holdsAsChange = rule == ToastRule::PartOfChange;
+    request.showsActivity = !asked->fileBytes;
+    return QMRequestRoad::send(m_manager, trialAsk(), std::move(request), delivery(std::move(asked), stateChange));
 }
 
 QMLoginTokenTrial::Ask QMWebInstance::trialAsk()
 {
     kMainQueue.check();
-    return [weak = weak_from_this()](std::function<void()> answered) {
+    return [weak = weak_from_this()](QMOnce<void()> answered) {
         const auto self = weak.lock();
-        if (!self) return answered();
+        if (!self) return std::move(answered)();
+        // Exactly one of the two blocks runs.
+        auto told = std::move(answered).share();
         self->asynReadQuietlyWithDict(
-            json::object(), QMServerPaths::tokenTrialRead(), [answered](const json&) { answered(); },
-            [answered](const QMRequestFailure&) { answered(); });
+            json::object(), QMServerPaths::tokenTrialRead(), [told](const json&) { told(); },
+            [told](const QMRequestFailure&) { told(); });
     };
 }
 
-QMLoginTokenTrial::Go QMWebInstance::road(std::shared_ptr<const Asked> asked, bool resent,
-                                          std::shared_ptr<std::shared_ptr<net::HTTPTask>> started)
+QMRequestRoad::Delivery QMWebInstance::delivery(std::shared_ptr<const Asked> asked, bool stateChange)
 {
-    return {[weak = weak_from_this(), asked, resent, started](const std::optional<std::string>& carry) {
-                const auto self = weak.lock();
-                if (!self) {
-                    // As for a request cancelled with its client: the caller hears that nothing came.
-                    if (asked->failure) asked->failure(QMRequestFailure::nothing());
-                    return;
-                }
-                // What it sends is the work of the reactions that asked it, however late.
-                const ReactionScope scope(*self, asked->reactions);
-                auto task = self->sendNow(asked, carry, resent);
-                if (started) *started = std::move(task);
-            },
-            [weak = weak_from_this(), asked](const QMRequestFailure& failure) {
-                const auto self = weak.lock();
-                if (!self) {
-                    if (asked->failure) asked->failure(QMRequestFailure::nothing());
-                    return;
-                }
-                const ReactionScope scope(*self, asked->reactions);
-                self->failUnsent(*asked, failure);
-            }};
-}
-
-void QMWebInstance::failUnsent(const Asked& asked, const QMRequestFailure& failure)
-{
+    // What each sending may set off, as it stood when it was sent.
+    auto origin = std::make_shared<Origin>();
+    const std::weak_ptr<QMWebInstance> weak = weak_from_this();
+    QMRequestRoad::Delivery delivery;
+    delivery.request = [weak, asked, origin](const QMRequestLogin& login, bool decided) {
+        const auto self = weak.lock();
+        if (!self) return net::HTTPRequest();
+        // What it sends is the work of the reactions that asked it, however late.
+        *origin = Origin{self->m_reactions | asked->reactions, self->m_identifierRepairs};
+        return self->requestOf(*asked, login, decided);
+    };
+    delivery.listens = [weak] { return !weak.expired(); };
+    // What the answer's blocks send belongs to the reaction that sent the request.
+    delivery.within = [weak, origin](const std::function<void()>& body) {
+        const auto self = weak.lock();
+        if (!self) return body();
+        const ReactionScope scope(*self, origin->reactions);
+        body();
+    };
+    delivery.arrived = [weak](const net::HTTPResult& result) {
+        const auto self = weak.lock();
+        if (self && !result.error) self->m_isAllowed = true;
+    };
+    delivery.envelope = [weak, asked, origin](QMEnvelope envelope, const std::string& sentToken) {
+        const auto self = weak.lock();
+        // As for a request cancelled with its client: the caller hears that nothing came.
+        if (!self) {
+            if (asked->failure) asked->failure(QMRequestFailure::nothing());
+            return;
+        }
+        const ReactionScope scope(*self, origin->reactions);
+        const bool tokenReplaced =
+            !sentToken.empty() && sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
+        // No login mends a login answered "expired": that answer starts no other.
+        self->handleAnswer(std::move(envelope), asked->rule, asked->path == kAutoLoginPath,
+                           asked->silentLogin || tokenReplaced, *origin, asked->success, asked->failure);
+    };
+    delivery.transportError = [weak, asked](const net::HTTPError& error) {
+        const auto self = weak.lock();
+        // The client went away, and its requests were cancelled with it.
+        if (!self || asked->rule == ToastRule::Quiet || asked->rule == ToastRule::PartOfChange) {
+            if (asked->failure) asked->failure(QMRequestFailure::withError(error));
+        } else if (asked->fileBytes)
+            self->handleDownloadFailure(error, asked->failure);
+        else
+            self->handleTransportFailure(error, asked->failure);
+    };
+    delivery.changeMade = [asked](const json& state) {
+        if (asked->success) asked->success(state);
+    };
+    delivery.failed = [asked](const QMRequestFailure& failure) {
+        if (asked->failure) asked->failure(failure);
+    };
     // Told as a transport failure is: the network's toast, or the offline message.
-    if (asked.rule == ToastRule::Quiet || !failure.error) {
-        if (asked.failure) asked.failure(failure);
-        return;
+    delivery.unsent = [weak, asked](const QMRequestFailure& failure) {
+        const auto self = weak.lock();
+        if (!self || asked->rule == ToastRule::Quiet || !failure.error) {
+            if (asked->failure) asked->failure(self ? failure : QMRequestFailure::nothing());
+            return;
+        }
+        const ReactionScope scope(*self, asked->reactions);
+        self->handleTransportFailure(*failure.error, asked->failure);
+    };
+    // A change's own road (QMStateChange, and the read that is part of a change) hears
+    // how a change of a reader gone from the app ended, quietly, and tells nobody; a
+    // screen that sent a change plainly hears nothing of it.
+    if (stateChange || asked->rule == ToastRule::PartOfChange) {
+        delivery.untoldDone = [asked](const json& data) {
+            if (asked->success) asked->success(data);
+        };
+        delivery.untoldFailed = [asked](const QMRequestFailure& failure) {
+            if (asked->failure) asked->failure(failure);
+        };
     }
-    handleTransportFailure(*failure.error, asked.failure);
+    return delivery;
 }
 
-std::shared_ptr<net::HTTPTask> QMWebInstance::sendNow(const std::shared_ptr<const Asked>& asked,
-                                                      const std::optional<std::string>& carry, bool resent)
+net::HTTPRequest QMWebInstance::requestOf(const Asked& asked, const QMRequestLogin& login, bool decided) const
 {
-    const std::string_view path = asked->path;
-    const ToastRule rule = asked->rule;
-    json dict = asked->dict;
+    const std::string_view path = asked.path;
+    json dict = asked.dict;
     const auto field = std::string(QMRequestFormat::kLoginTokenKey);
     // A caller's own token was the reader's as it stood: the one decided stands now.
-    if (carry && dict.is_object() && dict.contains(field)) dict[field] = *carry;
-    std::optional<std::string> fileBytes = asked->fileBytes;
+    if (decided && dict.is_object() && dict.contains(field)) dict[field] = login.token;
     net::HTTPRequest request;
     request.method = net::HTTPMethod::Post;
     request.url = QMRequestFormat::urlForPath(path);
-    const auto reader = QMUserBase::shareInstance();
-    const bool withoutLogin =
-        std::find(std::begin(kPathsWithoutLogin), std::end(kPathsWithoutLogin), path) != std::end(kPathsWithoutLogin);
     const nlohmann::json parameters =
-        withoutLogin ? QMRequestFormat::callbackParameters(dict)
-                     : QMRequestFormat::callbackParameters(QMSafeString(reader->account),
-                                                           carry ? *carry : QMSafeString(reader->login_token), dict);
+        carriesNoLogin(path) ? QMRequestFormat::callbackParameters(dict)
+                             : QMRequestFormat::callbackParameters(login.account, login.token, dict);
     request.fields = QMRequestFormat::formFields(parameters);
     request.acceptableContentTypes = QMRequestFormat::acceptableContentTypes();
     request.timeoutInterval = kRequestTimeoutSeconds();
     request.maxBodyBytes = kMaxAnswerBytes();
-    const bool upload = fileBytes.has_value();
-    // No login mends a login answered "expired": that answer starts no other.
-    const bool loginRequest = path == kAutoLoginPath;
-    if (upload)
+    if (asked.fileBytes)
         request.file = net::FilePart{std::string(kUploadFieldName), std::string(kUploadFileName),
-                                     std::string(kUploadMimeType), *fileBytes};
-    else
-        ns::dispatchAsyncMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
-
-    // NOTE: a request sent with a token that a login replaces while it is under way is
-    // answered "expired"; the reader is logged in already, and another login would only
-    // replace the token once more.
-    auto sending = std::make_shared<Sending>();
-    sending->path = std::string(path);
-    sending->sentToken = QMSafeString(parameters, "login_token");
-    // It may go a second time while the reader's login may still be sound.
-    sending->asked = asked;
-    sending->mayGoAgain = !resent && !sending->sentToken.empty();
-    sending->rule = rule;
-    sending->loginRequest = loginRequest;
-    sending->silentLogin = asked->silentLogin;
-    sending->stateChange = asked->stateChange;
-    sending->origin = Origin{m_reactions, m_identifierRepairs};
-    sending->success = asked->success;
-    sending->failure = asked->failure;
-    QMLoginTokenTrial::underWay(sending->sentToken);
-    const std::string url = request.url;
-    // A listed change sent plainly is read back as the list says, with what its read needs
-    // of the app's state as it is sent.
-    const bool stateChange = asked->stateChange;
-    const json held = stateChange ? json() : QMStateChange::listHeld(path, dict);
-    QMStateChange::Check readBack = stateChange ? QMStateChange::Check() : QMStateChange::listCheck(path, dict, held);
-    // A change's success envelope is its answer only when it carries what the change's
-    // answer carries, each of its kind; and the change is noted
-    // pending until its outcome is known (a caller of QMStateChange notes its own).
-    QMStateChange::Own own = QMStateChange::ownAnswer(path, dict);
-    auto sent = stateChange ? std::nullopt : QMStateChange::sending(path, dict, false, held);
-    net::HTTPTask::Completion completion = [weak = weak_from_this(), upload, sending, readBack = std::move(readBack),
-                                            own = std::move(own), sent = std::move(sent)](net::HTTPResult result) {
-        if (!upload) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
-        const Failure& failure = sending->failure;
-        // Expiries that wait for this answer are told once it has been handled.
-        const QMLoginTokenTrial::Answering answering(sending->sentToken);
-        const auto self = weak.lock();
-        if (!self) {
-            // The client went away, and its requests were cancelled with it.
-            if (failure) failure(result.error ? QMRequestFailure::withError(*result.error) : QMRequestFailure::nothing());
-            return;
-        }
-        // What the answer's blocks send belongs to the reaction that sent the request.
-        const ReactionScope scope(*self, sending->origin.reactions);
-        // A change answered by nothing the client can read may have been made: a caller
-        // of QMStateChange asks the server's state before anything is told; any other
-        // request to a listed change is read back the same way, and is told not known yet
-        // when nothing can be asked, never refused.
-        if (const auto lost = sending->stateChange ? QMStateChange::lostAnswer(result, own)
-                                                   : QMStateChange::lostChange(sending->path, result, own)) {
-            if (!result.error) self->m_isAllowed = true;
-            // A change sent without a tap is told to no one: its sender hears the failure alone.
-            if (sending->stateChange || !QMStateChange::tells(sending->path)) {
-                QMStateChange::answered(sent);
-                if (failure) failure(*lost);
-                return;
-            }
-            QMStateChange::Blocks blocks{sending->success, failure};
-            if (sent)
-                QMStateChange::settle(readBack, *lost, std::move(blocks), *sent);
-            else
-                QMStateChange::settle(readBack, *lost, std::move(blocks));
-            return;
-        }
-        if (result.error) {
-            QMStateChange::answered(sent, false);
-            if (sending->rule == ToastRule::Quiet || sending->rule == ToastRule::PartOfChange) {
-                if (failure) failure(QMRequestFailure::withError(*result.error));
-            } else if (upload)
-                self->handleDownloadFailure(*result.error, failure);
-            else
-                self->handleTransportFailure(*result.error, failure);
-            return;
-        }
-        QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-        const QMResultKind kind = envelope.kind();
-        QMStateChange::answered(sent, kind == QMResultKind::Success);
-        // NOTE: the requests of both clients take one road (QMLoginTokenTrial): an
-        // "expired" may wait for other requests that carried its token, or send the
-        // request once more, its token decided as a first sending's is.
-        QMLoginTokenTrial::answer(
-            sending->path, sending->sentToken, kind, sending->mayGoAgain, self->trialAsk(),
-            [weak, sending, envelope = std::move(envelope)] {
-                if (const auto client = weak.lock())
-                    client->answerEnvelope(sending, envelope);
-                else if (sending->failure)
-                    // As for a request cancelled with its client: the caller hears that nothing came.
-                    sending->failure(QMRequestFailure::nothing());
-            },
-            self->road(sending->asked, true, nullptr));
-    };
-    // A read that is part of a change is held as the change is: a second tap meanwhile is
-    // the same tap.
-    return m_manager->start(std::move(request), rule == ToastRule::PartOfChange
-                                                    ? QMActionHold::holding(std::move(completion))
-                                                    : QMActionHold::held(url, std::move(completion)));
+                                     std::string(kUploadMimeType), *asked.fileBytes};
+    return request;
 }
 
-void QMWebInstance::answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope)
-{
-    const ReactionScope scope(*this, sending->origin.reactions);
-    const bool tokenReplaced = !sending->sentToken.empty() &&
-                               sending->sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
-    handleAnswer(std::move(envelope), sending->rule, sending->loginRequest, sending->silentLogin || tokenReplaced,
-                 sending->origin, sending->success, sending->failure);
-}
 
 QMWebInstance::~QMWebInstance() = default;
 

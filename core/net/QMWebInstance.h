@@ -23,7 +23,11 @@
 // runs there. It adds the logged-in reader's "account" and "login_token" itself (when
 // non-empty, to every path but kPathsWithoutLogin) under the caller's parameters, and
 // "app_version" and, on a tablet, "device" over them. An answer longer than the
-// settings' answer limit fails as a transport failure.
+// settings' answer limit fails as a transport failure. A change (and a read that is part
+// of one) carries the login of the reader who made it, and a change's read-back the login
+// the change went with (QMRequestLogin): once another reader holds the app, a change of
+// the one before is not sent, and nothing of an answer to his change or its read-back is
+// told (no block of a screen, no toast, no reaction), only what the change's road keeps.
 //
 // A change of the list of paths (QMServerPaths) sent through asynPostWithDict whose
 // answer is lost, or is a success that is not the change's own (QMStateChange::
@@ -32,8 +36,11 @@
 // QMStateChange::post tells it: a state that shows it made goes to the success block,
 // any other outcome to the failure block with the transport's error.
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMRequestRoad.h"
 #include "core/net/QMRequestFailure.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMServerPaths.h"
+#include "core/net/QMStateChange.h"
 #include "core/util/QMRepeatGuard.h"
 #include "platform/foundation/MainQueueChecker.h"
 
@@ -205,46 +212,26 @@ private:
         Success success;
         Failure failure;
         bool silentLogin = false;
-        bool stateChange = false;
         // The reactions whose work asked it (see ReactionScope).
         unsigned reactions = 0;
+        // The reader who made it, and what it is to his login (QMRequestLogin).
+        QMRequestLogin login = {};
+        QMRequestLogin::Kind kind = QMRequestLogin::Kind::Read;
     };
-    // Every request of the client goes this road: its token decided by
-    // QMLoginTokenTrial::send (at once, or once a token's trial is settled), then sent.
+    // Every request of the client goes the one request road (QMRequestRoad): its token
+    // decided by QMLoginTokenTrial::send (at once, or once a token's trial is settled),
+    // then sent; its ends told as this client tells them (delivery).
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
                                         Failure failure, bool silentLogin = false, bool stateChange = false);
-    // How `asked` goes once its token is decided: sent (`resent`: once more after an
-    // "expired" that said nothing of the reader's login, whose own "expired" sends it no
-    // third time; `started` receives the task), or ended unsent as a network failure.
-    QMLoginTokenTrial::Go road(std::shared_ptr<const Asked> asked, bool resent,
-                               std::shared_ptr<std::shared_ptr<net::HTTPTask>> started);
-    // Sends `asked` carrying `carry` in place of the reader's token (nothing: the
-    // reader's token as it stands).
-    std::shared_ptr<net::HTTPTask> sendNow(const std::shared_ptr<const Asked>& asked,
-                                           const std::optional<std::string>& carry, bool resent);
-    // Ends `asked` unsent with `failure` (a transport error), told as a transport failure
-    // is (the toast, or the offline message).
-    void failUnsent(const Asked& asked, const QMRequestFailure& failure);
-    // One request as sent: what its answer is handled with, and what sends it once more.
-    struct Sending {
-        std::string path;
-        // The token it carried ("" for none).
-        std::string sentToken;
-        // What it was made from, and whether it may go once more.
-        std::shared_ptr<const Asked> asked;
-        bool mayGoAgain = false;
-        ToastRule rule = ToastRule::Post;
-        bool loginRequest = false;
-        bool silentLogin = false;
-        bool stateChange = false;
-        Origin origin;
-        Success success;
-        Failure failure;
-    };
-    // The answer's envelope to a request, handled (QMLoginTokenTrial::answer has decided
-    // that it is not sent once more).
-    void answerEnvelope(const std::shared_ptr<const Sending>& sending, QMEnvelope envelope);
+    // How the road tells `asked`'s caller its ends: the blocks, with this client's toasts,
+    // offline message and reactions.
+    // `stateChange`: a caller of QMStateChange, which hears quietly how a change of a
+    // reader gone from the app ended.
+    QMRequestRoad::Delivery delivery(std::shared_ptr<const Asked> asked, bool stateChange);
+    // The request of one sending of `asked`, carrying `login` (QMRequestLogin::carried);
+    // `decided`: the token road chose its token, and it stands in place of a caller's own too.
+    net::HTTPRequest requestOf(const Asked& asked, const QMRequestLogin& login, bool decided) const;
     // `loginRequest`: the answer to a "signup/auto_login", whose "200100" starts no
     // other login; `expiryTold`: the answer's "200100" ends it quietly (the answer to the
     // client's own silent login, or to a request sent with a token a login has since

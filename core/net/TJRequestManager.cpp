@@ -8,6 +8,7 @@
 #include "core/net/QMActionHold.h"
 #include "core/net/QMFailureShapes.h"
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMRequestRoad.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -18,6 +19,8 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/signal/NotificationSignal.h"
+
+#include <algorithm>
 
 using nlohmann::json;
 
@@ -114,133 +117,79 @@ sig::Signal<json> TJRequestManager::signalPOSTWithMatchString(std::string_view p
 sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const json& form, net::HTTPRequest request,
                                                    Filter filter, bool wholeEnvelope, Lost lost) const
 {
+    // Whose it is, fixed as it is made: a change is its maker's.
+    const auto kind = QMServerPaths::stateChange(path) ? QMRequestLogin::Kind::Change : QMRequestLogin::Kind::Read;
     return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), form,
-                                      request = std::move(request), filter, wholeEnvelope,
-                                      lost](const sig::Signal<json>::SubscriberPtr& subscriber) {
-        // The request under way: the first, or the one sent once more in its place.
-        auto task = std::make_shared<std::shared_ptr<net::HTTPTask>>();
-        const EnvelopeSending sending{client, path, form, filter, wholeEnvelope, lost, subscriber, task};
-        // Every request takes the login token's one road (QMLoginTokenTrial): a read that
-        // tells the reader what he holds goes with a token the server has taken, and one
-        // on trial waits for the server's word.
-        onMain([sending, request] {
-            QMLoginTokenTrial::send(sending.path, QMWebInstance::shareInstance()->trialAsk(),
-                                    road(sending, request, false));
+                                      request = std::move(request), filter, wholeEnvelope, lost,
+                                      login = QMRequestLogin::ofMaker(),
+                                      kind](const sig::Signal<json>::SubscriberPtr& subscriber) {
+        // The road of the request (QMRequestRoad): the first sending, or the one sent once
+        // more in its place.
+        auto road = std::make_shared<std::shared_ptr<QMRequestRoad>>();
+        QMRequestRoad::Request asked;
+        asked.path = path;
+        asked.form = form;
+        asked.lost = lost == Lost::ReadBack ? QMRequestRoad::Lost::ReadBack : QMRequestRoad::Lost::CallerTells;
+        asked.login = login;
+        asked.kind = kind;
+        onMain([client, road, asked = std::move(asked),
+                delivery = delivered(subscriber, request, form, filter, wholeEnvelope)] {
+            *road = QMRequestRoad::start(client, QMWebInstance::shareInstance()->trialAsk(), asked, delivery);
         });
-        return sig::Disposable::create([task] {
-            if (*task) (*task)->cancel();
+        // NOTE: a change under way goes on when nobody hears it any more: cancelled, its
+        // outcome would be unknown, and its answer is recorded whoever listens.
+        return sig::Disposable::create([road, cancels = QMServerPaths::stateChange(path) == nullptr] {
+            if (!cancels || !*road) return;
+            if (const auto task = (*road)->task()) task->cancel();
         });
     });
 }
 
-QMLoginTokenTrial::Go TJRequestManager::road(const EnvelopeSending& sending, net::HTTPRequest request, bool resent)
+QMRequestRoad::Delivery TJRequestManager::delivered(const sig::Signal<json>::SubscriberPtr& subscriber,
+                                                    const net::HTTPRequest& request, const json& form,
+                                                    Filter filter, bool wholeEnvelope)
 {
-    return {[sending, request, resent](const std::optional<std::string>& carry) {
-                // A subscriber gone meanwhile wants nothing sent.
-                if (sending.subscriber->isDisposed()) return;
-                net::HTTPRequest carried = request;
-                if (carry) {
-                    bool found = false;
-                    for (auto& [name, value] : carried.fields) {
-                        if (name != QMRequestFormat::kLoginTokenKey) continue;
-                        value = *carry;
-                        found = true;
-                    }
-                    if (!found && !carry->empty())
-                        carried.fields.emplace_back(std::string(QMRequestFormat::kLoginTokenKey), *carry);
-                }
-                sendEnvelopeRequest(sending, std::move(carried), resent);
-            },
-            [sending](const QMRequestFailure& failure) {
-                if (sending.subscriber->isDisposed()) return;
-                // A transport failure shows nothing here: the subscriber tells it.
-                sending.subscriber->sendError(QMFailureShapes::signalError(failure));
-            }};
-}
-
-void TJRequestManager::sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent)
-{
-    const std::string& path = sending.path;
-    const json& form = sending.form;
-    const Lost lost = sending.lost;
-    onMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
-    // A listed change is read back as the list says, with what its read needs of the
-    // app's state as it is sent.
-    const json held = lost == Lost::ReadBack ? QMStateChange::listHeld(path, form) : json();
-    QMStateChange::Check readBack =
-        lost == Lost::ReadBack ? QMStateChange::listCheck(path, form, held) : QMStateChange::Check();
-    QMStateChange::Own own = QMStateChange::ownAnswer(path, form);
-    // ... and noted pending until its outcome is known.
-    auto sent = lost == Lost::ReadBack ? QMStateChange::sending(path, form, false, held) : std::nullopt;
-    std::string sentToken;
-    for (const auto& [name, value] : request.fields)
-        if (name == QMRequestFormat::kLoginTokenKey) sentToken = value;
-    // What a second sending needs, while the reader's login may still be sound.
-    std::optional<net::HTTPRequest> again;
-    if (!resent && !sentToken.empty()) again = request;
-    onMain([sentToken] { QMLoginTokenTrial::underWay(sentToken); });
-    // The completion runs exactly once on the main thread, also after a cancel.
-    net::HTTPTask::Completion completion = [sending, sentToken, again = std::move(again),
-                                            readBack = std::move(readBack), own = std::move(own),
-                                            sent = std::move(sent)](net::HTTPResult result) mutable {
-        // Expiries that wait for this answer are told once it has been handled.
-        const QMLoginTokenTrial::Answering answering(sentToken);
-        const auto& subscriber = sending.subscriber;
-        const bool wholeEnvelope = sending.wholeEnvelope;
-        QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
-        if (subscriber->isDisposed()) return;
-        // A listed change answered by nothing readable may have been made: the server's
-        // state tells the subscriber, as an answer, as the transport's error, or (when
-        // nothing can tell) as that error with the reader told it is not known yet. A
-        // caller who tells it itself hears the error alone.
-        if (const auto lostAnswer = QMStateChange::lostChange(sending.path, result, own)) {
-            const auto failed = QMFailureShapes::endWith(subscriber);
-            // A change sent without a tap is told to no one.
-            if (sending.lost == Lost::CallerTells || !QMStateChange::tells(sending.path)) {
-                QMStateChange::answered(sent);
-                return failed(*lostAnswer);
-            }
-            QMStateChange::Blocks blocks{[subscriber, wholeEnvelope](const json& state) {
-                                             const json success = {{"code", std::string(kResultCodeSuccess)},
-                                                                   {"tip", ""},
-                                                                   {"data", state}};
-                                             subscriber->sendNext(wholeEnvelope ? success : state);
-                                             subscriber->sendCompleted();
-                                         },
-                                         failed};
-            if (sent)
-                QMStateChange::settle(readBack, *lostAnswer, std::move(blocks), *sent);
-            else
-                QMStateChange::settle(readBack, *lostAnswer, std::move(blocks));
-            return;
+    QMRequestRoad::Delivery delivery;
+    delivery.request = [request, form](const QMRequestLogin& login, bool decided) {
+        net::HTTPRequest carried = request;
+        for (const auto& [key, value] : {std::pair{QMRequestFormat::kAccountKey, &login.account},
+                                         std::pair{QMRequestFormat::kLoginTokenKey, &login.token}}) {
+            // The caller's own value wins, but for a token the road decided.
+            const bool callers = form.is_object() && form.contains(key);
+            if (callers && !(decided && key == QMRequestFormat::kLoginTokenKey)) continue;
+            const auto at = std::find_if(carried.fields.begin(), carried.fields.end(),
+                                         [key = key](const auto& field) { return field.first == key; });
+            if (at != carried.fields.end() && value->empty())
+                carried.fields.erase(at);
+            else if (at != carried.fields.end())
+                at->second = *value;
+            else if (!value->empty())
+                carried.fields.emplace_back(std::string(key), *value);
         }
-        if (result.error) {
-            QMStateChange::answered(sent, false);
-            subscriber->sendError(transportError(*result.error));
-            return;
-        }
-        QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-        const QMResultKind kind = envelope.kind();
-        QMStateChange::answered(sent, kind == QMResultKind::Success);
-        // NOTE: the requests of both clients take one road (QMLoginTokenTrial): an
-        // "expired" may wait for other requests that carried its token, or send the
-        // request once more, its token decided as a first sending's is.
-        const bool mayGoAgain = again.has_value();
-        QMLoginTokenTrial::answer(
-            sending.path, sentToken, kind, mayGoAgain, QMWebInstance::shareInstance()->trialAsk(),
-            [sending, sentToken, envelope = std::move(envelope)] { answerEnvelope(sending, sentToken, envelope); },
-            road(sending, mayGoAgain ? std::move(*again) : net::HTTPRequest(), true));
+        return carried;
     };
-    const std::string url = request.url;
-    *sending.task = sending.client->start(std::move(request), QMActionHold::held(url, std::move(completion)));
+    delivery.listens = [subscriber] { return !subscriber->isDisposed(); };
+    delivery.envelope = [subscriber, filter, wholeEnvelope](const QMEnvelope& envelope, const std::string& sentToken) {
+        answerEnvelope(subscriber, filter, wholeEnvelope, sentToken, envelope);
+    };
+    // A transport failure shows nothing here: the subscriber tells it.
+    delivery.transportError = [subscriber](const net::HTTPError& error) {
+        subscriber->sendError(transportError(error));
+    };
+    delivery.changeMade = [subscriber, wholeEnvelope](const json& state) {
+        const json success = {{"code", std::string(kResultCodeSuccess)}, {"tip", ""}, {"data", state}};
+        subscriber->sendNext(wholeEnvelope ? success : state);
+        subscriber->sendCompleted();
+    };
+    delivery.failed = QMFailureShapes::endWith(subscriber);
+    return delivery;
 }
 
-void TJRequestManager::answerEnvelope(const EnvelopeSending& sending, const std::string& sentToken,
-                                      const QMEnvelope& envelope)
+void TJRequestManager::answerEnvelope(const sig::Signal<json>::SubscriberPtr& subscriber, Filter filter,
+                                      bool wholeEnvelope, const std::string& sentToken, const QMEnvelope& envelope)
 {
-    const auto& subscriber = sending.subscriber;
     if (subscriber->isDisposed()) return;
-    if (!passes(envelope.kind(), sending.filter == Filter::Post)) {
+    if (!passes(envelope.kind(), filter == Filter::Post)) {
         // An "expired" to a token the reader no longer holds (one refused on trial, or
         // replaced meanwhile) says nothing of his login: it ends the request untold.
         const bool tokenReplaced = !sentToken.empty() &&
@@ -255,10 +204,9 @@ void TJRequestManager::answerEnvelope(const EnvelopeSending& sending, const std:
         subscriber->sendError(resultError(envelope));
         return;
     }
-    subscriber->sendNext(sending.wholeEnvelope ? envelope.object : envelope.data);
+    subscriber->sendNext(wholeEnvelope ? envelope.object : envelope.data);
     subscriber->sendCompleted();
 }
-
 sig::Signal<TJURLResult> TJRequestManager::signalGETURL(std::string_view url, const json& parameters,
                                                        std::optional<std::size_t> maxBodyBytes)
 {

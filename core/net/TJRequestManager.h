@@ -2,10 +2,11 @@
 // The signal request client: each call returns a cold signal that sends the request
 // when subscribed (once per subscription), delivers at most one value and then
 // completes, or ends with an error. Disposing a subscription early cancels its HTTP
-// request. It adds the logged-in reader's "account" and "login_token" itself (when
-// non-empty) under the caller's parameters, lets "100000", "330003" and "330008"
-// through as values and has none of the callback client's app-wide reactions: no
-// re-login, no identifier reset, no offline message.
+// request, but a listed change's: its answer is recorded whoever still hears it. Every
+// request takes the one request road (QMRequestRoad). It adds the logged-in reader's
+// "account" and "login_token" itself (when non-empty) under the caller's parameters,
+// lets "100000", "330003" and "330008" through as values and has none of the callback
+// client's app-wide reactions: no re-login, no identifier reset, no offline message.
 //
 // Errors: a transport failure ends the signal with an error of kTransportErrorDomain
 // (code: the net::HTTPErrorCode, payload {"statusCode"}) and shows nothing; a refused
@@ -19,10 +20,16 @@
 // ends with the transport's error, the reader told the network failure when the state
 // shows it not made, or that the outcome is not known yet when nothing tells.
 //
+// A listed change carries the login of the reader who made the signal (QMRequestLogin):
+// once another reader holds the app it is not sent, and an answer to it, or its read-back,
+// reaches no subscriber and shows nothing; only the change's note keeps what it says.
+//
 // One instance serves the process (manager). Call it on the main queue; every event
 // reaches subscribers on the main thread.
 #include "core/net/QMFailureShapes.h"
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMRequestLogin.h"
+#include "core/net/QMRequestRoad.h"
 #include "core/net/QMServerPaths.h"
 #include "platform/net/HTTPResponse.h"
 #include "platform/signal/Signal.h"
@@ -130,30 +137,16 @@ private:
                                                net::HTTPRequest request, Filter filter, bool wholeEnvelope,
                                                Lost lost = Lost::ReadBack) const;
     net::HTTPRequest postRequest(std::string_view path, const nlohmann::json& parameters) const;
-    // What every sending of one subscription's request shares.
-    struct EnvelopeSending {
-        std::shared_ptr<net::HTTPClient> client;
-        std::string path;
-        nlohmann::json form;
-        Filter filter;
-        bool wholeEnvelope;
-        Lost lost;
-        sig::Signal<nlohmann::json>::SubscriberPtr subscriber;
-        // The request under way, which disposing the subscription cancels.
-        std::shared_ptr<std::shared_ptr<net::HTTPTask>> task;
-    };
-    // Sends `request` for `sending`'s subscriber. `resent`: it goes once more with the
-    // token the reader holds now (see QMLoginTokenTrial); its "expired" sends it no
-    // third time.
-    static void sendEnvelopeRequest(const EnvelopeSending& sending, net::HTTPRequest request, bool resent);
-    // How `request` goes for `sending`'s subscriber once its token is decided
-    // (QMLoginTokenTrial): sent carrying the token decided, or ended unsent with a
-    // transport error.
-    static QMLoginTokenTrial::Go road(const EnvelopeSending& sending, net::HTTPRequest request, bool resent);
+    // How the request road (QMRequestRoad) tells `subscriber` the ends of `request` (its
+    // login the one the road gives it, where the caller's parameters `form` give none,
+    // and its token the one the road decides, when it decides one).
+    static QMRequestRoad::Delivery delivered(const sig::Signal<nlohmann::json>::SubscriberPtr& subscriber,
+                                             const net::HTTPRequest& request, const nlohmann::json& form,
+                                             Filter filter, bool wholeEnvelope);
     // The envelope answered to a request that carried `sentToken`, told to the subscriber
-    // (QMLoginTokenTrial::answer has decided that it is not sent once more).
-    static void answerEnvelope(const EnvelopeSending& sending, const std::string& sentToken,
-                               const QMEnvelope& envelope);
+    // (the token road has decided that it is not sent once more).
+    static void answerEnvelope(const sig::Signal<nlohmann::json>::SubscriberPtr& subscriber, Filter filter,
+                               bool wholeEnvelope, const std::string& sentToken, const QMEnvelope& envelope);
 
     std::shared_ptr<net::HTTPClient> m_sessionManager;
     std::shared_ptr<net::Reachability> m_reachability;

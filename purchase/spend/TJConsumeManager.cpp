@@ -9,6 +9,7 @@
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
+#include "core/util/QMOnce.h"
 #include "core/util/QMDateManager.h"
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
@@ -69,12 +70,16 @@ void spend(const json& form, std::string_view path, QMStateChange::Check check, 
 
 // The purchases under way, by book (and chapter), each with the callers waiting for
 // its answer. A purchase is no longer under way once its request's blocks are gone,
-// answered or dropped, so a lost answer never blocks the next purchase for good.
+// answered or dropped, so a lost answer never blocks the next purchase for good. Each
+// caller hears exactly one of its success and its failure, once (a drop is reported).
 template <class Success>
-struct Caller {
-    Success success;
-    TJConsumeManager::Failure failuer;
+struct SignatureOf;
+template <class Signature>
+struct SignatureOf<std::function<Signature>> {
+    using type = Signature;
 };
+template <class Success>
+using Caller = QMOnceEither<typename SignatureOf<Success>::type, void(const QMRequestFailure&)>;
 
 template <class Success>
 struct Waiting {
@@ -93,11 +98,12 @@ std::map<std::string, std::weak_ptr<Waiting<Success>>>& underWay()
 // way, gives a new one that the caller sends.
 template <class Success>
 std::shared_ptr<Waiting<Success>> joinOrStart(const std::string& key, Success success,
-                                              TJConsumeManager::Failure failuer)
+                                              TJConsumeManager::Failure failuer,
+                                              const QMSourcePlace& asked = QMSourcePlace::here())
 {
     auto& purchases = underWay<Success>();
     std::erase_if(purchases, [](const auto& entry) { return entry.second.expired(); });
-    Caller<Success> caller{std::move(success), std::move(failuer)};
+    Caller<Success> caller(std::move(success), std::move(failuer), asked);
     if (auto running = purchases[key].lock()) {
         running->callers.push_back(std::move(caller));
         return nullptr;
@@ -123,8 +129,7 @@ std::vector<Caller<Success>> ended(const std::string& key, Waiting<Success>& wai
 template <class Success>
 void failAll(const std::string& key, Waiting<Success>& waiting, const QMRequestFailure& failure)
 {
-    for (auto& caller : ended(key, waiting))
-        if (caller.failuer) caller.failuer(failure);
+    for (auto& caller : ended(key, waiting)) caller.second(failure);
 }
 
 std::string purchaseKey(const std::string& bookId, const std::string& chapterId)
@@ -222,8 +227,7 @@ void TJConsumeManager::tjConsumeBuyChapter(const std::string& bookId, const std:
     spend(
         form, kChapterBuyPath, std::move(check),
         [key, started](const json& data) {
-            for (auto& caller : ended(key, *started))
-                if (caller.success) caller.success(data);
+            for (auto& caller : ended(key, *started)) caller.first(data);
         },
         [key, started](const QMRequestFailure& failure) { failAll(key, *started, failure); });
 }
@@ -270,7 +274,7 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
              // no book's; the stored row stays and the caller keeps the book it had.
              if (rebuilt) TJConsumeManager::storeBoughtBook(*rebuilt, item);
              for (auto& caller : ended(bookId, *started))
-                 if (caller.success) caller.success(rebuilt ? rebuilt : book, after - before, listed);
+                 caller.first(rebuilt ? rebuilt : book, after - before, listed);
          },
          [bookId, started](const QMRequestFailure& failure) { failAll(bookId, *started, failure); });
 }

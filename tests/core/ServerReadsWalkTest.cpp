@@ -71,7 +71,6 @@ constexpr ListedRead kRecordReaderReads[] = {
     {"core/QMEnvelope.cpp", "code", "the envelope reader: the code every answer carries"},
     {"core/QMEnvelope.cpp", "tip", "the envelope reader: the message every answer carries"},
     {"core/QMEnvelope.cpp", "data", "the envelope reader: the data every answer carries, handed to its record"},
-    {"core/net/QMWebInstance.cpp", "login_token", "the app's own request parameters, which carry the token sent"},
     {"account/QMAccountAnswers.cpp", "gift_info", "whether the answer carries a gift at all: no value read"},
     {"app/QMAppAnswers.cpp", "url_list", "whether the answer names the share address at all: no value read"},
     {"community/QMTrendModel.cpp", "dynamic_type", "an activity item's kind, which decides the record that reads it"},
@@ -121,7 +120,6 @@ constexpr const char* kWalkedApart[] = {"core/net/QMPendingChanges.cpp", "core/n
 constexpr ListedRead kNullSafeKeyReads[] = {
     {"core/QMEnvelope.cpp", "code", "the envelope reader: the code every answer carries"},
     {"core/QMEnvelope.cpp", "tip", "the envelope reader: the message every answer carries"},
-    {"core/net/QMWebInstance.cpp", "login_token", "the app's own request parameters, which carry the token sent"},
     {"legacy_reader/QMScrollViewController.cpp", "book_id",
      "a notification's user information, posted by the app's own download manager"},
     {"purchase/recharge/TJPaymentController.cpp", "resultStatus", "the payment kit's own result dictionary"},

@@ -212,6 +212,20 @@ wait 2
 expect 书架
 )";
 
+const char* const kLoginByHandSteps = R"(tap 我的
+wait 2
+swipe up
+wait 1
+tap 切换账户
+wait 1
+expect 切换账号
+tap-name login_account
+type 13800138000
+tap-name login_password
+type reader123
+tap-name login_button
+)";
+
 namespace {
 
 // A request seen a third time since the last input is a loop the app runs by itself;
@@ -784,6 +798,7 @@ std::string LostAnswer::describe() const
                        : nextStart == NextStart::ClockBack    ? " twin-clock-back"
                        : nextStart == NextStart::CastsDamaged ? " twin-casts-damaged"
                                                               : " twin-overlap");
+    if (accountChange) return path + " account-change";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
                (sound ? "sound" : names.at(loss));
@@ -1013,6 +1028,23 @@ bool castTwiceAtOnce(std::string& steps, const std::string& path, bool endThere)
     return false;
 }
 
+// `steps` up to the cast of `path`, then the reader back to the shelf and logged in to the
+// demo account by hand while the cast may still be under way, and its outcome waited for;
+// nothing after. Whether the tour casts it.
+bool castThenChangeAccount(std::string& steps, const std::string& path)
+{
+    for (const auto& tourCast : kTourCasts) {
+        if (path != tourCast.path) continue;
+        const size_t at = steps.find(std::string(tourCast.cast) + tourCast.told);
+        if (at == std::string::npos) return false;
+        steps = steps.substr(0, at) + tourCast.cast +
+                "wait 1\ntap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_Back\nwait 2\nexpect 书架\n" +
+                kLoginByHandSteps + "wait 30\n";
+        return true;
+    }
+    return false;
+}
+
 // The server's zone (DemoLibrary::setZoneHours) and the app's (TZ) for a walk, as they
 // were after it.
 class TourZones {
@@ -1165,7 +1197,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             return found != fields.end() && is != std::string::npos && found->second == field.substr(is + 1);
         };
         if (lost && path == lost->slowPath && holds(lost->slowField)) {
-            if (!lost->twinCasts)
+            if (!lost->twinCasts && !lost->accountChange)
                 std::this_thread::sleep_for(std::chrono::duration<double>(lost->slowSeconds));
             else if (log.lastInput() == castTap(lost->path) && !slowAnswered.exchange(true))
                 FakeBookServer::holdUntilTheClockReaches(ns::now() + lost->slowSeconds);
@@ -1258,6 +1290,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     const bool startsAgain = lost && lost->twinCasts && lost->nextStart != LostAnswer::NextStart::None;
     if (lost && lost->twinCasts && !castTwiceAtOnce(steps, lost->path, startsAgain))
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
+    if (lost && lost->accountChange && !castThenChangeAccount(steps, lost->path))
+        outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->killed) {
         // The tour runs in a process of its own until its kill, and the app starts again
         // in another, as a new process on the data the killed one left, with no tap. This
@@ -1287,7 +1321,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             // A twin row's success, and the texts a rewrite row watches, on the screen,
             // each counted every time it comes anew.
             std::vector<std::string> watched = rewrite ? rewrite->watched : std::vector<std::string>();
-            const std::string success = lost && lost->twinCasts ? castSuccess(lost->path) : std::string();
+            const std::string success =
+                lost && (lost->twinCasts || lost->accountChange) ? castSuccess(lost->path) : std::string();
             if (!success.empty()) watched.push_back(success);
             std::set<std::string> showing;
             const auto lookForSuccess = [&] {

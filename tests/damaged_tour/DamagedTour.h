@@ -34,6 +34,9 @@ namespace test {
 // the first book read, its catalogue, a paid chapter bought by the automatic purchase,
 // and the profile.
 extern const char* const kDamagedTourSteps;
+// From the shelf tab to a login by hand with the demo account's phone, through the
+// personal centre's change of account.
+extern const char* const kLoginByHandSteps;
 
 // What the rows of the stored tables hold, by table: column name to text.
 using StoredRows = std::map<std::string, std::vector<std::map<std::string, std::string>>>;
@@ -153,6 +156,10 @@ struct LostAnswer {
     // book, its amount and its time).
     enum class NextStart { None, DayLater, ClockBack, CastsDamaged };
     NextStart nextStart = NextStart::None;
+    // The reader confirms the change, leaves the book and changes account (a login by hand
+    // to the demo account) while the change's support records read, made before its send,
+    // is held until the tour's clock has moved `slowSeconds` on; the tour ends there.
+    bool accountChange = false;
     // The change's own answer closed, and the flag its read-back judges it by (the book's
     // place, a follow, a claimed bonus) sent in another form a sound server may use, in
     // every answer of that read: a set flag as this value (2, true), an unset one as 0 or
@@ -164,7 +171,7 @@ struct LostAnswer {
     // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
     // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
     // "book/give_yp twin-overlap", "book/give_yp twin-day-later", "book/give_yp twin-clock-back",
-    // "book/give_yp twin-casts-damaged"
+    // "book/give_yp twin-casts-damaged", "book/give_yp account-change"
     std::string describe() const;
 };
 

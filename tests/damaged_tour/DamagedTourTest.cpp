@@ -227,22 +227,6 @@ std::string stillLoggedIn(const TourOutcome& outcome)
     return "";
 }
 
-// From the shelf tab to a login by hand with the demo account's phone, through the
-// personal centre's change of account.
-constexpr const char* kLoginByHandSteps = R"(tap 我的
-wait 2
-swipe up
-wait 1
-tap 切换账户
-wait 1
-expect 切换账号
-tap-name login_account
-type 13800138000
-tap-name login_password
-type reader123
-tap-name login_button
-)";
-
 // A new start to the shelf tab, then the personal centre, whose profile answer may hand
 // out a new token, and back on the shelf: a book's page and its catalogue, and the
 // shelf's books downloaded. The reads of what the reader holds come first after the

@@ -18,7 +18,9 @@
 // second confirmed while the first's support records read is still under way, the first's
 // send lost on the way (no more successes shown than casts the server made), also with the
 // app started again after the first is told not known: a day later, with the clock set
-// back a day, or with the kept casts damaged between the two starts. Each run checks that the change was sent once per
+// back a day, or with the kept casts damaged between the two starts; or a monthly ticket or
+// a reward confirmed and another account logged in by hand while that read is held (the
+// spend never sent, nothing of it shown). Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance and the tickets once a
@@ -33,6 +35,8 @@
 #include "core/net/QMPendingChanges.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
+#include "core/net/QMStateChange.h"
+#include "core/net/QMWebInstance.h"
 #include "tests/damaged_tour/DamagedTour.h"
 
 #include <algorithm>
@@ -113,6 +117,17 @@ LostAnswer twinCastsRow(const std::string& path, LostAnswer::NextStart nextStart
     return row;
 }
 
+// The change confirmed, then the reader leaves the book and logs in to another account
+// while its support records read (the tour's book's, held until the tour's clock moved
+// 20 s on) is under way. Nothing is lost on the way.
+LostAnswer accountChangeRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Closed, QMServerPaths::kBookOperateList, "book_id=100101", 20};
+    row.sound = true;
+    row.accountChange = true;
+    return row;
+}
+
 // Every row of a state change the tour sends: each way of losing its answer, the change
 // held until given up, and, for a change with a read-back, the read-back lost too, and
 // the app killed at the change's answer and at its read-back's.
@@ -176,6 +191,9 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
         for (const auto nextStart : {LostAnswer::NextStart::None, LostAnswer::NextStart::DayLater,
                                      LostAnswer::NextStart::ClockBack, LostAnswer::NextStart::CastsDamaged})
             rows.push_back(twinCastsRow(path, nextStart));
+    // The same spend, its reader gone from the app before it goes.
+    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
+        rows.push_back(accountChangeRow(path));
     return rows;
 }
 
@@ -215,6 +233,24 @@ protected:
         const TourOutcome outcome = runTour(lost);
         if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
         const std::string row = lost.describe();
+        const char* success = lost.path == QMServerPaths::kReward ? "打赏成功" : "投月票成功";
+        if (lost.accountChange) {
+            // The spend is the tapping reader's: with another reader logged in before it
+            // went, it never goes (no reader's holdings move by it), and the reader who holds
+            // the app is told nothing of it.
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            EXPECT_EQ(outcome.roadBackFailure, "") << row;
+            EXPECT_EQ(outcome.lostPathRequests + 1, cleanSends)
+                << row << ": the spend went out after the account changed, with the other reader's login";
+            EXPECT_EQ(outcome.successesShown, 0u) << row << ": \"" << success << "\" told to the new reader";
+            for (const auto& toast : outcome.toasts)
+                for (const std::string_view told : {std::string_view(success), QMStateChange::kUnknownOutcomeText,
+                                                    QMWebInstance::kNetworkFailureText})
+                    EXPECT_NE(toast, told) << row << ": the new reader was told of the spend";
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
+            EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            return;
+        }
         // A kill ends the tour at the change's first send; the start after it has no tap.
         // A reader who takes the change up again taps it once more.
         const size_t taps = lost.killed ? 1 : cleanSends + outcome.roadBackTaps;
@@ -225,7 +261,6 @@ protected:
             EXPECT_GE(outcome.lostPathRequests, cleanSends) << row << ": the first cast was not sent";
             EXPECT_LE(outcome.lostPathRequests, cleanSends + 1) << row << ": the change was sent more than tapped";
             const size_t made = outcome.lostPathRequests - (outcome.answerLost ? 1 : 0);
-            const char* success = lost.path == QMServerPaths::kReward ? "打赏成功" : "投月票成功";
             EXPECT_LE(outcome.successesShown, made) << row << ": \"" << success << "\" told " << outcome.successesShown
                                                     << " times for " << made << " casts the server made";
             // Started again, the first cast's note is read back and goes, told nothing
@@ -365,6 +400,8 @@ const LostAnswer kTable[] = {
     // and the app started again a day later with the first's note left.
     twinCastsRow(QMServerPaths::kGiveMonthlyTicket),
     twinCastsRow(QMServerPaths::kGiveMonthlyTicket, LostAnswer::NextStart::DayLater),
+    // A monthly ticket confirmed, and another reader logged in before its send.
+    accountChangeRow(QMServerPaths::kGiveMonthlyTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

@@ -4,6 +4,7 @@
 
 #include "core/db/QMDataBase.h"
 #include "core/net/QMLoginTokenTrial.h"
+#include "core/util/QMOnce.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/signal/Scheduler.h"
 #include "platform/ui/AlertController.h"
@@ -30,6 +31,10 @@ FolvaneTest::FolvaneTest()
     ns::setClock(clock);
     // Each test starts with no read of a token's trial nor expiry waiting from another.
     QMLoginTokenTrial::forget();
+    // A completion dropped without running, or run twice, fails the test at its place.
+    QMOnceFaults::setHandler([](QMOnceFaults::Fault fault, const QMSourcePlace& where) {
+        ADD_FAILURE_AT(where.file_name(), int(where.line())) << QMOnceFaults::describe(fault, where);
+    });
     QMDataBase::resetShareInstance();
     resetInterface();
     if (s_screenRoutesInstaller) s_screenRoutesInstaller();
@@ -40,6 +45,7 @@ FolvaneTest::~FolvaneTest()
     // A read still held for a login token's trial, or an expiry still waiting for other
     // requests, is a request whose caller was never told how it ended.
     EXPECT_TRUE(QMLoginTokenTrial::idle()) << "a read or an expiry still waits for a login token's trial";
+    QMOnceFaults::setHandler(nullptr);
     resetInterface();
     // A merge step cancelled by flag ends before the next test's data root.
     sig::Scheduler::drainBackground();

@@ -10,6 +10,7 @@
 #include "core/util/QMSafeString.h"
 #include "tests/core/net/NetClientTest.h"
 #include "tests/support/BadAnswers.h"
+#include "tests/support/CaughtOnceFaults.h"
 #include "tests/support/DroppingProxy.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -469,6 +470,27 @@ TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenAsksTheTrialOnceMore)
             EXPECT_EQ(server.requestsTo(QMServerPaths::kChapterInfo).size(), 1u);
         }
     }
+}
+
+// An asker that loses the trial's answer would hold the reads waiting for it for good:
+// the drop is reported where the trial asked, before anything else.
+TEST_F(QMLoginTokenTrialTest, ATrialsAnswerDroppedByItsAskerIsReportedWhereItWasAsked)
+{
+    test::CaughtOnceFaults faults;
+    logIn("reader1", "tok123456");
+    QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "undefined"}});
+    int ends = 0;
+    QMLoginTokenTrial::send(QMServerPaths::kChapterInfo, [](QMOnce<void()>) {},
+                            {[&ends](const std::optional<std::string>&) { ++ends; },
+                             [&ends](const QMRequestFailure&) { ++ends; }});
+    ASSERT_FALSE(faults.caught.empty());
+    EXPECT_EQ(faults.caught[0].fault, QMOnceFaults::Fault::Dropped);
+    EXPECT_NE(faults.caught[0].file.find("QMLoginTokenTrial.cpp"), std::string::npos);
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(QMLoginTokenTrial::idle());
+    // The read left waiting goes with the waits, reported as dropped too.
+    QMLoginTokenTrial::forget();
+    EXPECT_EQ(faults.count(QMOnceFaults::Fault::Dropped), 3u);
 }
 
 } // namespace

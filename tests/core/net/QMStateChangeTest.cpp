@@ -17,6 +17,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPResponse.h"
 #include "tests/support/BadAnswers.h"
+#include "tests/support/CaughtOnceFaults.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
@@ -967,6 +968,53 @@ TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
     }
 }
 
+// A note an earlier run left of a change another reader made (the app holds a new reader
+// now, registered anew without a wipe) is read back at the start with the login it went
+// with, and nothing of what that read finds is stored for, or told to, the reader who holds
+// the app; the note goes. A note of the reader's own, or of an earlier version that kept no
+// login, is read and stored as ever.
+TEST_F(QMStateChangeTest, ANoteOfAnotherReadersChangeIsReadWithItsLoginAndToldToNobody)
+{
+    const json form = {{"book_id", "88"}, {"chapter_id", "881"}};
+    struct Case {
+        const char* name;
+        std::optional<std::pair<std::string, std::string>> login;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"another reader's", std::pair{std::string("readerA"), std::string("tokenA")}, false},
+        {"the reader's own", std::pair{std::string("reader1"), std::string("token1")}, true},
+        {"an earlier version's", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        app->toasts.clear();
+        forgetPending();
+        QMUserBase::shareInstance()->rest_qmb = "1000";
+        json entry = {{"path", QMServerPaths::kChapterBuy}, {"form", form.dump()}, {"sent", ns::now() - 3600}};
+        if (c.login) {
+            entry["account"] = c.login->first;
+            entry["login_token"] = c.login->second;
+        }
+        TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
+        server.route(QMServerPaths::kChapterInfo, test::FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}}}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }, 5));
+        settleRequests();
+        const auto [account, token] = c.login.value_or(std::pair{std::string("reader1"), std::string("token1")});
+        for (const auto& request : server.requests())
+            EXPECT_EQ(std::pair(request.field("account"), request.field("login_token")), std::pair(account, token))
+                << request.path << " asked with another login";
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.stored ? "900" : "1000");
+        if (!c.stored) {
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
+        }
+        EXPECT_TRUE(QMPendingChanges::all().empty());
+    }
+}
+
 // Only a listed change is sent as one: any other path stops the program, naming it, before
 // anything is sent.
 TEST_F(QMStateChangeTest, AChangeNotListedStops)
@@ -1590,6 +1638,20 @@ json soundAnswerOf(const QMServerPaths::StateChange& change)
         rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     }
     return data;
+}
+
+// A check that loses the verdict it was asked for leaves the change's ends unheard: the
+// drop is reported at the place the blocks were made, and nothing else is told.
+TEST_F(QMStateChangeTest, BlocksDroppedUnheardAreReportedWhereTheyWereMade)
+{
+    test::CaughtOnceFaults faults;
+    Ending ending;
+    const auto failure = QMRequestFailure::withError(net::HTTPError{net::HTTPErrorCode::TimedOut, "lost", 0, {}});
+    QMStateChange::settle([](const QMStateChange::Tell&) {}, failure, ending.blocks());
+    EXPECT_EQ(ending.total(), 0);
+    ASSERT_EQ(faults.caught.size(), 1u);
+    EXPECT_EQ(faults.caught[0].fault, QMOnceFaults::Fault::Dropped);
+    EXPECT_NE(faults.caught[0].file.find("QMStateChangeTest.cpp"), std::string::npos);
 }
 
 } // namespace

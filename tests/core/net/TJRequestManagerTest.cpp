@@ -2,6 +2,8 @@
 
 #include "core/app/QMUUIDCenter.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/Bundle.h"
@@ -316,6 +318,28 @@ TEST_F(TJRequestManagerTest, DisposingBeforeTheAnswerCancelsTheRequest)
     EXPECT_FALSE(events->error);
     EXPECT_EQ(events->completions, 0);
     EXPECT_TRUE(app->toasts.empty());
+}
+
+// A change goes on when its subscriber goes while it is under way: its answer is
+// recorded (the note that it is pending goes, the server's word known) and told to
+// nobody; a read is cancelled (above).
+TEST_F(TJRequestManagerTest, AChangesAnswerIsRecordedWhenItsSubscriberHasGone)
+{
+    const json form = {{"reader_id", "5"}};
+    server.route(QMServerPaths::kFollow, FakeAnswer::success().withDelay(std::chrono::seconds(2)));
+    auto events = std::make_shared<Events<json>>();
+    sig::Disposable subscription = subscribe(client->signalPOSTWithMatchString(QMServerPaths::kFollow, form), events);
+    ASSERT_TRUE(server.waitForRequests(1));
+    runUntilIdle();
+    ASSERT_TRUE(QMPendingChanges::find(QMServerPaths::kFollow, form)) << "a follow is noted pending as it is sent";
+
+    subscription.dispose();
+    EXPECT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(QMServerPaths::kFollow, form); }));
+    EXPECT_TRUE(settleRequests());
+    EXPECT_FALSE(QMPendingChanges::find(QMServerPaths::kFollow, form)) << "the answer was not recorded";
+    EXPECT_TRUE(events->values.empty());
+    EXPECT_FALSE(events->error);
+    EXPECT_EQ(server.requestCount(QMServerPaths::kFollow), 1u);
 }
 
 TEST_F(TJRequestManagerTest, UploadSendsTheImageAsJPEGAndPassesOnlySuccess)

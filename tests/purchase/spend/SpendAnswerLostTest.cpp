@@ -707,5 +707,150 @@ TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWhoseAnswerWasLostEndsWithTheChapt
         }
 }
 
+// Opens `gate` at the end of its scope, so that an answer a test holds never outlives it.
+struct OpenAtEnd {
+    std::shared_ptr<std::atomic<bool>> gate;
+    ~OpenAtEnd()
+    {
+        gate->store(true);
+        gate->notify_all();
+    }
+};
+
+// Who holds the app once the answer a spend waits for lands.
+struct Holder {
+    const char* name;
+    std::string account, token;
+};
+const Holder kSameReader{"the reader who tapped", "reader1", "token1"};
+const Holder kOtherReaders[] = {{"another reader", "reader2", "token2"}, {"nobody (logged out)", "", ""}};
+
+// A monthly ticket or a reward is the tapping reader's: the support records read before
+// its send held while the account changes (or the reader is logged out), the spend is
+// never sent with the login that holds the app then, and nobody is told anything of it;
+// the reader who stays sends it with his own login, as ever.
+TEST_F(SpendAnswerLostTest, ASpendGoesWithTheLoginOfTheReaderWhoTappedItOrNotAtAll)
+{
+    // The time-outs of a phone: the read is held well inside them.
+    ASSERT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, ""));
+    pointAt(server.baseURL());
+    std::vector<Holder> holders = {kSameReader};
+    holders.insert(holders.end(), std::begin(kOtherReaders), std::end(kOtherReaders));
+    for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath})
+        for (const auto& holder : holders) {
+            SCOPED_TRACE(std::string(path) + ", held by " + holder.name);
+            server.clearRequests();
+            app->toasts.clear();
+            forgetPending();
+            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+            holdings.spends.clear();
+            auto reader = QMUserBase::shareInstance();
+            reader->account = "reader1";
+            reader->login_token = "token1";
+            reader->reader_id = "7";
+            reader->rest_yp = "5";
+            const OpenAtEnd held{std::make_shared<std::atomic<bool>>(false)};
+            server.route(QMServerPaths::kBookOperateList, [this, gate = held.gate](const test::FakeRequest&) {
+                gate->wait(false);
+                return test::FakeAnswer::success(holdings.records());
+            });
+            server.route(path, [this, path = std::string(path)](const test::FakeRequest& request) {
+                return test::FakeAnswer::success(holdings.take(path, request));
+            });
+            int done = 0, failed = 0;
+            if (std::string_view(path) == TJConsumeManager::kAwardPath)
+                TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; },
+                                                     [&](const QMRequestFailure&) { ++failed; });
+            else
+                TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; },
+                                                      [&](const QMRequestFailure&) { ++failed; });
+            ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kBookOperateList) == 1; }));
+            reader->account = holder.account;
+            reader->login_token = holder.token;
+            reader->reader_id = holder.account.empty() ? "" : holder.account == "reader1" ? "7" : "8";
+            held.gate->store(true);
+            held.gate->notify_all();
+            if (holder.account == "reader1") {
+                ASSERT_TRUE(passTimeUntil([&] { return done + failed > 0; }, 5));
+                ASSERT_TRUE(settleRequests());
+                const auto sent = server.requestsTo(path);
+                ASSERT_EQ(sent.size(), 1u);
+                EXPECT_EQ(std::pair(sent[0].field("account"), sent[0].field("login_token")),
+                          std::pair(std::string("reader1"), std::string("token1")));
+                EXPECT_EQ(std::pair(done, failed), std::pair(1, 0));
+                continue;
+            }
+            reader->rest_yp = "9";
+            passTime(5);
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(server.requestCount(path), 0u) << "sent with the login of "
+                                                     << server.requestsTo(path)[0].field("account");
+            EXPECT_EQ(holdings.spends[path], 0);
+            EXPECT_EQ(std::pair(done, failed), std::pair(0, 0));
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
+            EXPECT_EQ(QMSafeString(reader->rest_yp), "9");
+            EXPECT_TRUE(QMPendingChanges::all().empty());
+        }
+}
+
+// A spend sent whose answer is lost once another reader holds the app is read back with
+// the login it went with; what the read finds is told to nobody, and the reader who holds
+// the app keeps his own holdings.
+TEST_F(SpendAnswerLostTest, ASpendLostAfterAChangeOfAccountIsReadBackWithItsOwnLoginAndToldToNobody)
+{
+    ASSERT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, ""));
+    pointAt(server.baseURL());
+    for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath})
+        for (const auto& holder : kOtherReaders) {
+            SCOPED_TRACE(std::string(path) + ", held by " + holder.name);
+            server.clearRequests();
+            app->toasts.clear();
+            forgetPending();
+            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+            holdings.spends.clear();
+            auto reader = QMUserBase::shareInstance();
+            reader->account = "reader1";
+            reader->login_token = "token1";
+            reader->reader_id = "7";
+            reader->rest_yp = "5";
+            server.route(QMServerPaths::kBookOperateList,
+                         [this](const test::FakeRequest&) { return test::FakeAnswer::success(holdings.records()); });
+            // The server makes the spend; its answer waits, then comes cut short.
+            const OpenAtEnd held{std::make_shared<std::atomic<bool>>(false)};
+            server.route(path, [this, path = std::string(path), gate = held.gate](const test::FakeRequest& request) {
+                holdings.take(path, request);
+                gate->wait(false);
+                return test::FakeAnswer::raw("{\"code\":\"10").withStatus(200);
+            });
+            int done = 0, failed = 0;
+            if (std::string_view(path) == TJConsumeManager::kAwardPath)
+                TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; },
+                                                     [&](const QMRequestFailure&) { ++failed; });
+            else
+                TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; },
+                                                      [&](const QMRequestFailure&) { ++failed; });
+            ASSERT_TRUE(runUntil([&] { return server.requestCount(path) == 1; }));
+            reader->account = holder.account;
+            reader->login_token = holder.token;
+            reader->reader_id = holder.account.empty() ? "" : "8";
+            reader->rest_yp = "9";
+            held.gate->store(true);
+            held.gate->notify_all();
+            ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(QMServerPaths::kBookOperateList) == 2; }, 5));
+            passTime(5);
+            ASSERT_TRUE(settleRequests());
+            for (const auto& request : server.requests()) {
+                if (request.path == path) continue;
+                EXPECT_EQ(std::pair(request.field("account"), request.field("login_token")),
+                          std::pair(std::string("reader1"), std::string("token1")))
+                    << request.path << " asked with another login";
+            }
+            EXPECT_EQ(holdings.spends[path], 1);
+            EXPECT_EQ(std::pair(done, failed), std::pair(0, 0));
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
+            EXPECT_EQ(QMSafeString(reader->rest_yp), "9");
+        }
+}
+
 } // namespace
 } // namespace spendtest

@@ -5,9 +5,13 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMLoginTokenTrial.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/store/ArchiveManager.h"
 #include "core/util/QMSafeString.h"
 #include "purchase/spend/TJConsumeManager.h"
+#include "tests/support/CaughtOnceFaults.h"
 
 #include <algorithm>
 #include <atomic>
@@ -430,6 +434,33 @@ TEST_F(TJConsumeManagerTest, APurchaseAskedAgainWhileUnderWaySendsNothingAndAnsw
     ASSERT_TRUE(waitFor([&] { return tickets.size() == 2; }));
     EXPECT_EQ(server.requestCount("book/buy"), 1u);
     EXPECT_EQ(tickets, (std::vector<std::int64_t>{2, 2}));
+}
+
+// A purchase whose blocks are dropped unheard leaves its waiting callers unheard: here
+// its lost answer's read-back waits for a token's trial, and the waits are forgotten.
+// Each drop is reported: the read, the purchase's blocks and each of its two callers.
+TEST_F(TJConsumeManagerTest, WaitingCallersDroppedUnheardAreReported)
+{
+    test::CaughtOnceFaults faults;
+    server.route("chapter/buy", test::FakeAnswer::raw("oops"));
+    server.route(QMServerPaths::tokenTrialRead(), test::FakeAnswer::success().withDelay(std::chrono::hours(1)));
+    QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", "undefined"}});
+    int heard = 0;
+    for (int i = 0; i < 2; ++i)
+        TJConsumeManager::tjConsumeBuyChapter(kBookId, "88002", [&heard](const json&) { ++heard; },
+                                              [&heard](const QMRequestFailure&) { ++heard; });
+    ASSERT_TRUE(waitFor([] { return !QMLoginTokenTrial::idle(); }));
+    EXPECT_TRUE(faults.caught.empty());
+
+    QMLoginTokenTrial::forget();
+    EXPECT_EQ(heard, 0);
+    std::size_t callers = 0;
+    for (const auto& caught : faults.caught) {
+        EXPECT_EQ(caught.fault, QMOnceFaults::Fault::Dropped);
+        callers += caught.file.find("TJConsumeManager.cpp") != std::string::npos;
+    }
+    // The purchase's blocks and its two callers.
+    EXPECT_EQ(callers, 3u);
 }
 
 TEST_F(TJConsumeManagerTest, ABuyAnswerWhoseBookOrShelfIsNoIdWritesNoBookRow)

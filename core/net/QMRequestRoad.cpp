@@ -1,0 +1,211 @@
+#include "core/net/QMRequestRoad.h"
+
+#include "core/QMRequestFormat.h"
+#include "core/app/QMAppServices.h"
+#include "core/net/QMActionHold.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/net/HTTPResult.h"
+
+using nlohmann::json;
+
+QMRequestRoad::QMRequestRoad(std::shared_ptr<net::HTTPClient> http, QMLoginTokenTrial::Ask ask, Request request,
+                             Delivery delivery)
+    : m_http(std::move(http))
+    , m_ask(std::move(ask))
+    , m_request(std::move(request))
+    , m_delivery(std::move(delivery))
+{
+}
+
+std::shared_ptr<net::HTTPTask> QMRequestRoad::send(std::shared_ptr<net::HTTPClient> http, QMLoginTokenTrial::Ask ask,
+                                                   Request request, Delivery delivery)
+{
+    kMainQueue.check();
+    return start(std::move(http), std::move(ask), std::move(request), std::move(delivery))->task();
+}
+
+std::shared_ptr<QMRequestRoad> QMRequestRoad::start(std::shared_ptr<net::HTTPClient> http,
+                                                    QMLoginTokenTrial::Ask ask, Request request, Delivery delivery)
+{
+    kMainQueue.check();
+    auto road = std::make_shared<QMRequestRoad>(std::move(http), std::move(ask), std::move(request),
+                                                std::move(delivery));
+    // A read that tells the reader what he holds goes with a token the server has taken,
+    // whoever asks it (a screen, a lost change's read-back): one on trial waits for the
+    // server's word, and the task started then is the caller's no more.
+    QMLoginTokenTrial::send(road->m_request.path, road->m_ask, road->go(false));
+    return road;
+}
+
+std::shared_ptr<net::HTTPTask> QMRequestRoad::task() const
+{
+    kMainQueue.check();
+    return m_task;
+}
+
+bool QMRequestRoad::listens() const
+{
+    return !m_delivery.listens || m_delivery.listens();
+}
+
+bool QMRequestRoad::untold() const
+{
+    return m_request.kind != QMRequestLogin::Kind::Read && !m_request.login.holdsTheApp();
+}
+
+QMLoginTokenTrial::Go QMRequestRoad::go(bool resent)
+{
+    return {[road = shared_from_this(), resent](const std::optional<std::string>& carry) {
+                // Nobody hears it any more: nothing is sent.
+                if (!road->listens()) return road->endUnsent(QMRequestFailure::nothing());
+                road->sendNow(carry, resent);
+            },
+            [road = shared_from_this()](const QMRequestFailure& failure) { road->endUnsent(failure); }};
+}
+
+void QMRequestRoad::endUnsent(const QMRequestFailure& failure)
+{
+    if (m_delivery.unsent)
+        m_delivery.unsent(failure);
+    else
+        m_delivery.failed(failure);
+}
+
+void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent)
+{
+    // The one step that gives a request its login: a change of a reader who no longer
+    // holds the app is not sent, and nothing of it is told to the one who does.
+    const std::optional<QMRequestLogin> login = QMRequestLogin::carried(m_request.login, m_request.kind, carry);
+    if (!login) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(QMLoginTokenTrial::unsentFailure());
+        return letGo();
+    }
+    // What it sets off as it goes (its note, its read-back's state) is its maker's.
+    std::optional<QMRequestLogin::MadeBy> madeBy;
+    if (m_request.kind != QMRequestLogin::Kind::Read) madeBy.emplace(m_request.login);
+    net::HTTPRequest request = m_delivery.request(*login, carry.has_value());
+    auto sending = std::make_shared<Sending>();
+    for (const auto& [name, value] : request.fields)
+        if (name == QMRequestFormat::kLoginTokenKey) sending->sentToken = value;
+    // NOTE: a request sent with a token that a login replaces while it is under way is
+    // answered "expired"; it may go a second time while the reader's login may still be
+    // sound.
+    sending->mayGoAgain = !resent && !sending->sentToken.empty();
+    const std::string& path = m_request.path;
+    const json& form = m_request.form;
+    // A listed change is read back as the list says, with what its read needs of the
+    // app's state as it is sent, and noted pending until its outcome is known (a caller
+    // who tells or asks itself notes its own). Its success envelope is its answer only
+    // when it carries what the change's answer carries, each of its kind.
+    if (m_request.lost == Lost::ReadBack) {
+        json held = QMStateChange::listHeld(path, form);
+        sending->readBack = QMStateChange::listCheck(path, form, held);
+        sending->sent = QMStateChange::sending(path, form, false, std::move(held));
+    }
+    sending->own = QMStateChange::ownAnswer(path, form);
+    QMLoginTokenTrial::underWay(sending->sentToken);
+    if (m_request.showsActivity)
+        ns::dispatchAsyncMain([] { QMAppServices::shared()->setNetworkActivityIndicatorVisible(true); });
+    const std::string url = request.url;
+    // The completion runs exactly once on the main thread, also after a cancel.
+    net::HTTPTask::Completion completion = [road = shared_from_this(), sending](net::HTTPResult result) {
+        if (road->m_request.showsActivity) QMAppServices::shared()->setNetworkActivityIndicatorVisible(false);
+        // Expiries that wait for this answer are told once it has been handled.
+        const QMLoginTokenTrial::Answering answering(sending->sentToken);
+        if (road->m_delivery.arrived) road->m_delivery.arrived(result);
+        const auto body = [&] { road->answered(sending, result); };
+        if (road->m_delivery.within)
+            road->m_delivery.within(body);
+        else
+            body();
+    };
+    // A read that is part of a change is held as the change is: a second tap meanwhile is
+    // the same tap.
+    m_task = m_http->start(std::move(request), m_request.holdsAsChange
+                                                    ? QMActionHold::holding(std::move(completion))
+                                                    : QMActionHold::held(url, std::move(completion)));
+}
+
+void QMRequestRoad::answered(const std::shared_ptr<const Sending>& sending, const net::HTTPResult& result)
+{
+    const std::string& path = m_request.path;
+    // What its answer sets off (a read-back) is its maker's too.
+    std::optional<QMRequestLogin::MadeBy> madeBy;
+    if (m_request.kind != QMRequestLogin::Kind::Read) madeBy.emplace(m_request.login);
+    if (untold()) return answeredUntold(*sending, result);
+    // A change answered by nothing the client can read may have been made: it is read back
+    // as the list says and told as its state shows, never as refused; a caller who tells
+    // or asks itself hears the failure alone, and so does the sender of a change sent
+    // without a tap.
+    if (const auto lost = m_request.lost == Lost::CallerAsks ? QMStateChange::lostAnswer(result, sending->own)
+                                                             : QMStateChange::lostChange(path, result, sending->own)) {
+        if (m_request.lost != Lost::ReadBack || !QMStateChange::tells(path)) {
+            QMStateChange::answered(sending->sent);
+            return m_delivery.failed(*lost);
+        }
+        QMStateChange::Blocks blocks{
+            [road = shared_from_this()](const json& state) {
+                if (road->m_delivery.changeMade) road->m_delivery.changeMade(state);
+            },
+            [road = shared_from_this()](const QMRequestFailure& failure) { road->m_delivery.failed(failure); }};
+        if (sending->sent)
+            QMStateChange::settle(sending->readBack, *lost, std::move(blocks), *sending->sent);
+        else
+            QMStateChange::settle(sending->readBack, *lost, std::move(blocks));
+        return;
+    }
+    if (result.error) {
+        QMStateChange::answered(sending->sent, false);
+        return m_delivery.transportError(*result.error);
+    }
+    QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+    const QMResultKind kind = envelope.kind();
+    QMStateChange::answered(sending->sent, kind == QMResultKind::Success);
+    // NOTE: an "expired" may wait for other requests that carried its token, or send the
+    // request once more, its token decided as a first sending's is.
+    QMLoginTokenTrial::answer(
+        path, sending->sentToken, kind, sending->mayGoAgain, m_ask,
+        [road = shared_from_this(), sending, envelope = std::move(envelope)]() mutable {
+            road->m_delivery.envelope(std::move(envelope), sending->sentToken);
+        },
+        go(true));
+}
+
+void QMRequestRoad::answeredUntold(const Sending& sending, const net::HTTPResult& result)
+{
+    tellUntold(sending, result);
+    letGo();
+}
+
+void QMRequestRoad::letGo()
+{
+    // Its listeners (a signal's subscriber, which holds the road in turn) hear nothing
+    // more of it.
+    m_delivery = Delivery{};
+}
+
+void QMRequestRoad::tellUntold(const Sending& sending, const net::HTTPResult& result)
+{
+    const std::string& path = m_request.path;
+    // A change the road notes keeps its note as its answer, or its read-back with its own
+    // login, says.
+    if (m_request.lost == Lost::ReadBack) QMStateChange::answeredUntold(path, result, sending.own, sending.readBack, sending.sent);
+    if (!m_delivery.untoldDone && !m_delivery.untoldFailed) return;
+    if (const auto lost = m_request.lost == Lost::CallerAsks ? QMStateChange::lostAnswer(result, sending.own)
+                                                              : QMStateChange::lostChange(path, result, sending.own)) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(*lost);
+        return;
+    }
+    if (result.error) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(QMRequestFailure::withError(*result.error));
+        return;
+    }
+    QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+    if (envelope.kind() == QMResultKind::Success) {
+        if (m_delivery.untoldDone) m_delivery.untoldDone(envelope.data);
+    } else if (m_delivery.untoldFailed) {
+        m_delivery.untoldFailed(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
+                                                       : QMRequestFailure::nothing());
+    }
+}
