@@ -1,5 +1,6 @@
 #include "app/WindowProbe.h"
 
+#include "core/util/QMValueKinds.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -206,10 +207,13 @@ void WindowProbe::look()
     const auto written = m_folder / "answer.tmp";
     {
         std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        double rest = 0;
-        if (std::sscanf(question.c_str(), "rest %lf", &rest) == 1 && rest > 0 && rest <= 3600) {
+        // "rest SECONDS": a whole number of seconds, at most an hour.
+        constexpr std::string_view kRest = "rest ";
+        const auto rest = question.starts_with(kRest) ? QMWholeAmount(nlohmann::json(question.substr(kRest.size())))
+                                                      : std::nullopt;
+        if (rest && *rest > 0 && *rest <= 3600) {
             // The repeating timer has moved its date on already; this one holds.
-            m_timer->setFireDate(ns::now() + rest);
+            m_timer->setFireDate(ns::now() + double(*rest));
             out << "ok";
         } else {
             out << answer(question);
