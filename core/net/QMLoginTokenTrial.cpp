@@ -20,10 +20,15 @@ void QMLoginTokenTrial::heard(std::string_view path, std::string_view sentToken,
         if (reader->loginTokenTaken(sentToken) || accepted) QMUserBaseDAL::updateUserBaseWithModel(*reader);
         return;
     }
+    if (kind == QMResultKind::LoginTokenOutTime) refusedIfHeld(sentToken);
+}
+
+void QMLoginTokenTrial::refusedIfHeld(std::string_view sentToken)
+{
     // The held token refused while a new one is on trial, on whatever request: the
     // server retired it, and no read of the reader's own carries it again.
-    const std::string held = QMSafeString(reader->held_login_token);
-    if (kind == QMResultKind::LoginTokenOutTime && !held.empty() && sentToken == held) refuseHeld(held);
+    const std::string held = QMSafeString(QMUserBase::shareInstance()->held_login_token);
+    if (!held.empty() && sentToken == held) refuseHeld(held);
 }
 
 void QMLoginTokenTrial::refuseHeld(const std::string& held)
@@ -88,6 +93,9 @@ void QMLoginTokenTrial::answer(std::string_view path, const std::string& sentTok
     }
     auto settle = [path = std::string(path), sentToken, kind, mayGoAgain, ask, tell = std::move(tell),
                    again = std::move(again)] {
+        // NOTE: an "expired" that waited for the answer handing out the next token refused
+        // the one now held beside it.
+        if (kind == QMResultKind::LoginTokenOutTime) refusedIfHeld(sentToken);
         if (sendAgain(sentToken, kind) && mayGoAgain) return decide(path, sentToken, false, ask, again);
         tell();
     };

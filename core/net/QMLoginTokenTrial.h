@@ -120,6 +120,7 @@ private:
     // only the reader gets settles its trial, an "expired" of the held token while a new
     // one is on trial marks it refused.
     static void heard(std::string_view path, std::string_view sentToken, QMResultKind kind);
+    static void refusedIfHeld(std::string_view sentToken);
     static void refuseHeld(const std::string& held);
     // Whether `sentToken` is the held token, refused.
     [[nodiscard]] static bool carriedRefused(std::string_view sentToken);

@@ -592,4 +592,45 @@ TEST_F(UnsettledTrialTest, ARefusalOfTheHeldTokenOnAnyRequestCountsForEveryRead)
     }
 }
 
+// The same server, its refusal of the held token heard before the profile answer that
+// handed out the new one (the two sent together, the profile's answer slower): the
+// refusal waits for that answer, and then counts as one of the held token, which no
+// later read of the reader's own carries.
+TEST_F(UnsettledTrialTest, ARefusalHeardBeforeTheNewTokenCountsOnceItCame)
+{
+    const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
+    for (const Client refuser : {Client::Callback, Client::Signal}) {
+        for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+            SCOPED_TRACE(std::string("refused through ") + clientName(refuser) + ", read through " +
+                         clientName(client));
+            app->clear();
+            server.clearRequests();
+            // A fresh start: the token the last row's server refused is not this one's.
+            QMLoginTokenTrial::forget();
+            logIn("reader1", retired, "13800000000");
+            LiveTokens tokens(server, {handedOut});
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            server.route(QMServerPaths::kCarousel, [handedOut](const test::FakeRequest& request) {
+                return request.field("login_token") == handedOut ? FakeAnswer::success({{"carousel", json::array()}})
+                                                                 : FakeAnswer::failure("200100", "登录已过期");
+            });
+            server.route(QMServerPaths::kMyInfo, FakeAnswer::success({{"login_token", handedOut}})
+                                                     .withDelay(std::chrono::milliseconds(500)));
+            endTrialReads(TrialEnd::Code500000);
+            const auto profile = send(Client::Callback, QMServerPaths::kMyInfo, json::object(), true);
+            const auto carousel = send(refuser, QMServerPaths::kCarousel);
+            ASSERT_TRUE(passTimeUntil([&] { return profile->ended && carousel->ended; }));
+            ASSERT_TRUE(settleRequests());
+            ASSERT_EQ(QMSafeString(QMUserBase::shareInstance()->login_token), handedOut);
+
+            const auto read = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+            ASSERT_TRUE(endsOrLoops(read));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(read->ends, 1);
+            EXPECT_EQ(server.requestCount(QMServerPaths::kChapterInfo), 0u) << "it went with the refused token";
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+        }
+    }
+}
+
 } // namespace
