@@ -244,10 +244,8 @@ tap-name login_button
 )";
 
 // A new start to the shelf tab, then the personal centre, whose profile answer may hand
-// out a new token, and back on the shelf: a book's page and its catalogue, and the
-// shelf's books downloaded. The reads of what the reader holds come first after the
-// profile, with nothing of his own between.
-constexpr const char* kTrialRoadSteps = R"(# The first start.
+// out a new token, and back on the shelf.
+constexpr const char* kTrialStartSteps = R"(# The first start.
 swipe left
 wait 1
 swipe left
@@ -266,7 +264,12 @@ wait 1
 tap 书架
 wait 2
 expect 书架
+)";
 
+// After that start, a book's page and its catalogue, and the shelf's books downloaded.
+// The reads of what the reader holds come first after the profile, with nothing of his
+// own between.
+const std::string kTrialRoadSteps = std::string(kTrialStartSteps) + R"(
 # A book's page from its shelf row, and its catalogue.
 swipe left
 wait 1
@@ -402,28 +405,8 @@ constexpr const char* kExpiryTip = "登录已过期";
 // What a page whose read failed on the network shows.
 constexpr const char* kPageLoadFailure = "网络原因，本次加载失败";
 
-// A new start to the shelf tab, the personal centre, whose profile answer hands out a
-// new token, and back on the shelf: a book's page from its shelf row.
-constexpr const char* kHeldRefusedSteps = R"(# The first start.
-swipe left
-wait 1
-swipe left
-wait 1
-swipe left
-wait 1
-tap 男生
-wait 1
-expect 书架
-
-# The personal centre (its guide tapped away) and back.
-tap 我的
-wait 2
-tap-at 187 500
-wait 1
-tap 书架
-wait 2
-expect 书架
-
+// After that start, a book's page from its shelf row.
+const std::string kHeldRefusedSteps = std::string(kTrialStartSteps) + R"(
 # A book's page from its shelf row.
 swipe left
 wait 1
@@ -431,23 +414,8 @@ tap 书籍详情
 wait 3
 )";
 
-// The same start, then the first book of the shelf opened in the reader.
-constexpr const char* kHeldRefusedElsewhereSteps = R"(swipe left
-wait 1
-swipe left
-wait 1
-swipe left
-wait 1
-tap 男生
-wait 1
-expect 书架
-tap 我的
-wait 2
-tap-at 187 500
-wait 1
-tap 书架
-wait 2
-expect 书架
+// After that start, the first book of the shelf opened in the reader.
+const std::string kHeldRefusedElsewhereSteps = std::string(kTrialStartSteps) + R"(
 tap 唐诗三百首
 wait 3
 tap-name Guide_Read
@@ -859,7 +827,7 @@ std::vector<SoundRow> soundRows()
                                         QMServerPaths::kMyInfo, true, kTrialFailures[0], false, seen);
         row.lostTimes = 2; // the trial's read for the page, and once more for the refusal
         row.rewrite = watchHeld(row.rewrite, seen, back);
-        row.steps = std::string(kHeldRefusedSteps) + screen.steps;
+        row.steps = kHeldRefusedSteps + screen.steps;
         row.watched = {kPageLoadFailure};
         all.push_back({row, [seen, back, screen](const TourOutcome& outcome) -> std::string {
                            if (auto ended = trialEnded(outcome, *seen, true, true); !ended.empty()) return ended;
