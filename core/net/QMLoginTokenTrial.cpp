@@ -6,20 +6,51 @@
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/RunLoop.h"
 
-bool QMLoginTokenTrial::sendAgain(std::string_view path, std::string_view sentToken, QMResultKind kind)
+void QMLoginTokenTrial::heard(std::string_view path, std::string_view sentToken, QMResultKind kind)
 {
     kMainQueue.check();
+    if (sentToken.empty()) return;
     const auto reader = QMUserBase::shareInstance();
     if (kind == QMResultKind::Success) {
         // NOTE: most servers answer their public reads whatever token a request carries:
         // a damaged one ("-1", "undefined") succeeds there, and taken for good it would
         // cost the held one, and the reader his login at the next read of his own.
-        if (!QMServerPaths::answeredOnlyToTheReader(path)) return false;
+        if (!QMServerPaths::answeredOnlyToTheReader(path)) return;
         const bool accepted = reader->loginTokenAccepted(sentToken);
         if (reader->loginTokenTaken(sentToken) || accepted) QMUserBaseDAL::updateUserBaseWithModel(*reader);
-        return false;
+        return;
     }
+    if (kind == QMResultKind::LoginTokenOutTime) refusedIfHeld(sentToken);
+}
+
+void QMLoginTokenTrial::refusedIfHeld(std::string_view sentToken)
+{
+    // The held token refused while a new one is on trial, on whatever request: the
+    // server retired it, and no read of the reader's own carries it again.
+    const std::string held = QMSafeString(QMUserBase::shareInstance()->held_login_token);
+    if (!held.empty() && sentToken == held) refuseHeld(held);
+}
+
+void QMLoginTokenTrial::refuseHeld(const std::string& held)
+{
+    Waits& all = waits();
+    if (all.heldRefused == held) return;
+    all.heldRefused = held;
+    all.refusalNews = true;
+}
+
+bool QMLoginTokenTrial::carriedRefused(std::string_view sentToken)
+{
+    const Waits& all = waits();
+    return !sentToken.empty() && sentToken == all.heldRefused &&
+           all.heldRefused == QMSafeString(QMUserBase::shareInstance()->held_login_token);
+}
+
+bool QMLoginTokenTrial::sendAgain(std::string_view sentToken, QMResultKind kind)
+{
+    kMainQueue.check();
     if (kind != QMResultKind::LoginTokenOutTime) return false;
+    const auto reader = QMUserBase::shareInstance();
     const std::string before = QMSafeString(reader->login_token);
     const bool again = reader->loginTokenRefused(sentToken);
     // NOTE: stored at once: the held token is the one the server takes, and the next
@@ -52,9 +83,21 @@ void QMLoginTokenTrial::answer(std::string_view path, const std::string& sentTok
                                bool mayGoAgain, const Ask& ask, QMOnce<void()> tell, Go again)
 {
     kMainQueue.check();
+    heard(path, sentToken, kind);
+    // A read of the reader's own that carried a token the server has refused meanwhile
+    // was answered as to a visitor (a paid chapter locked): that answer is not his.
+    if (kind == QMResultKind::Success && QMServerPaths::answeredToEachReaderHisOwn(path) &&
+        carriedRefused(sentToken)) {
+        std::move(tell).release();
+        if (mayGoAgain) return decide(path, sentToken, false, ask, std::move(again));
+        return again.fail(unsentFailure());
+    }
     QMOnce<void()> settle = [path = std::string(path), sentToken, kind, mayGoAgain, ask, tell = std::move(tell),
                              again = std::move(again)]() mutable {
-        if (sendAgain(path, sentToken, kind) && mayGoAgain) {
+        // NOTE: an "expired" that waited for the answer handing out the next token refused
+        // the one now held beside it.
+        if (kind == QMResultKind::LoginTokenOutTime) refusedIfHeld(sentToken);
+        if (sendAgain(sentToken, kind) && mayGoAgain) {
             std::move(tell).release();
             return decide(path, sentToken, false, ask, std::move(again));
         }
@@ -74,6 +117,9 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
     const auto reader = QMUserBase::shareInstance();
     const std::string current = QMSafeString(reader->login_token);
     const std::string held = QMSafeString(reader->held_login_token);
+    // Nothing on trial: a refusal of the token held beside the last one belongs to that
+    // trial only (a later login may be handed the same text anew).
+    if (held.empty()) waits().heldRefused.clear();
     if (!QMServerPaths::answeredToEachReaderHisOwn(path) || held.empty() || current.empty()) {
         // NOTE: with nothing on trial the token the reader holds is the one the server
         // took last (or a login's, whose record is the reader's all the same; or none, a
@@ -82,24 +128,29 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
         return go.send(current);
     }
     Waits& all = waits();
-    if (waited || !ask || all.unsettled == current) {
-        // The trial is not settled: the held token is the server's last word, unless the
-        // server refused it. Then there is none it takes, and the untried one never goes;
-        // the refusal is a new answer, worth one more asking of the trial.
-        const bool heldRefused = (refused && *refused == held) || all.heldRefused == held;
-        if (!heldRefused) return go.send(held);
-        if (waited || !ask || all.heldRefused == held) return go.fail(unsentFailure());
-        all.heldRefused = held;
-        all.unsettled.clear();
-    }
+    if (refused && *refused == held) refuseHeld(held);
+    const bool heldRefused = all.heldRefused == held;
+    // The trial's read answered for this read already: the held token is the server's
+    // last word unless it refused it; then there is none it takes, and the untried one
+    // never goes.
+    if (waited || !ask) return heldRefused ? go.fail(unsentFailure()) : go.send(held);
+    // A trial left unsettled is not asked again while the held token serves: the read
+    // goes with it.
+    if (!heldRefused && all.unsettled == current) return go.send(held);
+    // With no token to carry, a read the reader asks asks the trial once more, so that
+    // his next tap goes out once the network is back. The read's own second sending asks
+    // only for news (the refusal it brought, or another answer's), or waits for the
+    // asking under way: it is no new tap.
+    if (heldRefused && refused && !all.refusalNews && all.asking.empty()) return go.fail(unsentFailure());
     all.reads.push_back([path = std::string(path), refused, ask, go = std::move(go)]() mutable {
         decide(path, refused, true, ask, std::move(go));
     });
     if (!all.asking.empty()) return;
     all.asking = current;
-    // NOTE: whatever the answer, each read waiting goes once, and none waits again: the
-    // trial is decided (the token taken, or the held one back), or the read goes with the
-    // held token; a trial left unsettled is asked again only for a new token.
+    all.refusalNews = false;
+    // NOTE: whatever the answer, each read waiting goes once or ends once, and none waits
+    // again: the trial is decided (the token taken, or the held one back), or the read
+    // goes with the held token, or ends as a network failure when that was refused.
     ask([] {
         Waits& waiting = waits();
         const auto record = QMUserBase::shareInstance();
@@ -115,9 +166,9 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
 void QMLoginTokenTrial::handedOut()
 {
     kMainQueue.check();
-    Waits& all = waits();
-    all.unsettled.clear();
-    all.heldRefused.clear();
+    // NOTE: a held token the server refused stays refused: the held one is still the
+    // last the server took, and it is not carried again.
+    waits().unsettled.clear();
 }
 
 void QMLoginTokenTrial::underWay(const std::string& token)

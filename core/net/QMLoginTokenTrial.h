@@ -13,7 +13,11 @@
 // for one read only the reader gets to settle the trial), and an "expired" to a token
 // waits while other requests that carried it are under way. Every wait ends exactly
 // once, however its answer ends, and nothing waits again after it: a trial whose read
-// was lost, refused with another code or unreadable is not asked again in a loop.
+// was lost, refused with another code or unreadable is not asked again in a loop, nor
+// ever without a read the reader asks or a new answer. What any answer of either client
+// says of the token it carried counts for every request: a success of a read only the
+// reader gets settles the trial, and a refusal of the held token keeps it from every
+// read of the reader's own.
 #include "core/QMEnvelope.h"
 #include "core/net/QMRequestFailure.h"
 #include "core/util/QMOnce.h"
@@ -80,13 +84,16 @@ public:
     // reads that come meanwhile wait for the same answer) and then goes with the token
     // the server has taken: the new one, or the held one back. A trial that read left
     // unsettled (lost, timed out, refused with another code, unreadable) is not asked
-    // again: the read, and every such read after it until a new token is handed out,
-    // goes with the held token, the server's last word. Should the server refuse the
-    // held token too (it retired it on handing out the new one), that refusal is news:
-    // the trial's read is asked once more, and the read goes with the new token if that
-    // settles it; if not, the read ends as a network failure, and so does every such
-    // read after it without being sent, until the trial is settled or a new token is
-    // handed out. Any other request goes at once, as it was made.
+    // again while the held token serves: the read, and every such read after it until a
+    // new token is handed out, goes with the held token, the server's last word. Should
+    // the server refuse the held token, on this request or any other of either client
+    // (it retired it on handing out the new one), that refusal is news: the trial's
+    // read is asked once more, and the read goes with the new token if that settles it;
+    // if not, the read ends as a network failure. The refused token is never carried
+    // again, and the next such read the reader asks asks the trial once more (one trial
+    // read at a time, the reads meanwhile waiting for its answer), so that once the
+    // network is back his next tap goes out; while it is still down, each ends once as
+    // a network failure. Any other request goes at once, as it was made.
     static void send(std::string_view path, const Ask& ask, Go go);
 
     // An answer of kind `kind` to a request to `path` that carried `sentToken` ("" for
@@ -96,13 +103,16 @@ public:
     // held) sends the request once more, its token decided as `send` decides it, so a
     // read of each reader his own never goes with a token on trial; an "expired" to a
     // token that other requests carried, of either client, waits first until none is
-    // under way, since one of their answers may hand out the token that replaced it.
+    // under way, since one of their answers may hand out the token that replaced it. A
+    // success of a read of each reader his own that carried a held token refused
+    // meanwhile is no answer of the reader's: it goes once more (or, sent once more
+    // already, ends as a network failure) as a refusal would.
     static void answer(std::string_view path, const std::string& sentToken, QMResultKind kind, bool mayGoAgain,
                        const Ask& ask, QMOnce<void()> tell, Go again);
 
     // An answer handed out a token anew (QMUserBase::tryLoginToken): a trial of its own,
     // whose read is asked once, even when an earlier one of the same text was left
-    // unsettled or the held token was refused meanwhile.
+    // unsettled. A held token refused stays refused.
     static void handedOut();
 
     // A request that carries `token` is sent.
@@ -129,9 +139,18 @@ public:
     static void forget();
 
 private:
-    // Whether the answer sends the request once more (see answer), after what it says of
-    // the token is taken into the reader record.
-    [[nodiscard]] static bool sendAgain(std::string_view path, std::string_view sentToken, QMResultKind kind);
+    // What an answer of kind `kind` to a request to `path` that carried `sentToken` says
+    // of that token, taken into the reader record and the waits: a success of a read
+    // only the reader gets settles its trial, an "expired" of the held token while a new
+    // one is on trial marks it refused.
+    static void heard(std::string_view path, std::string_view sentToken, QMResultKind kind);
+    static void refusedIfHeld(std::string_view sentToken);
+    static void refuseHeld(const std::string& held);
+    // Whether `sentToken` is the held token, refused.
+    [[nodiscard]] static bool carriedRefused(std::string_view sentToken);
+    // Whether an "expired" sends the request once more (see answer), after what it says
+    // of the token is taken into the reader record.
+    [[nodiscard]] static bool sendAgain(std::string_view sentToken, QMResultKind kind);
     // Sends, makes wait or fails a request by the token it may carry; `refused`: the
     // token its last sending carried, refused; `waited`: it waited for a trial already.
     static void decide(std::string_view path, std::optional<std::string> refused, bool waited, const Ask& ask, Go go);
@@ -149,9 +168,12 @@ private:
         std::vector<QMOnce<void()>> reads;
         // The token on trial whose read ended without settling it: not asked again.
         std::string unsettled;
-        // The held token the server refused while the trial was unsettled: never carried
-        // again, and the trial asked once more for its sake only.
+        // The held token the server refused while a new one was on trial, on any request:
+        // never carried again; a read the reader asks then asks the trial once more.
         std::string heldRefused;
+        // The refusal came after the last asking of the trial: a read's second sending
+        // may ask it (a read the reader asks always may).
+        bool refusalNews = false;
     };
     static Waits& waits();
     static constexpr ns::MainQueueChecker kMainQueue{"QMLoginTokenTrial"};

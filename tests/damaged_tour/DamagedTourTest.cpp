@@ -228,10 +228,8 @@ std::string stillLoggedIn(const TourOutcome& outcome)
 }
 
 // A new start to the shelf tab, then the personal centre, whose profile answer may hand
-// out a new token, and back on the shelf: a book's page and its catalogue, and the
-// shelf's books downloaded. The reads of what the reader holds come first after the
-// profile, with nothing of his own between.
-constexpr const char* kTrialRoadSteps = R"(# The first start.
+// out a new token, and back on the shelf.
+constexpr const char* kTrialStartSteps = R"(# The first start.
 swipe left
 wait 1
 swipe left
@@ -250,7 +248,12 @@ wait 1
 tap 书架
 wait 2
 expect 书架
+)";
 
+// After that start, a book's page and its catalogue, and the shelf's books downloaded.
+// The reads of what the reader holds come first after the profile, with nothing of his
+// own between.
+const std::string kTrialRoadSteps = std::string(kTrialStartSteps) + R"(
 # A book's page from its shelf row, and its catalogue.
 swipe left
 wait 1
@@ -380,11 +383,150 @@ std::string trialEnded(const TourOutcome& outcome, TrialSeen& seen, bool closed,
     return "";
 }
 
+// The tip of a "200100" a row answers.
+constexpr const char* kExpiryTip = "登录已过期";
+
 // What a page whose read failed on the network shows.
 constexpr const char* kPageLoadFailure = "网络原因，本次加载失败";
 
-// The tip of a "200100" a row answers.
-constexpr const char* kExpiryTip = "登录已过期";
+// After that start, a book's page from its shelf row.
+const std::string kHeldRefusedSteps = std::string(kTrialStartSteps) + R"(
+# A book's page from its shelf row.
+swipe left
+wait 1
+tap 书籍详情
+wait 3
+)";
+
+// After that start, the first book of the shelf opened in the reader.
+const std::string kHeldRefusedElsewhereSteps = std::string(kTrialStartSteps) + R"(
+tap 唐诗三百首
+wait 3
+tap-name Guide_Read
+wait 1
+expect 第1章 感遇・其一
+)";
+
+// A screen of the reader's own opened first once the network is back: its steps from
+// the failed book page, the input that opens it and the read it must send.
+struct BackScreen {
+    const char* name;
+    const char* steps;
+    const char* input;
+    const char* read;
+};
+constexpr BackScreen kBackScreens[] = {
+    {"retry", "tap 点击重新加载\nwait 3\nexpect 目录\n", "tap 点击重新加载", QMServerPaths::kBookInfo},
+    {"bookPage", "tap-name back\nwait 1\nswipe left\nwait 1\ntap 书籍详情\nwait 3\nexpect 目录\n", "tap 书籍详情",
+     QMServerPaths::kBookInfo},
+    {"reader", "tap-name back\nwait 1\ntap 唐诗三百首\nwait 3\ntap-name Guide_Read\nwait 1\nexpect 第1章 感遇・其一\n",
+     "tap 唐诗三百首", QMServerPaths::kChapterInfo},
+    {"download", "tap-name back\nwait 1\ntap-name shelf_download_manager\nwait 1\ntap-name download_button\nwait 5\n",
+     "tap-name download_button", QMServerPaths::kChapterInfo},
+    {"shelfPull", "tap-name back\nwait 301\ndrag 187 400 187 660\nwait 3\n", "drag 187 400 187 660",
+     QMServerPaths::kShelfBookList},
+};
+
+// What a row saw of the held token a sound server retired on handing out a new one:
+// the answers, after the hand-out, to the requests that carried either, by the input
+// they followed.
+struct HeldSeen {
+    struct Turn {
+        std::string path;
+        bool held; // carried the retired token; else the new one
+        bool success;
+        size_t inputs;
+        std::string input;
+    };
+    std::mutex mutex;
+    std::string retired;
+    // The input after which the server first refused the retired token (0: never).
+    size_t refusedAt = 0;
+    std::vector<Turn> turns;
+
+    // The answers seen, one a line, for a failure's message.
+    std::string describe()
+    {
+        const std::lock_guard lock(mutex);
+        std::string all;
+        for (const Turn& turn : turns)
+            all += "\n  " + std::to_string(turn.inputs) + " " + turn.input + ": " + turn.path +
+                   (turn.held ? " held " : " new ") + (turn.success ? "answered" : "refused");
+        return all;
+    }
+    // A read of the reader's own that carried the refused token after a later input.
+    std::string refusedCarried()
+    {
+        const std::lock_guard lock(mutex);
+        if (refusedAt == 0) return "the server never refused the held token";
+        for (const Turn& turn : turns)
+            if (turn.held && turn.inputs > refusedAt && QMServerPaths::answeredToEachReaderHisOwn(turn.path))
+                return turn.path + " went with the refused token after \"" + turn.input + "\"";
+        return "";
+    }
+    // Whether `read` was answered with the new token after `input`, later than the refusal.
+    bool answeredAfterRefusal(const std::string& read, const std::string& input)
+    {
+        const std::lock_guard lock(mutex);
+        return std::any_of(turns.begin(), turns.end(), [&](const Turn& turn) {
+            return !turn.held && turn.success && turn.path == read && turn.input == input && turn.inputs > refusedAt;
+        });
+    }
+    // Every read of the reader's own answered with the refused token after the refusal
+    // (as to a visitor) sent once more with the new token.
+    std::string visitorAnswersAsked()
+    {
+        const std::lock_guard lock(mutex);
+        std::map<std::string, int> open;
+        bool refused = false;
+        for (const Turn& turn : turns) {
+            if (!QMServerPaths::answeredToEachReaderHisOwn(turn.path)) continue;
+            if (turn.held && !turn.success) refused = true;
+            else if (turn.held && refused) ++open[turn.path];
+            else if (!turn.held && turn.success && open[turn.path] > 0) --open[turn.path];
+        }
+        for (const auto& [path, left] : open)
+            if (left > 0) return path + " answered as to a visitor after the refusal, and taken so";
+        return "";
+    }
+};
+
+// Watches, beside `inner`, the answers to requests that carried the token the profile
+// answer retired or the one it handed out. With `refuseAfter` (an input) the server
+// refuses the retired token on the first request that carries it after that input and
+// answers the others as its routes do (the reads any visitor gets, as to a visitor).
+std::function<bool(const AnswerTurn&, server::Envelope&)>
+watchHeld(std::function<bool(const AnswerTurn&, server::Envelope&)> inner, const std::shared_ptr<TrialSeen>& seen,
+          const std::shared_ptr<HeldSeen>& back, const std::string& refuseAfter = {})
+{
+    const bool refuseFirst = !refuseAfter.empty();
+    return [inner = std::move(inner), seen, back, refuseFirst, refuseAfter](const AnswerTurn& turn, server::Envelope& answer) {
+        const auto handedOut = [&] {
+            const std::lock_guard lock(seen->mutex);
+            return seen->token;
+        };
+        const bool before = handedOut().empty();
+        const std::string carried = field(turn.fields, "login_token");
+        if (before && turn.path == QMServerPaths::kMyInfo) {
+            const std::lock_guard lock(back->mutex);
+            back->retired = carried;
+        }
+        bool changed = inner(turn, answer);
+        const std::string token = handedOut();
+        if (before || token.empty()) return changed;
+        const std::lock_guard lock(back->mutex);
+        const bool held = !back->retired.empty() && carried == back->retired;
+        if (!held && carried != token) return changed;
+        if (held && refuseFirst && back->refusedAt == 0 && turn.lastInput == refuseAfter) {
+            answer = server::Envelope::failure("200100", kExpiryTip);
+            changed = true;
+        }
+        if (held && answer.code == "200100" && back->refusedAt == 0) back->refusedAt = turn.inputs;
+        back->turns.push_back({std::string(turn.path), held, answer.code == kResultCodeSuccess, turn.inputs,
+                               turn.lastInput});
+        return changed;
+    };
+}
 
 // Built anew for each run: a row's rewrite keeps what it saw of the run.
 std::vector<SoundRow> soundRows()
@@ -656,6 +798,57 @@ std::vector<SoundRow> soundRows()
                                },
                                !(sound == false && closed && !everyTime)});
             }
+    // The server's own new token (the old one retired at once) whose trial's read is lost
+    // while the network is down: the book's page goes with the held token, which the
+    // server refuses, the trial asked once more is lost too, and the page tells the
+    // network failure. Then the network is back, and the reader opens one screen of his
+    // own first: it goes out, with the new token, and is answered; no read of his own
+    // carries the refused token again.
+    for (const BackScreen& screen : kBackScreens) {
+        auto seen = std::make_shared<TrialSeen>();
+        auto back = std::make_shared<HeldSeen>();
+        SoundRewrite row = trialRewrite(std::string("tokenTrial_long_heldRefusedOffline_back_") + screen.name,
+                                        QMServerPaths::kMyInfo, true, kTrialFailures[0], false, seen);
+        row.lostTimes = 2; // the trial's read for the page, and once more for the refusal
+        row.rewrite = watchHeld(row.rewrite, seen, back);
+        row.steps = kHeldRefusedSteps + screen.steps;
+        row.watched = {kPageLoadFailure};
+        all.push_back({row, [seen, back, screen](const TourOutcome& outcome) -> std::string {
+                           if (auto ended = trialEnded(outcome, *seen, true, true); !ended.empty()) return ended;
+                           const auto told = outcome.shown.find(kPageLoadFailure);
+                           if (told == outcome.shown.end() || told->second == 0)
+                               return std::string("the book's page never told ") + kPageLoadFailure;
+                           if (auto carried = back->refusedCarried(); !carried.empty()) return carried;
+                           if (!back->answeredAfterRefusal(screen.read, screen.input))
+                               return std::string("once the network was back, ") + screen.input + " sent no " +
+                                      screen.read + " with the new token, or it was not answered:" + back->describe();
+                           return stillLoggedIn(outcome);
+                       },
+                       true});
+    }
+    // The same server, the trial's read lost once: the reader opens a book, whose reads of
+    // his own go with the held token, and the server refuses the first of them to arrive,
+    // through whichever client, while it answers the others as a visitor. Those answers
+    // are not his: each read goes once more with the new token, and no later read carries
+    // the refused one.
+    {
+        auto seen = std::make_shared<TrialSeen>();
+        auto back = std::make_shared<HeldSeen>();
+        SoundRewrite row = trialRewrite("tokenTrial_long_heldRefusedElsewhere", QMServerPaths::kMyInfo, true,
+                                        kTrialFailures[0], false, seen);
+        row.rewrite = watchHeld(row.rewrite, seen, back, "tap 唐诗三百首");
+        row.steps = kHeldRefusedElsewhereSteps;
+        all.push_back({row, [seen, back](const TourOutcome& outcome) -> std::string {
+                           if (auto ended = trialEnded(outcome, *seen, true, true); !ended.empty())
+                               return ended + back->describe();
+                           if (auto carried = back->refusedCarried(); !carried.empty())
+                               return carried + back->describe();
+                           if (auto taken = back->visitorAnswersAsked(); !taken.empty())
+                               return taken + back->describe();
+                           return stillLoggedIn(outcome);
+                       },
+                       true});
+    }
     // A chapter purchase whose answer hands out "undefined", the trial's read lost or
     // refused with a server error: the bought chapter opens (the tour's own steps say no
     // "章节数据出错" over it), is stored readable and is not bought again.

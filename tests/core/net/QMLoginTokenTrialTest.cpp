@@ -229,6 +229,8 @@ TEST_F(QMLoginTokenTrialTest, AnExpiryOfATokenOnTrialWaitsForTheAnswerThatHandsO
             SCOPED_TRACE(std::string("profile by ") + clientName(profileClient) + ", shelf by " + clientName(ownClient));
             app->clear();
             server.clearRequests();
+            // A fresh start: the token the last row's server refused is not this one's.
+            QMLoginTokenTrial::forget();
             logIn("reader1", retired, "13800000000");
             QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", onTrial}});
             LiveTokens tokens(server, {newest});
@@ -408,8 +410,9 @@ TEST_F(UnsettledTrialTest, AnUnsettledTrialIsAskedAgainOnlyForANewToken)
 // and the trial's read is asked once more. Settled then, the read goes again with the new
 // token; left unsettled, there is no token the server takes to carry and the untried one
 // never goes: the read ends once, as a network failure (the callback client's toast; the
-// signal client shows nothing), no login is set off, and a later read ends so at once,
-// sending nothing.
+// signal client shows nothing), no login is set off. The reader's next read asks the
+// trial once more (never the read's own second sending, never by itself): still down, it
+// ends once as a network failure and nothing carries the refused token.
 TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenAsksTheTrialOnceMore)
 {
     const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
@@ -419,6 +422,8 @@ TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenAsksTheTrialOnceMore)
             SCOPED_TRACE(std::string(clientName(client)) + (secondTrialSettles ? ", the second trial settles" : ""));
             app->clear();
             server.clearRequests();
+            // A fresh start: the token the last row's server refused is not this one's.
+            QMLoginTokenTrial::forget();
             logIn("reader1", retired, "13800000000");
             LiveTokens tokens(server, {handedOut});
             server.route(QMServerPaths::kChapterInfo, [](const test::FakeRequest& request) {
@@ -460,13 +465,14 @@ TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenAsksTheTrialOnceMore)
             }
             if (secondTrialSettles) continue;
 
-            // The reader asks again: nothing carries the refused token, nothing asks the trial.
+            // The reader asks again: the trial is asked once more, and nothing carries the
+            // refused token.
             const auto later = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
             ASSERT_TRUE(endsOrLoops(later));
             ASSERT_TRUE(settleRequests());
             EXPECT_EQ(later->ends, 1);
             EXPECT_FALSE(later->succeeded);
-            EXPECT_EQ(server.requestCount(trialRead), 2u);
+            EXPECT_EQ(server.requestCount(trialRead), 3u);
             EXPECT_EQ(server.requestsTo(QMServerPaths::kChapterInfo).size(), 1u);
         }
     }
@@ -491,6 +497,162 @@ TEST_F(QMLoginTokenTrialTest, ATrialsAnswerDroppedByItsAskerIsReportedWhereItWas
     // The read left waiting goes with the waits, reported as dropped too.
     QMLoginTokenTrial::forget();
     EXPECT_EQ(faults.count(QMOnceFaults::Fault::Dropped), 3u);
+}
+
+// The held token refused and the trial's read lost or refused twice (the network down):
+// the reader's read ended as a network failure. Then the network is back: the next read
+// of his own he asks, of each kind and through either client, asks the trial once more,
+// one trial read for them all, and goes out with the new token and is answered.
+TEST_F(UnsettledTrialTest, WhenTheNetworkIsBackTheReadersNextReadGoesOut)
+{
+    const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
+    const std::string trialRead = QMServerPaths::tokenTrialRead();
+    for (const TrialEnd end : {TrialEnd::Closed, TrialEnd::Code500000}) {
+        for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+            SCOPED_TRACE(std::string(trialEndName(end)) + ", " + clientName(client));
+            app->clear();
+            server.clearRequests();
+            // A fresh start: the token the last row's server refused is not this one's.
+            QMLoginTokenTrial::forget();
+            logIn("reader1", retired, "13800000000");
+            LiveTokens tokens(server, {handedOut});
+            server.route(QMServerPaths::kChapterInfo, FakeAnswer::failure("200100", "登录已过期"));
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            endTrialReads(end);
+            QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", handedOut}});
+            const auto refused = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+            ASSERT_TRUE(endsOrLoops(refused));
+            ASSERT_TRUE(settleRequests());
+            ASSERT_FALSE(refused->succeeded);
+            ASSERT_EQ(server.requestCount(trialRead), 2u);
+
+            // The network back: the trial's read is answered, and the server takes the new token.
+            LiveTokens back(server, {handedOut});
+            if (proxy) proxy->forgetLosses();
+            const std::vector<HeldRead> reads = heldReads();
+            std::vector<std::shared_ptr<Answer>> answers;
+            for (const HeldRead& read : reads) answers.push_back(send(client, read.path, read.form));
+            ASSERT_TRUE(runUntil([&] {
+                return std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a->ended; }) ||
+                       server.requestCount(trialRead) > 5;
+            }, 60));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(server.requestCount(trialRead), 3u) << "one trial read for the reads asked together";
+            for (size_t i = 0; i < answers.size(); ++i) {
+                const HeldRead& read = reads[i];
+                SCOPED_TRACE(read.path);
+                EXPECT_EQ(answers[i]->ends, 1);
+                EXPECT_TRUE(answers[i]->succeeded) << "the read never went out";
+                const auto last = server.lastRequestTo(read.path);
+                ASSERT_TRUE(last.has_value());
+                EXPECT_EQ(last->field("login_token"), handedOut);
+            }
+            EXPECT_EQ(answers[0]->data["chapter_info"]["auth_access"], "1") << "answered as to a visitor";
+            EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->login_token), handedOut);
+            EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->held_login_token), "");
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+        }
+    }
+}
+
+// A server that retires the held token when it hands out the next. The trial's read is
+// refused with a server error, so the trial is unsettled; a read any visitor gets (the
+// carousel), sent with the held token before the new one came, is refused "200100" by
+// either client. That refusal counts for every read of either client: the read of the
+// reader's own already under way with the held token, answered as to a visitor, is not
+// taken as his, and no later read of his own carries the refused token.
+TEST_F(UnsettledTrialTest, ARefusalOfTheHeldTokenOnAnyRequestCountsForEveryRead)
+{
+    const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
+    const std::string trialRead = QMServerPaths::tokenTrialRead();
+    for (const Client refuser : {Client::Callback, Client::Signal}) {
+        for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+            SCOPED_TRACE(std::string("refused through ") + clientName(refuser) + ", read through " +
+                         clientName(client));
+            app->clear();
+            server.clearRequests();
+            // A fresh start: the token the last row's server refused is not this one's.
+            QMLoginTokenTrial::forget();
+            logIn("reader1", retired, "13800000000");
+            LiveTokens tokens(server, {handedOut});
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            // The carousel's answer to the held token comes after the trial, the chapter's
+            // after the carousel's.
+            server.route(QMServerPaths::kCarousel, [handedOut](const test::FakeRequest& request) {
+                return request.field("login_token") == handedOut
+                           ? FakeAnswer::success({{"carousel", json::array()}})
+                           : FakeAnswer::failure("200100", "登录已过期").withDelay(std::chrono::milliseconds(500));
+            });
+            server.route(QMServerPaths::kChapterInfo, [handedOut](const test::FakeRequest& request) {
+                const bool live = request.field("login_token") == handedOut;
+                const auto answer = FakeAnswer::success({{"chapter_info",
+                                                          {{"chapter_id", request.field("chapter_id")},
+                                                           {"auth_access", live ? "1" : "0"},
+                                                           {"txt_content", live ? "第一段。" : ""}}}});
+                return live ? answer : answer.withDelay(std::chrono::milliseconds(1000));
+            });
+            endTrialReads(TrialEnd::Code500000);
+            const auto carousel = send(refuser, QMServerPaths::kCarousel);
+            ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kCarousel) == 1; }));
+            QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", handedOut}});
+            const auto underWay = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+            ASSERT_TRUE(passTimeUntil([&] { return carousel->ended && underWay->ended; }));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(underWay->ends, 1);
+            EXPECT_NE(underWay->data["chapter_info"]["auth_access"], "0") << "a visitor's answer taken as the reader's";
+            EXPECT_FALSE(underWay->succeeded);
+
+            const auto later = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
+            ASSERT_TRUE(endsOrLoops(later));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(later->ends, 1);
+            for (const auto& sent : server.requestsTo(QMServerPaths::kChapterInfo))
+                if (sent.field("chapter_id") == "1202") ADD_FAILURE() << "a read of his own went with the refused token";
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+            EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->account), "reader1");
+        }
+    }
+}
+
+// The same server, its refusal of the held token heard before the profile answer that
+// handed out the new one (the two sent together, the profile's answer slower): the
+// refusal waits for that answer, and then counts as one of the held token, which no
+// later read of the reader's own carries.
+TEST_F(UnsettledTrialTest, ARefusalHeardBeforeTheNewTokenCountsOnceItCame)
+{
+    const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
+    for (const Client refuser : {Client::Callback, Client::Signal}) {
+        for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+            SCOPED_TRACE(std::string("refused through ") + clientName(refuser) + ", read through " +
+                         clientName(client));
+            app->clear();
+            server.clearRequests();
+            // A fresh start: the token the last row's server refused is not this one's.
+            QMLoginTokenTrial::forget();
+            logIn("reader1", retired, "13800000000");
+            LiveTokens tokens(server, {handedOut});
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            server.route(QMServerPaths::kCarousel, [handedOut](const test::FakeRequest& request) {
+                return request.field("login_token") == handedOut ? FakeAnswer::success({{"carousel", json::array()}})
+                                                                 : FakeAnswer::failure("200100", "登录已过期");
+            });
+            server.route(QMServerPaths::kMyInfo, FakeAnswer::success({{"login_token", handedOut}})
+                                                     .withDelay(std::chrono::milliseconds(500)));
+            endTrialReads(TrialEnd::Code500000);
+            const auto profile = send(Client::Callback, QMServerPaths::kMyInfo, json::object(), true);
+            const auto carousel = send(refuser, QMServerPaths::kCarousel);
+            ASSERT_TRUE(passTimeUntil([&] { return profile->ended && carousel->ended; }));
+            ASSERT_TRUE(settleRequests());
+            ASSERT_EQ(QMSafeString(QMUserBase::shareInstance()->login_token), handedOut);
+
+            const auto read = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+            ASSERT_TRUE(endsOrLoops(read));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(read->ends, 1);
+            EXPECT_EQ(server.requestCount(QMServerPaths::kChapterInfo), 0u) << "it went with the refused token";
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+        }
+    }
 }
 
 } // namespace
