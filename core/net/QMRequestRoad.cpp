@@ -130,9 +130,9 @@ void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent
 void QMRequestRoad::answered(const std::shared_ptr<const Sending>& sending, const net::HTTPResult& result)
 {
     const std::string& path = m_request.path;
-    // What its answer sets off (a read-back) is its maker's too.
-    std::optional<QMRequestLogin::MadeBy> madeBy;
-    if (m_request.kind != QMRequestLogin::Kind::Read) madeBy.emplace(m_request.login);
+    // NOTE: a lost answer's read-back goes with the login the change went with
+    // (QMStateChange::settle asks it so); what the reader's screens make of an answer is
+    // the work of the reader who holds the app, not of the change's maker.
     if (untold()) return answeredUntold(*sending, result);
     // A change answered by nothing the client can read may have been made: it is read back
     // as the list says and told as its state shows, never as refused; a caller who tells
