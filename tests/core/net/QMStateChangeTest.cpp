@@ -98,6 +98,21 @@ protected:
         for (const auto& change : QMPendingChanges::all()) QMPendingChanges::givenUp(change.path, change.form, true);
     }
 
+    // The start's read-back of the monthly ticket `path` noted with `form`, the book's
+    // support records listing `recordsListed` of the reader's own tickets from `firstAt`
+    // on: ends once the note is gone.
+    void readBackAtTheNextStart(const char* path, const json& form, int recordsListed, double firstAt)
+    {
+        json listed = json::array();
+        for (int i = 0; i < recordsListed; ++i) listed.push_back(supportRecord("7", "1", "1", firstAt + 5 * i));
+        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", listed}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
+                                  QMPendingChanges::kLateArrivalSeconds + 5));
+        settleRequests();
+    }
+
     // A note as an earlier run left it: sent at `sentAt`, with `held` (null: an earlier
     // version's, holding nothing).
     static void leftNote(const char* path, const json& form, double sentAt, const json& held)
@@ -425,14 +440,7 @@ TEST_F(QMStateChangeTest, AnotherCastOfThisDeviceIsCountedAcrossAKill)
             path, form, false, json{{"reader_id", "7"}, {"cast", "second"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
         ASSERT_TRUE(second);
         leftByAnEarlierRun();
-        json listed = json::array();
-        for (int i = 0; i < c.recordsListed; ++i) listed.push_back(supportRecord("7", "1", "1", firstAt + 5 * i));
-        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", listed}}));
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
-        QMPendingChanges::readBackAll();
-        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
-                                  QMPendingChanges::kLateArrivalSeconds + 5));
-        settleRequests();
+        readBackAtTheNextStart(path, form, c.recordsListed, firstAt);
         EXPECT_EQ(app->toastMessages(), c.toasts);
         EXPECT_EQ(server.requestCount(path), 0u);
     }
@@ -484,14 +492,7 @@ TEST_F(QMStateChangeTest, ATwinCastIsCountedAtTheNextStartWhateverTheClock)
             path, form, false, json{{"reader_id", "7"}, {"cast", "lost"}, {"listed_newest", ""}, {"listed_at_newest", "0"}}));
         leftByAnEarlierRun();
         clock->set(ns::now() + c.clockMoved);
-        json listed = json::array();
-        for (int i = 0; i < c.recordsListed; ++i) listed.push_back(supportRecord("7", "1", "1", firstAt + 5 * i));
-        server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", listed}}));
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
-        QMPendingChanges::readBackAll();
-        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
-                                  QMPendingChanges::kLateArrivalSeconds + 5));
-        settleRequests();
+        readBackAtTheNextStart(path, form, c.recordsListed, firstAt);
         EXPECT_EQ(app->toastMessages(), c.toasts);
         EXPECT_EQ(server.requestCount(path), 0u);
     }

@@ -114,6 +114,22 @@ protected:
         TJCacheFlag::tj_cacheValue(std::nullopt, kSupportCastsKey);
     }
 
+    // A row of its own: nothing sent, told or pending, and reader1 holds the app with his
+    // tickets.
+    void startRowAsReader1()
+    {
+        server.clearRequests();
+        app->toasts.clear();
+        forgetPending();
+        passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+        holdings.spends.clear();
+        auto reader = QMUserBase::shareInstance();
+        reader->account = "reader1";
+        reader->login_token = "token1";
+        reader->reader_id = "7";
+        reader->rest_yp = "5";
+    }
+
     bool toldOfAFailure() const
     {
         for (const auto& text : app->toastMessages())
@@ -739,16 +755,8 @@ TEST_F(SpendAnswerLostTest, ASpendGoesWithTheLoginOfTheReaderWhoTappedItOrNotAtA
     for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath})
         for (const auto& holder : holders) {
             SCOPED_TRACE(std::string(path) + ", held by " + holder.name);
-            server.clearRequests();
-            app->toasts.clear();
-            forgetPending();
-            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
-            holdings.spends.clear();
-            auto reader = QMUserBase::shareInstance();
-            reader->account = "reader1";
-            reader->login_token = "token1";
-            reader->reader_id = "7";
-            reader->rest_yp = "5";
+            startRowAsReader1();
+            const auto reader = QMUserBase::shareInstance();
             const OpenAtEnd held{std::make_shared<std::atomic<bool>>(false)};
             server.route(QMServerPaths::kBookOperateList, [this, gate = held.gate](const test::FakeRequest&) {
                 gate->wait(false);
@@ -803,16 +811,8 @@ TEST_F(SpendAnswerLostTest, ASpendLostAfterAChangeOfAccountIsReadBackWithItsOwnL
     for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath})
         for (const auto& holder : kOtherReaders) {
             SCOPED_TRACE(std::string(path) + ", held by " + holder.name);
-            server.clearRequests();
-            app->toasts.clear();
-            forgetPending();
-            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
-            holdings.spends.clear();
-            auto reader = QMUserBase::shareInstance();
-            reader->account = "reader1";
-            reader->login_token = "token1";
-            reader->reader_id = "7";
-            reader->rest_yp = "5";
+            startRowAsReader1();
+            const auto reader = QMUserBase::shareInstance();
             server.route(QMServerPaths::kBookOperateList,
                          [this](const test::FakeRequest&) { return test::FakeAnswer::success(holdings.records()); });
             // The server makes the spend; its answer waits, then comes cut short.
