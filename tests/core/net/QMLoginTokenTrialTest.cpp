@@ -51,6 +51,16 @@ struct Answer {
 
 class QMLoginTokenTrialTest : public nettest::NetClientTest {
 protected:
+    // A row of its own: nothing told or asked yet, and reader1 logged in with `token`. A
+    // fresh start: the token the last row's server refused is not this one's.
+    void startRowAsReader1(const std::string& token)
+    {
+        app->clear();
+        server.clearRequests();
+        QMLoginTokenTrial::forget();
+        logIn("reader1", token, "13800000000");
+    }
+
     // Sends a read through `client`; the answer lands in the returned record.
     // `takesReader`: its success is a reader's record, taken as the profile's readers do.
     std::shared_ptr<Answer> send(Client client, const std::string& path, const json& form = json::object(),
@@ -227,11 +237,7 @@ TEST_F(QMLoginTokenTrialTest, AnExpiryOfATokenOnTrialWaitsForTheAnswerThatHandsO
     for (const Client profileClient : {Client::Callback, Client::Signal}) {
         for (const Client ownClient : {Client::Callback, Client::Signal}) {
             SCOPED_TRACE(std::string("profile by ") + clientName(profileClient) + ", shelf by " + clientName(ownClient));
-            app->clear();
-            server.clearRequests();
-            // A fresh start: the token the last row's server refused is not this one's.
-            QMLoginTokenTrial::forget();
-            logIn("reader1", retired, "13800000000");
+            startRowAsReader1(retired);
             QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", onTrial}});
             LiveTokens tokens(server, {newest});
             server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
@@ -420,11 +426,7 @@ TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenAsksTheTrialOnceMore)
     for (const bool secondTrialSettles : {false, true}) {
         for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
             SCOPED_TRACE(std::string(clientName(client)) + (secondTrialSettles ? ", the second trial settles" : ""));
-            app->clear();
-            server.clearRequests();
-            // A fresh start: the token the last row's server refused is not this one's.
-            QMLoginTokenTrial::forget();
-            logIn("reader1", retired, "13800000000");
+            startRowAsReader1(retired);
             LiveTokens tokens(server, {handedOut});
             server.route(QMServerPaths::kChapterInfo, [](const test::FakeRequest& request) {
                 return request.field("login_token") == "c2ln.eyJhbGciOiJIUzI1NiJ9.e30"
@@ -510,11 +512,7 @@ TEST_F(UnsettledTrialTest, WhenTheNetworkIsBackTheReadersNextReadGoesOut)
     for (const TrialEnd end : {TrialEnd::Closed, TrialEnd::Code500000}) {
         for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
             SCOPED_TRACE(std::string(trialEndName(end)) + ", " + clientName(client));
-            app->clear();
-            server.clearRequests();
-            // A fresh start: the token the last row's server refused is not this one's.
-            QMLoginTokenTrial::forget();
-            logIn("reader1", retired, "13800000000");
+            startRowAsReader1(retired);
             LiveTokens tokens(server, {handedOut});
             server.route(QMServerPaths::kChapterInfo, FakeAnswer::failure("200100", "登录已过期"));
             server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
@@ -569,11 +567,7 @@ TEST_F(UnsettledTrialTest, ARefusalOfTheHeldTokenOnAnyRequestCountsForEveryRead)
         for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
             SCOPED_TRACE(std::string("refused through ") + clientName(refuser) + ", read through " +
                          clientName(client));
-            app->clear();
-            server.clearRequests();
-            // A fresh start: the token the last row's server refused is not this one's.
-            QMLoginTokenTrial::forget();
-            logIn("reader1", retired, "13800000000");
+            startRowAsReader1(retired);
             LiveTokens tokens(server, {handedOut});
             server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
             // The carousel's answer to the held token comes after the trial, the chapter's
@@ -625,11 +619,7 @@ TEST_F(UnsettledTrialTest, ARefusalHeardBeforeTheNewTokenCountsOnceItCame)
         for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
             SCOPED_TRACE(std::string("refused through ") + clientName(refuser) + ", read through " +
                          clientName(client));
-            app->clear();
-            server.clearRequests();
-            // A fresh start: the token the last row's server refused is not this one's.
-            QMLoginTokenTrial::forget();
-            logIn("reader1", retired, "13800000000");
+            startRowAsReader1(retired);
             LiveTokens tokens(server, {handedOut});
             server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
             server.route(QMServerPaths::kCarousel, [handedOut](const test::FakeRequest& request) {

@@ -130,6 +130,17 @@ protected:
         reader->rest_yp = "5";
     }
 
+    // Casts a reward of 100 or one monthly ticket (`path`), counting its ends.
+    void castOne(std::string_view path, int& done, int& failed)
+    {
+        if (path == TJConsumeManager::kAwardPath)
+            TJConsumeManager::tjConsumeAwardBook(book(), 100, [&done](std::int64_t) { ++done; },
+                                                 [&failed](const QMRequestFailure&) { ++failed; });
+        else
+            TJConsumeManager::tjConsumeTicketBook(book(), 1, [&done] { ++done; },
+                                                  [&failed](const QMRequestFailure&) { ++failed; });
+    }
+
     bool toldOfAFailure() const
     {
         for (const auto& text : app->toastMessages())
@@ -766,12 +777,7 @@ TEST_F(SpendAnswerLostTest, ASpendGoesWithTheLoginOfTheReaderWhoTappedItOrNotAtA
                 return test::FakeAnswer::success(holdings.take(path, request));
             });
             int done = 0, failed = 0;
-            if (std::string_view(path) == TJConsumeManager::kAwardPath)
-                TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; },
-                                                     [&](const QMRequestFailure&) { ++failed; });
-            else
-                TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; },
-                                                      [&](const QMRequestFailure&) { ++failed; });
+            castOne(path, done, failed);
             ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kBookOperateList) == 1; }));
             reader->account = holder.account;
             reader->login_token = holder.token;
@@ -823,12 +829,7 @@ TEST_F(SpendAnswerLostTest, ASpendLostAfterAChangeOfAccountIsReadBackWithItsOwnL
                 return test::FakeAnswer::raw("{\"code\":\"10").withStatus(200);
             });
             int done = 0, failed = 0;
-            if (std::string_view(path) == TJConsumeManager::kAwardPath)
-                TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; },
-                                                     [&](const QMRequestFailure&) { ++failed; });
-            else
-                TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; },
-                                                      [&](const QMRequestFailure&) { ++failed; });
+            castOne(path, done, failed);
             ASSERT_TRUE(runUntil([&] { return server.requestCount(path) == 1; }));
             reader->account = holder.account;
             reader->login_token = holder.token;
