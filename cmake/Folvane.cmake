@@ -82,15 +82,17 @@ folvane_fresh_pch(folvane_pch)
 # with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
 set(FOLVANE_UNITY_BATCH 32)
-# A test binary's batches hold up to 16: an edit of one test recompiles its batch, and
-# the fast loop (one test edited, its binary built and the test run) is about that
+# A test binary's batches hold up to 24: an edit of one test recompiles its batch, and
+# the fast loop (one test edited, its binary built and the test run) is mostly that
 # batch's compile. A batch pays once for what its sources share (the precompiled
 # header's load, the code of the templates and inline functions they use, emitted again
-# in every batch at -O0: about 9 CPU seconds in test_core) and about 3 CPU seconds a
-# source: test_core's 52 sources in two batches of 26 took about 175 CPU seconds, in
-# four of 13 about 200, while an edit recompiles 13 sources (about 50 seconds) instead of
-# 26 (about 90).
-set(FOLVANE_TEST_UNITY_BATCH 16)
+# in every batch at -O0), then about 1.5 CPU seconds a source: 26 of test_core's sources
+# took 40 to 56 CPU seconds in one batch and about 61 in two of 13. Batches of up to 24
+# put test_core's 52 sources in three (an edit recompiles 17 or 18 of them instead of
+# 26: 38 seconds with the link at three jobs on a machine half busy), and the reader's,
+# the community's and five other binaries' in one batch more than batches of 48 did:
+# about a twentieth more of the tests' compile.
+set(FOLVANE_TEST_UNITY_BATCH 24)
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
 # as few as hold at most FOLVANE_UNITY_BATCH files each, the files shared evenly among
