@@ -89,7 +89,7 @@ set(FOLVANE_UNITY_BATCH 32)
 # in every batch at -O0), then about 1.5 CPU seconds a source: 26 of test_core's sources
 # took 40 to 56 CPU seconds in one batch and about 61 in two of 13. Batches of up to 24
 # put test_core's 52 sources in three (an edit recompiles 17 or 18 of them instead of
-# 26: 38 seconds with the link at three jobs on a machine half busy), and the reader's,
+# 26: 38 seconds with the link at three jobs on a busy machine), and the reader's,
 # the community's and five other binaries' in one batch more than batches of 48 did:
 # about a twentieth more of the tests' compile.
 set(FOLVANE_TEST_UNITY_BATCH 24)
