@@ -82,11 +82,17 @@ folvane_fresh_pch(folvane_pch)
 # with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
 set(FOLVANE_UNITY_BATCH 32)
-# A test binary's batches hold up to 48: most of a test source's compile is the code of
-# the templates and inline functions it uses (GoogleTest's, the JSON library's, the
-# standard library's), emitted again in every batch at -O0, and a subsystem's tests share
-# nearly all of them. Binaries of 33 to 48 sources compile in one batch instead of two.
-set(FOLVANE_TEST_UNITY_BATCH 48)
+# A test binary's batches hold up to 24: an edit of one test recompiles its batch, and
+# the fast loop (one test edited, its binary built and the test run) is mostly that
+# batch's compile. A batch pays once for what its sources share (the precompiled
+# header's load, the code of the templates and inline functions they use, emitted again
+# in every batch at -O0), then about 1.5 CPU seconds a source: 26 of test_core's sources
+# took 40 to 56 CPU seconds in one batch and about 61 in two of 13. Batches of up to 24
+# put test_core's 52 sources in three (an edit recompiles 17 or 18 of them instead of
+# 26: 38 seconds with the link at three jobs on a busy machine), and the reader's,
+# the community's and five other binaries' in one batch more than batches of 48 did:
+# about a twentieth more of the tests' compile.
+set(FOLVANE_TEST_UNITY_BATCH 24)
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
 # as few as hold at most FOLVANE_UNITY_BATCH files each, the files shared evenly among
@@ -167,11 +173,19 @@ endif()
 # never fails it: the tests wait on conditions and the tours run on the app's own clock.
 set(FOLVANE_TEST_TIMEOUT 1800)
 
+# COST: how long a ctest entry runs, in seconds of a clean run on two cores with three
+# entries at once. ctest starts the costliest first; a fresh clone has no timings of its
+# own (ctest keeps them in the build folder), and without these the longest entries could
+# start last and run on alone while the other core idles. The shards of a large binary
+# whose entries were not timed one by one go after those timed and before the rest.
+set(FOLVANE_SHARD_COST 30)
+
 # folvane_test_part(NAME PART FILTER [SHARDS N] [COST C]): the tests of binary NAME that
 # FILTER (a GoogleTest filter) takes run as ctest entries of their own (NAME/PART/0..N-1,
 # GoogleTest's sharding over the filtered tests), and NAME's own entries run the rest.
-# A few long tests then get a core each and start early (COST), instead of lengthening
-# whichever shard GoogleTest's round-robin hands them. Call it after folvane_test(NAME).
+# A few long tests then get a core each and start early (COST, each entry's), instead of
+# lengthening whichever shard GoogleTest's round-robin hands them. Call it after
+# folvane_test(NAME).
 function(folvane_test_part name part filter)
   cmake_parse_arguments(ARG "" "SHARDS;COST" "" ${ARGN})
   if(NOT TARGET ${name})
@@ -181,7 +195,7 @@ function(folvane_test_part name part filter)
     set(ARG_SHARDS 1)
   endif()
   if(NOT ARG_COST)
-    set(ARG_COST 100)
+    set(ARG_COST ${FOLVANE_SHARD_COST})
   endif()
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
@@ -198,14 +212,15 @@ function(folvane_test_part name part filter)
   endforeach()
 endfunction()
 
-# folvane_test(NAME DIR... [SHARDS N] [DEPS ...]): one GoogleTest binary from every source
-# in the DIRs, run by ctest as one test: the binary's start and the fonts' set-up are paid
-# once, not once per test, and a subsystem's tests are linked once, not once per folder.
-# A large binary is split into N shards (GoogleTest's own sharding variables), so that
-# its parts run side by side. On a failure ctest shows the binary's output, which names
-# each failing test and holds its messages.
+# folvane_test(NAME DIR... [SHARDS N] [COST C] [DEPS ...]): one GoogleTest binary from
+# every source in the DIRs, run by ctest as one test: the binary's start and the fonts'
+# set-up are paid once, not once per test, and a subsystem's tests are linked once, not
+# once per folder. A large binary is split into N shards (GoogleTest's own sharding
+# variables), so that its parts run side by side; COST is each shard's (see
+# FOLVANE_SHARD_COST). On a failure ctest shows the binary's output, which names each
+# failing test and holds its messages.
 function(folvane_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY FOLVANE_TEST_DIRS ${ARG_UNPARSED_ARGUMENTS})
   set(sources "")
   foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
@@ -237,10 +252,12 @@ function(folvane_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} ENVIRONMENT "${env}")
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
-    # A fresh build has no timings yet: the shards of large binaries go first.
+    if(NOT ARG_COST)
+      set(ARG_COST ${FOLVANE_SHARD_COST})
+    endif()
     foreach(index RANGE ${last})
       add_test(NAME ${name}/${index} COMMAND ${name})
-      set_tests_properties(${name}/${index} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} COST 100
+      set_tests_properties(${name}/${index} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} COST ${ARG_COST}
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
   endif()

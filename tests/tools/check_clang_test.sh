@@ -60,6 +60,16 @@ else
   fail "the sound sources are refused:" "$out"
 fi
 
+# The parts of one run share clang's precompiled headers through a folder made first.
+shared=$work/clang-pch
+if ! out=$("$check" "$build/compile_commands.json" --precompile "$shared" 2>&1) || ! compgen -G "$shared/*.pch" >/dev/null; then
+  fail "the precompiled headers are not made in the folder the parts share:" "$out"
+elif out=$("$check" "$build/compile_commands.json" 0/1 "$shared" 2>&1); then
+  echo "ok: the sound sources pass with the precompiled headers made before"
+else
+  fail "the sound sources are refused with the precompiled headers made before:" "$out"
+fi
+
 # (Without the precompiled header: compiling it for clang takes longer than these sources.)
 database "$build/lib/batches/lib_0.cpp" "$src/lib/Refused.cpp" "$src/lib/Name.cpp"
 caught=0

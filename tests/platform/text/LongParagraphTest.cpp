@@ -56,7 +56,7 @@ std::string longParagraph(std::size_t bytes)
     return text;
 }
 
-std::string repeated(const std::string& part, std::size_t bytes)
+std::string repeatedToBytes(const std::string& part, std::size_t bytes)
 {
     std::string text;
     while (text.size() < bytes) text += part;
@@ -149,9 +149,9 @@ TEST(LongParagraphTest, RepeatedPiecesSetTheLinesOfTheWholeParagraph)
     };
     const Case cases[] = {
         {"a run of one letter", std::string(12000, 'x')},
-        {"one ideograph repeated", repeated("哈", 12000)},
-        {"words repeating within a line", repeated("lorem ipsum dolor ", 12000)},
-        {"a line and a half repeated", repeated(std::string(50, 'y') + "。", 12000)},
+        {"one ideograph repeated", repeatedToBytes("哈", 12000)},
+        {"words repeating within a line", repeatedToBytes("lorem ipsum dolor ", 12000)},
+        {"a line and a half repeated", repeatedToBytes(std::string(50, 'y') + "。", 12000)},
     };
     for (const Case& c : cases)
         expectPiecesSetTheWholeLines(longParagraphText(c.text, 32), {PieceBytes::kDefault, 64, 300}, true, c.what);
