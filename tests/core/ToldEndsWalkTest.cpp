@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <map>
@@ -265,6 +264,29 @@ std::optional<Finding> returnsBeforeTelling(const std::string& lambda, std::size
     const std::string body = withoutInnerLambdas(lambda.substr(open + 1, close > open + 2 ? close - open - 2 : 0));
     static const std::regex guard(R"(if\s*\(\s*!\s*(\w+)\s*(\|\|[^;{]*)?\)\s*return\b[^;]*;)");
     static const std::regex telling(R"(QMHandle\s*::\s*show\w*\s*\(|NotificationCenter\s*::\s*defaultCenter\s*\(\s*\)\s*\.\s*post\s*\()");
+    // Told only under the screen's own condition: `if (!weak.lock()) return;` before it,
+    // or `if (weak.lock()) tell;`, `if (auto self = weak.lock()) { ... tell ... }`.
+    static const std::regex lockedGuard(R"(if\s*\(\s*!\s*\w+\s*\.\s*lock\s*\(\s*\)\s*\)\s*return\b[^;]*;)");
+    static const std::regex lockedCondition(
+        R"(if\s*\(\s*(auto\s+\w+\s*=\s*)?([\w:<>]+\s*\(\s*)?\w+\s*\.\s*lock\s*\(\s*\)\s*\)?\s*\)\s*)");
+    std::smatch g;
+    if (std::regex_search(body, g, lockedGuard)) {
+        const std::string after = body.substr(static_cast<std::size_t>(g.position(0) + g.length(0)));
+        std::smatch t;
+        if (std::regex_search(after, t, telling))
+            return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(g.position(0)),
+                           "returns once its screen is gone, before it tells: " + t.str()};
+    }
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), lockedCondition); it != std::sregex_iterator(); ++it) {
+        const std::size_t start = static_cast<std::size_t>(it->position(0) + it->length(0));
+        const std::size_t end = start < body.size() && body[start] == '{' ? closingBrace(body, start, body.size())
+                                                                           : body.find(';', start);
+        const std::string governed = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::smatch t;
+        if (std::regex_search(governed, t, telling))
+            return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(it->position(0)),
+                           "tells only while its screen shows: " + t.str()};
+    }
     for (auto it = std::sregex_iterator(body.begin(), body.end(), guard); it != std::sregex_iterator(); ++it) {
         const std::string name = (*it)[1].str();
         // The guarded name holds what a weak reference gave: `lock()` itself, or a
@@ -339,10 +361,6 @@ TEST(ToldEndsWalkTest, EveryChangesEndIsToldWhetherOrNotItsScreenStillShows)
     // The walk knows the senders it must: a spend, a shelf, a post of the state change.
     for (const char* sender : {"tjConsumeTicketBook", "putBookIntoTheBookShelf", "followOrUnfollowReader", "postComment"})
         EXPECT_TRUE(senders.names.count(sender)) << sender << " is not seen as sending a change";
-    if (const char* dump = std::getenv("TOLD_ENDS_SENDERS")) {
-        for (const auto& sender : senders.names) fprintf(stderr, "%s\n", sender.c_str());
-        (void)dump;
-    }
     std::vector<std::string> found;
     for (const auto& source : sources)
         for (auto& f : findingsIn(source, pathNames, senders)) found.push_back(std::move(f));
@@ -404,6 +422,24 @@ TEST(ToldEndsWalkTest, CatchesAnEndUntoldOnAGoneScreenAndPassesTheSoundOnes)
         {"a telling inside an inner completion of its own",
          "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const json&) {\n"
          "    auto self = weak.lock();\n    if (!self) return;\n    self->later([] { QMHandle::showAlertViewWith(\"x\"); });\n"
+         "  });\n}\n",
+         false},
+        {"a guard on the lock itself",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const QMRequestFailure& f) {\n"
+         "    if (!weak.lock()) return;\n    QMHandle::showAlertViewWith(f.message());\n  });\n}\n",
+         true},
+        {"a telling under the lock",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const QMRequestFailure& f) {\n"
+         "    if (weak.lock()) QMHandle::showAlertViewWith(f.message());\n  });\n}\n",
+         true},
+        {"a telling in the block of the screen",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const json&) {\n"
+         "    if (auto self = std::static_pointer_cast<A>(weak.lock())) {\n      self->stop();\n"
+         "      QMHandle::showAlertViewWith(\"投月票成功\");\n    }\n  });\n}\n",
+         true},
+        {"the screen's own part in the block of the screen",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const json&) {\n"
+         "    if (auto self = weak.lock()) {\n      self->stop();\n    }\n    QMHandle::showAlertViewWith(\"x\");\n"
          "  });\n}\n",
          false},
         {"in a comment",
