@@ -128,6 +128,17 @@ LostAnswer accountChangeRow(const std::string& path)
     return row;
 }
 
+// The change confirmed, and its screen left at once (the reader closed) while its support
+// records read (held until the tour's clock moved 20 s on) is under way: it goes once its
+// screen is gone. Nothing is lost on the way.
+LostAnswer screenClosedRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Closed, QMServerPaths::kBookOperateList, "book_id=100101", 20};
+    row.sound = true;
+    row.screenClosed = true;
+    return row;
+}
+
 // Every row of a state change the tour sends: each way of losing its answer, the change
 // held until given up, and, for a change with a read-back, the read-back lost too, and
 // the app killed at the change's answer and at its read-back's.
@@ -194,6 +205,9 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // The same spend, its reader gone from the app before it goes.
     if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
         rows.push_back(accountChangeRow(path));
+    // The same spend, its screen closed at once after the tap.
+    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
+        rows.push_back(screenClosedRow(path));
     return rows;
 }
 
@@ -247,6 +261,18 @@ protected:
                 for (const std::string_view told : {std::string_view(success), QMStateChange::kUnknownOutcomeText,
                                                     QMWebInstance::kNetworkFailureText})
                     EXPECT_NE(toast, told) << row << ": the new reader was told of the spend";
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
+            EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            return;
+        }
+        if (lost.screenClosed) {
+            // The spend is the reader's whether or not its screen still shows: made once
+            // and told once, on the window he went back to.
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            EXPECT_EQ(outcome.roadBackFailure, "") << row;
+            EXPECT_EQ(outcome.lostPathRequests, cleanSends) << row << ": the spend was not sent once";
+            EXPECT_EQ(outcome.successesShown, 1u) << row << ": \"" << success << "\" told "
+                                                  << outcome.successesShown << " times once its screen was closed";
             for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
             EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
             return;
@@ -402,6 +428,8 @@ const LostAnswer kTable[] = {
     twinCastsRow(QMServerPaths::kGiveMonthlyTicket, LostAnswer::NextStart::DayLater),
     // A monthly ticket confirmed, and another reader logged in before its send.
     accountChangeRow(QMServerPaths::kGiveMonthlyTicket),
+    // A monthly ticket confirmed, and its screen closed at once.
+    screenClosedRow(QMServerPaths::kGiveMonthlyTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
