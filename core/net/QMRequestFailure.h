@@ -128,4 +128,21 @@ struct QMRequestFailure {
         }
     }
     bool outcomeUnknown() const { return error && leavesOutcomeUnknown(*error); }
+
+    // True when the request may still reach the server after this failure: the client
+    // gave up waiting (a time-out), the connection was lost under it, or a gateway
+    // answered in the server's place (502, 503, 504: its upstream may be slow, and the
+    // request may be passed on later). A read of the server's state made now that finds
+    // a change not made is then no final word. Any other answer came from the server
+    // itself, which had done with the request.
+    static bool mayStillArrive(const net::HTTPError& error)
+    {
+        switch (error.code) {
+        case net::HTTPErrorCode::TimedOut:
+        case net::HTTPErrorCode::NetworkConnectionLost: return true;
+        case net::HTTPErrorCode::BadServerResponse:
+            return error.statusCode == 502 || error.statusCode == 503 || error.statusCode == 504;
+        default: return false;
+        }
+    }
 };

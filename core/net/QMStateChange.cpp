@@ -208,8 +208,7 @@ void QMStateChange::answered(const std::optional<Sent>& sent, bool made)
 bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
 {
     kMainQueue.check();
-    return failure.error && (failure.error->code == net::HTTPErrorCode::TimedOut ||
-                             failure.error->code == net::HTTPErrorCode::NetworkConnectionLost);
+    return failure.error && QMRequestFailure::mayStillArrive(*failure.error);
 }
 
 void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent)

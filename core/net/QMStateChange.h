@@ -10,7 +10,8 @@
 // answer, a refusal by the server and a request that never went out are told as the
 // callback client tells them.
 //
-// A request the client gave up on (a time-out, a connection lost) may still reach the
+// A request the client gave up on (a time-out, a connection lost, a gateway's 502, 503 or
+// 504 answered in the server's place) may still reach the
 // server after its read-back: a "not done" read then is not final, and the reader is told
 // the outcome is not known. Every change with a read-back is noted pending before it is
 // sent (QMPendingChanges) until its outcome is known; one given up on is read again once
@@ -158,7 +159,8 @@ public:
     // arrived.
     static void settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent);
     // True when `failure` leaves the request possibly still on its way to the server: the
-    // client gave up waiting (a time-out) or the connection was lost.
+    // client gave up waiting (a time-out), the connection was lost, or a gateway answered
+    // 502, 503 or 504 in the server's place (QMRequestFailure::mayStillArrive).
     static bool mayStillArrive(const QMRequestFailure& failure);
 
     // A check of one read request: its data judged by `judge`; a read that fails tells
