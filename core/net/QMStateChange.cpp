@@ -97,9 +97,10 @@ void QMStateChange::Blocks::failed(const QMRequestFailure& failure, const QMSour
     m_end.second(failure, at);
 }
 
-void QMStateChange::Blocks::untold()
+void QMStateChange::Blocks::untold(const QMSourcePlace& at)
 {
-    m_end.release();
+    const QMRequestLogin::QuietEnd quietly;
+    m_end.second(QMRequestFailure::ofReaderLeft(), at);
 }
 
 void QMStateChange::Blocks::doneLate(const json& state) const

@@ -57,8 +57,9 @@ public:
     using Judge = std::function<Verdict(const nlohmann::json& data)>;
 
     // How a change ends: exactly one of `done` and `failed`, once (a drop or a second
-    // end is reported, see QMOnce); and, after a failure whose outcome was not known, the
-    // change found made later is told on its own channel, `doneLate`.
+    // end is reported, see QMOnce), a change whose reader left the app too (its quiet
+    // end, `untold`); and, after a failure whose outcome was not known, the change found
+    // made later is told on its own channel, `doneLate`.
     class Blocks {
     public:
         using Done = std::function<void(const nlohmann::json& data)>;
@@ -78,9 +79,10 @@ public:
         // arrived shows the change made, `doneLate` follows.
         void failed(const QMRequestFailure& failure,
                     const QMSourcePlace& at = QMSourcePlace::here());
-        // Neither end runs, on purpose: the reader who made the change no longer holds the
-        // app, and nothing of it is told to the one who does.
-        void untold();
+        // The reader who made the change no longer holds the app: `failed` hears its quiet
+        // end (QMRequestFailure::readerLeft), so that its caller stops waiting, and nothing
+        // of it is told to the reader who does.
+        void untold(const QMSourcePlace& at = QMSourcePlace::here());
         // The change whose failure was told as not known was found made later.
         void doneLate(const nlohmann::json& state) const;
         bool hearsLate() const { return bool(m_late); }
