@@ -326,6 +326,7 @@ protected:
         // A change a gateway answered at once and passed on late is never told failed:
         // a read made at once is no final word.
         if (lost.loss == Loss::GatewayLate) {
+            EXPECT_TRUE(outcome.answerLost) << row << ": the gateway never passed the change on";
             for (const auto& toast : outcome.toasts)
                 for (const std::string_view failed : {QMWebInstance::kNetworkFailureText, std::string_view("订阅失败"),
                                                       std::string_view("购买失败,请重新尝试购买")})
