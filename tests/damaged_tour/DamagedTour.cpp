@@ -787,7 +787,7 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Late, "late"},       {DroppingProxy::Loss::BadGateway, "502"},
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
-        {DroppingProxy::Loss::Held, "held"}};
+        {DroppingProxy::Loss::Held, "held"},       {DroppingProxy::Loss::GatewayLate, "gateway-late"}};
     if (clockAhead > 0) return path + " clock-ahead";
     if (!phoneZone.empty()) return path + (recordsZoneHours > 0 ? " zone-west" : " zone-east");
     if (dateAhead != 0) return path + " date-apart";
@@ -1393,7 +1393,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             // again once a late change would have arrived: the run waits for that read.
             if (lost && !startsAgain &&
                 (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
-                 lost->readBackLoss)) {
+                 lost->loss == DroppingProxy::Loss::GatewayLate || lost->readBackLoss)) {
                 if (watched.empty()) {
                     app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
                 } else {

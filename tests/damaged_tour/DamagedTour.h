@@ -176,7 +176,8 @@ struct LostAnswer {
     // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
     // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
     // "book/give_yp twin-overlap", "book/give_yp twin-day-later", "book/give_yp twin-clock-back",
-    // "book/give_yp twin-casts-damaged", "book/give_yp account-change", "book/give_yp screen-closed"
+    // "book/give_yp twin-casts-damaged", "book/give_yp account-change", "book/give_yp screen-closed",
+    // "chapter/buy gateway-late"
     std::string describe() const;
 };
 
