@@ -167,8 +167,10 @@ void QMWriterViewController::send(nlohmann::json params, const std::string& path
     m_send.run([&] {
         QMWebInstance::shareInstance()->asynPostWithDict(
             params, path,
-            [weak, success = std::move(success)](const nlohmann::json& data) {
-                if (weak.lock()) success(data);
+            [success = std::move(success)](const nlohmann::json& data) {
+                // The post is the reader's whether or not this writer still shows: its end
+                // tells him, and leaves what is the writer's own to the writer.
+                success(data);
             },
             [](const QMRequestFailure&) {});
     });

@@ -437,6 +437,75 @@ TEST_F(QMWritersTest, EachOpenerHearsItsOwnNotificationAndTheWriterCloses)
     EXPECT_EQ(navigation->topViewController(), owner);
 }
 
+// The writer sends and goes back at once: the review or post is the reader's whether or
+// not its writer still shows. It is told on the window he sees and handed to the lists
+// that show it, once each.
+TEST_F(QMWritersTest, AWriterClosedAtOnceStillTellsAndHandsOnItsPostOnce)
+{
+    server.route(Review::kPath, test::FakeAnswer::success({{"review_info", {{"review_id", "9010"}, {"review_content", "四个字的"}}}}));
+    server.route(Post::kPath, test::FakeAnswer::success());
+    std::vector<std::string> heard;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    auto t1 = center.addObserver(Review::kUpdatePostCommentNotification, [&](const ns::Notification& n) { heard.push_back(n.name); });
+    auto t2 = center.addObserver(Review::kHavePostCommentNotification, [&](const ns::Notification& n) { heard.push_back(n.name); });
+    auto t3 = center.addObserver(Post::kHavePostBBSNotification, [&](const ns::Notification& n) { heard.push_back(n.name); });
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* toast;
+        const char* notification;
+        std::function<std::shared_ptr<ui::ViewController>()> write;
+    };
+    const Case cases[] = {
+        {"review", Review::kPath, Review::kPostedToast, Review::kUpdatePostCommentNotification,
+         [this] {
+             auto screen = openReview();
+             screen->textView()->setText("四个字的");
+             return std::static_pointer_cast<ui::ViewController>(screen);
+         }},
+        {"review from its list", Review::kPath, Review::kPostedToast, Review::kHavePostCommentNotification,
+         [this] {
+             auto screen = openReview(true);
+             screen->textView()->setText("四个字的");
+             return std::static_pointer_cast<ui::ViewController>(screen);
+         }},
+        {"post", Post::kPath, Post::kPostedToast, Post::kHavePostBBSNotification,
+         [this] {
+             auto screen = openPost();
+             screen->titleTextView()->setText("标题四字");
+             screen->contentTextView()->setText("正文四字");
+             return std::static_pointer_cast<ui::ViewController>(screen);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        std::weak_ptr<ui::ViewController> gone;
+        {
+            auto held = server.hold(c.path);
+            auto screen = c.write();
+            gone = screen;
+            sendAndConfirm();
+            ASSERT_TRUE(runUntil([&] { return held.held() == 1; }, 5)) << "sent";
+            navigation->popToViewController(owner, ui::Animated::No);
+            screen.reset();
+            advance(0.5);
+            ASSERT_TRUE(runUntil([&] { return gone.expired(); }, 5)) << "the writer is gone before the answer";
+        }
+        ASSERT_TRUE(runUntil([&] { return heard.size() == 1; }, 5)) << "handed on though its writer is gone";
+        EXPECT_EQ(heard[0], c.notification);
+        EXPECT_TRUE(toastShown(c.toast)) << "told though its writer is gone";
+        clearToast();
+        settleRequests();
+        advance(2);
+        EXPECT_EQ(heard.size(), 1u) << "handed on once";
+        EXPECT_FALSE(toastShown(c.toast)) << "told once";
+    }
+    center.removeObserver(t1);
+    center.removeObserver(t2);
+    center.removeObserver(t3);
+}
+
 TEST_F(QMWritersTest, TheAreaTakesWhatTheKeyboardOrTheBoardLeaves)
 {
     auto review = openReview();

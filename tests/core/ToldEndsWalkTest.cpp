@@ -166,6 +166,9 @@ struct ChangeSenders {
     std::set<std::string> names;     // defined with their class's name, or free
     std::set<std::string> freeNames; // defined free
     std::set<std::string> ofFiles;   // "file|name": defined in the file
+    // Functions some caller hands a change's path (a screen's own `send(params, kPath, ...)`):
+    // what their bodies send with a completion is a change too.
+    std::set<std::string> forwarders;
     bool sends(const test::Call& call, const std::string& file, const std::string& bare) const
     {
         switch (namingOf(call, bare)) {
@@ -209,6 +212,10 @@ ChangeSenders changeSenders(const std::vector<Source>& sources, const std::set<s
             bodies.push_back(std::move(b));
         }
     }
+    for (const auto& source : sources)
+        for (const auto& call : source.text.calls())
+            if (!call.member && argumentsNameAChange(call, source.text.bare(), pathNames))
+                senders.forwarders.insert(call.name);
     std::map<std::string, const std::string*> bareOf;
     for (const auto& source : sources) bareOf[source.file] = &source.text.bare();
     for (bool grew = true; grew;) {
@@ -263,7 +270,21 @@ std::optional<Finding> returnsBeforeTelling(const std::string& lambda, std::size
     const std::size_t close = closingBrace(lambda, open, lambda.size());
     const std::string body = withoutInnerLambdas(lambda.substr(open + 1, close > open + 2 ? close - open - 2 : 0));
     static const std::regex guard(R"(if\s*\(\s*!\s*(\w+)\s*(\|\|[^;{]*)?\)\s*return\b[^;]*;)");
-    static const std::regex telling(R"(QMHandle\s*::\s*show\w*\s*\(|NotificationCenter\s*::\s*defaultCenter\s*\(\s*\)\s*\.\s*post\s*\()");
+    // A telling: a toast, a notification, or a completion the lambda holds (captured:
+    // its caller's end, which tells in its turn).
+    std::string tellings = R"(QMHandle\s*::\s*show\w*\s*\(|NotificationCenter\s*::\s*defaultCenter\s*\(\s*\)\s*\.\s*post\s*\()";
+    static const std::regex captureList(R"(^\s*\[([^\]]*)\])");
+    std::smatch captured;
+    if (std::regex_search(lambda, captured, captureList)) {
+        const std::string list = captured[1].str();
+        static const std::regex captureName(R"((?:^|,)\s*&?\s*(\w+))");
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), captureName); it != std::sregex_iterator(); ++it) {
+            const std::string name = (*it)[1].str();
+            if (name != "this" && name.find("weak") == std::string::npos)
+                tellings += R"(|(^|[^\w.>:]))" + name + R"(\s*\()";
+        }
+    }
+    const std::regex telling(tellings);
     // Told only under the screen's own condition: `if (!weak.lock()) return;` before it,
     // or `if (weak.lock()) tell;`, `if (auto self = weak.lock()) { ... tell ... }`.
     static const std::regex lockedGuard(R"(if\s*\(\s*!\s*\w+\s*\.\s*lock\s*\(\s*\)\s*\)\s*return\b[^;]*;)");
@@ -323,8 +344,19 @@ std::vector<std::string> findingsIn(const Source& source, const std::set<std::st
 {
     std::vector<std::string> found;
     const std::string& bare = source.text.bare();
+    // The bodies of the forwarders this source defines.
+    std::vector<std::pair<std::size_t, std::size_t>> forwarding;
+    for (const auto& head : source.text.calls())
+        if (!head.member && senders.forwarders.count(head.name))
+            if (const auto body = bodyOf(head, bare)) forwarding.push_back(*body);
+    const auto forwarded = [&](const test::Call& call) {
+        for (const auto& [begin, end] : forwarding)
+            if (call.at > begin && call.at < end) return true;
+        return false;
+    };
     for (const auto& call : source.text.calls()) {
-        if (!senders.sends(call, source.file, bare) && !argumentsNameAChange(call, bare, pathNames)) continue;
+        if (!senders.sends(call, source.file, bare) && !argumentsNameAChange(call, bare, pathNames) && !forwarded(call))
+            continue;
         for (const auto& argument : call.arguments) {
             const std::string text = bare.substr(argument.begin, argument.end - argument.begin);
             if (text.find('[') == std::string::npos) continue;
@@ -423,6 +455,20 @@ TEST(ToldEndsWalkTest, CatchesAnEndUntoldOnAGoneScreenAndPassesTheSoundOnes)
          "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const json&) {\n"
          "    auto self = weak.lock();\n    if (!self) return;\n    self->later([] { QMHandle::showAlertViewWith(\"x\"); });\n"
          "  });\n}\n",
+         false},
+        {"a completion handed in, run only while the screen shows",
+         "void W::send(Done success) {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak, success](const json& d) {\n"
+         "    if (weak.lock()) success(d);\n  });\n}\n",
+         true},
+        {"a completion handed in through a forwarder of the path, run only while the screen shows",
+         "void W::send(json form, const std::string& path, Done success) {\n"
+         "  web->asynPostWithDict(form, path, [weak, success = std::move(success)](const json& d) {\n"
+         "    if (weak.lock()) success(d);\n  }, {});\n}\n"
+         "void R::confirm() { send(form, QMServerPaths::kGiveMonthlyTicket, [](const json&) {}); }\n",
+         true},
+        {"a completion handed in, run whatever",
+         "void W::send(Done success) {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [success](const json& d) {\n"
+         "    success(d);\n  });\n}\n",
          false},
         {"a guard on the lock itself",
          "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const QMRequestFailure& f) {\n"

@@ -153,6 +153,45 @@ TEST_F(QMCorrectViewControllerTest, AFailedReportStaysForAResendWithTheSameConte
     EXPECT_EQ(first, std::string(kInfo) + "\n第三段");
 }
 
+// The reader sends his report and goes back at once: it is his whether or not the form
+// still shows, and its end, a success or a failure, is told on the window once.
+TEST_F(QMCorrectViewControllerTest, AReportFromAFormClosedAtOnceIsToldOnce)
+{
+    struct Case {
+        const char* name;
+        test::FakeAnswer answer;
+        const char* toast;
+    };
+    const Case cases[] = {{"taken", test::FakeAnswer::success(), QMCorrectViewController::kSuccessToast},
+                          {"refused", test::FakeAnswer::failure("300008", "出错了"), QMCorrectViewController::kFailureToast}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("setting/app_feedback", c.answer);
+        if (!form) {
+            form = QMCorrectViewController::create();
+            form->setChapterInfo(kInfo);
+            navigation->pushViewController(form, ui::Animated::No);
+            driver->wait(0.5);
+        }
+        std::weak_ptr<QMCorrectViewController> gone = form;
+        {
+            auto held = server.hold("setting/app_feedback");
+            tap("错别字");
+            QMAlertView::shareInstance()->removeFromSuperview();
+            tap(QMCorrectViewController::kSubmitTitle);
+            ASSERT_TRUE(driver->runUntil([&] { return held.held() == 1; }, 5)) << "sent";
+            navigation->popViewController(ui::Animated::No);
+            form.reset();
+            driver->wait(0.5);
+            ASSERT_TRUE(driver->runUntil([&] { return gone.expired(); }, 5)) << "the form is gone before the answer";
+        }
+        EXPECT_TRUE(driver->runUntil([&] { return test::toastMessage() == c.toast; }, 5)) << "told though its form is gone";
+        QMAlertView::shareInstance()->removeFromSuperview();
+        driver->wait(2);
+        EXPECT_NE(test::toastMessage(), c.toast) << "told once";
+    }
+}
+
 TEST_F(QMCorrectViewControllerTest, ThePlaceholderShowsExactlyWhileTheFieldIsEmptyAndThePageEndsAtTheKeyboard)
 {
     ASSERT_TRUE(form->messageLabel);

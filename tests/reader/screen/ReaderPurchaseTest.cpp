@@ -571,6 +571,39 @@ TEST_F(ReaderPurchaseTest, AWholeBookPurchaseUnderWayIsSentOnce)
     ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("book/buy") == 2; }, 5));
 }
 
+// The reader buys the whole book and leaves the reader at once: the book is his whether or
+// not the reader still shows, and he is told so on the window, once.
+TEST_F(ReaderPurchaseTest, AWholeBookBoughtFromAReaderClosedAtOnceIsToldOnce)
+{
+    auto book = shelfBook();
+    book->is_paid = "1";
+    server.route("book/buy",
+                 test::FakeAnswer::success({{"prop_info", {{"rest_qmb", "0"}, {"rest_yp", "0"}}},
+                                            {"book_info", {{"book_info", {{"book_id", kBookId}, {"book_name", kBookName}}},
+                                                           {"mod_time", "5"}, {"is_buy", "1"}}},
+                                            {"shelf_id", "12"}}));
+    QMUserBase::shareInstance()->rest_yp = "0";
+    std::weak_ptr<TJReaderController> gone;
+    {
+        auto held = server.hold("book/buy");
+        auto reader = push(book);
+        ASSERT_TRUE(waitForPages(reader));
+        gone = reader;
+        reader->confirmSubcrite();
+        ASSERT_TRUE(driver->runUntil([&] { return held.held() == 1; }, 5)) << "sent";
+        navigation->popToRootViewController(ui::Animated::No);
+        reader.reset();
+        driver->wait(0.5);
+        ASSERT_TRUE(driver->runUntil([&] { return gone.expired(); }, 5)) << "the reader is gone before the answer";
+        QMAlertView::shareInstance()->removeFromSuperview();
+    }
+    EXPECT_TRUE(driver->runUntil([] { return test::toastMessage() == TJReaderController::kWholeBookToast; }, 5))
+        << "told though the reader is gone";
+    QMAlertView::shareInstance()->removeFromSuperview();
+    driver->wait(2);
+    EXPECT_NE(test::toastMessage(), TJReaderController::kWholeBookToast) << "told once";
+}
+
 TEST_F(ReaderPurchaseTest, AfterARechargeTheReachedChapterIsBoughtWhenTurnedOntoAgain)
 {
     lockChapterTwo();
