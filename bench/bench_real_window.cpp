@@ -6,7 +6,9 @@
 // 1 s) and whether the box held exactly what was typed (target: yes), beside how long
 // the display took to take the keys. Each row starts its own display, demo server and
 // app (this build's, beside this program) on fresh data. Beside them, the share of a core
-// the app uses while its window stands still for 30 s.
+// the app uses while its window stands still for 30 s: on its first screen, and on several
+// screens (the shelf, a book page, the reader, a sheet) after a loading panel has shown,
+// on the phone and the tablet (target: at most 1% each).
 //
 // Then every text box the demo tour types into, on the phone and on the tablet (the
 // tour's script read for them: bench/RealWindow.h, tourBoxes): the app walks the tour's
@@ -92,12 +94,40 @@ void BM_RealWindowComposerAccents(benchmark::State& state)
              [](realwindow::Session& session) { return realwindow::floodComposer(session, 5000); });
 }
 
-// The app standing still on its first screen, its window shown and no input: the share of
-// a core it uses over 30 s (its user and system time, from /proc), the probe resting
-// meanwhile (it looks for questions every 10 ms otherwise).
+// The share of a core the app uses while its window stands still for 30 s, no input (its
+// user and system time, from /proc), the probe resting meanwhile (it looks for questions
+// every 10 ms otherwise), after what the start set going (the first answers, the first
+// frames) has settled. False, with the state told why, when it could not be measured.
+struct StillShare {
+    double percent = -1, used = 0, before = 0;
+};
+
+bool measureStill(benchmark::State& state, realwindow::Session& session, StillShare& still)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    if (session.ask("rest 40").value_or("") != "ok") {
+        state.SkipWithError("the app's probe did not rest");
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto first = session.appCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    const auto last = session.appCpuSeconds();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!first || !last) {
+        state.SkipWithError("the app's processor time could not be read");
+        return false;
+    }
+    still.before = *first;
+    still.used = *last - *first;
+    still.percent = still.used / seconds * 100;
+    return true;
+}
+
+// The app standing still on its first screen, before any loading panel.
 void BM_RealWindowStandingStill(benchmark::State& state)
 {
-    double share = -1, used = 0, before = 0;
+    StillShare still;
     for (auto _ : state) {
         std::string error;
         auto session = realwindow::Session::start(thisBuildsPrograms(), "phone", error);
@@ -105,29 +135,64 @@ void BM_RealWindowStandingStill(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        // What the launch set going (the first answers, the first frames) settles first.
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        if (session->ask("rest 40").value_or("") != "ok") {
-            state.SkipWithError("the app's probe did not rest");
-            return;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const auto first = session->appCpuSeconds();
-        std::this_thread::sleep_for(std::chrono::seconds(30));
-        const auto last = session->appCpuSeconds();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!first || !last) {
-            state.SkipWithError("the app's processor time could not be read");
-            return;
-        }
-        before = *first;
-        used = *last - *first;
-        share = used / seconds * 100;
+        if (!measureStill(state, *session, still)) return;
     }
-    state.counters["still_cpu_percent"] = share;
+    state.counters["still_cpu_percent"] = still.percent;
     std::printf("through a real X display, the window standing still on its first screen for 30 s: %.2f%% of a core "
                 "(%.2f s of processor time, after %.2f s to start and settle)\n",
-                share, used, before);
+                still.percent, still.used, still.before);
+}
+
+// A screen the window stands still on after the tour's road to it, which registers the
+// device (its loading panel shown and gone) on the way: the road is the tour's lines up to
+// the shot of the screen, shots left out.
+struct StillScreen {
+    const char* name;
+    const char* shot; // the tour's shot of the screen, where the road ends
+};
+
+constexpr StillScreen kStillScreens[] = {
+    {"shelf", "shot 07-shelf-tab"},
+    {"book_page", "shot 09-book-detail"},
+    {"reader", "shot 14-reader-first-page"},
+    {"sheet", "shot 19-reader-display-panel"}, // the reader's display panel over its page
+};
+
+std::string roadTo(const std::string& tour, const std::string& shot)
+{
+    std::istringstream in(tour);
+    std::string road, line;
+    while (std::getline(in, line)) {
+        const auto first = line.find_first_not_of(" \t");
+        const bool isShot = first != std::string::npos && line.compare(first, 5, "shot ") == 0;
+        if (isShot && line.substr(first) == shot) return road;
+        road += (isShot ? std::string("#") : line) + "\n";
+    }
+    return {}; // the tour no longer takes that shot
+}
+
+// After a loading panel has shown: each still screen's share of a core (target: at most 1%).
+void stillAfterPanel(benchmark::State& state, const std::string& device, const StillScreen& screen,
+                     const std::string& road)
+{
+    if (road.empty()) {
+        state.SkipWithError((std::string("the tour takes no ") + screen.shot).c_str());
+        return;
+    }
+    StillShare still;
+    for (auto _ : state) {
+        std::string error;
+        auto session = realwindow::Session::start(thisBuildsPrograms(), device, error, road);
+        if (!session) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        if (!measureStill(state, *session, still)) return;
+    }
+    state.counters["still_cpu_percent"] = still.percent;
+    std::printf("through a real X display, %s, after a loading panel, the window standing still on the %s for 30 s: "
+                "%.2f%% of a core (target <= 1%%; %.2f s of processor time, after %.2f s to walk there and settle)\n",
+                device.c_str(), screen.name, still.percent, still.used, still.before);
 }
 
 // FOLVANE_REAL_WINDOW_KEYS sets another number of keys (a quicker look).
@@ -174,6 +239,15 @@ BENCHMARK(BM_RealWindowStandingStill)->Unit(benchmark::kSecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     const std::string tour = tourScript();
+    for (const char* device : {"phone", "tablet"}) {
+        for (const auto& screen : kStillScreens) {
+            const std::string name = std::string("BM_RealWindowStillAfterPanel/") + device + "/" + screen.name;
+            benchmark::RegisterBenchmark(name.c_str(), [device = std::string(device), screen,
+                                                        road = roadTo(tour, screen.shot)](benchmark::State& state) {
+                stillAfterPanel(state, device, screen, road);
+            })->Unit(benchmark::kSecond)->Iterations(1);
+        }
+    }
     for (const char* device : {"phone", "tablet"}) {
         for (const auto& box : realwindow::tourBoxes(tour, device)) {
             const std::string name = std::string("BM_RealWindowTourBox/") + device + "/line" + std::to_string(box.line);

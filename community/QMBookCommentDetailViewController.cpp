@@ -524,10 +524,11 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
         QMWebInstance::shareInstance()->asynPostWithDict(
             params, paths().reply,
             [weak, target](const nlohmann::json& data) {
+                // The reply is the reader's: told whether or not this screen still shows.
+                QMHandle::showAlertViewWith(kRepliedToast);
                 auto screen = weak.lock();
                 if (!screen) return;
                 screen->m_posting = false;
-                QMHandle::showAlertViewWith(kRepliedToast);
                 auto reply = QMReviewComment::modelWithJSON(QMCommunityAnswer(data).reply_info);
                 if (!reply) {
                     // Taken, but not handed back: the comments come again with their replies.
@@ -567,6 +568,8 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, paths().comment,
         [weak](const nlohmann::json& data) {
+            // The comment is the reader's: told whether or not this screen still shows.
+            QMHandle::showAlertViewWith(kRepliedToast);
             auto screen = weak.lock();
             if (!screen) return;
             screen->m_posting = false;
@@ -580,7 +583,6 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
                 screen->m_comments.insert(screen->m_comments.begin(), std::move(comment));
             }
             if (screen->m_tableView) screen->m_tableView->reloadData();
-            QMHandle::showAlertViewWith(kRepliedToast);
         },
         [weak](const QMRequestFailure&) {
             if (auto screen = weak.lock()) screen->m_posting = false;

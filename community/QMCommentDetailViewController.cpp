@@ -449,11 +449,12 @@ void QMCommentDetailViewController::postCommentContentWith(const std::string& te
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, QMServerPaths::kAddReviewComment,
         [weak, review](const nlohmann::json& data) {
+            // The comment is the reader's: told whether or not this screen still shows.
+            QMHandle::showAlertViewWith(kRepliedToast);
             auto screen = weak.lock();
             if (!screen) return;
             screen->m_commenting = false;
             screen->replaceReview(review, data);
-            QMHandle::showAlertViewWith(kRepliedToast);
         },
         [weak](const QMRequestFailure&) {
             if (auto screen = weak.lock()) screen->m_commenting = false;
@@ -577,10 +578,8 @@ void QMCommentDetailViewController::storeBookIntoBookShelf()
     }
     auto weak = weakSelf();
     putOnShelf([weak] {
-        auto screen = weak.lock();
-        if (!screen) return;
         QMHandle::showAlertViewWith(kStoredToast);
-        screen->reloadHeaderRow();
+        if (auto screen = weak.lock()) screen->reloadHeaderRow();
     });
 }
 
@@ -590,11 +589,13 @@ void QMCommentDetailViewController::putOnShelf(std::function<void()> then)
     TJBookDetailManager::putBookIntoTheBookShelf(
         m_bookId,
         [weak, then = std::move(then)](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> newest) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (book) screen->m_book = std::move(book);
-            if (newest) screen->m_lastestChapter = std::move(newest);
-            if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
+            if (auto screen = weak.lock()) {
+                if (book) screen->m_book = std::move(book);
+                if (newest) screen->m_lastestChapter = std::move(newest);
+                if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
+            }
+            // The shelf is the reader's: what follows it is told whether or not this
+            // screen still shows.
             then();
         },
         {});
@@ -618,10 +619,11 @@ void QMCommentDetailViewController::postRecommendedVotesForBookWithNumber(std::i
     TJConsumeManager::tjConsumeRecommendBook(
         m_book, count,
         [weak] {
+            // Told whether or not this screen still shows.
             auto screen = weak.lock();
-            if (!screen) return;
-            screen->loadingView()->stopAnimating();
+            if (screen) screen->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(kRecommendedToast);
+            if (!screen) return;
             screen->requestReviewPage(0);
         },
         [weak](const QMRequestFailure&) {
@@ -637,10 +639,11 @@ void QMCommentDetailViewController::postMonthlyTicketForBookWithNumber(std::int6
     TJConsumeManager::tjConsumeTicketBook(
         m_book, count,
         [weak] {
+            // Told whether or not this screen still shows.
             auto screen = weak.lock();
-            if (!screen) return;
-            screen->loadingView()->stopAnimating();
+            if (screen) screen->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(kTicketToast);
+            if (!screen) return;
             screen->requestReviewPage(0);
             screen->requestConsumeRecords();
         },
@@ -657,11 +660,12 @@ void QMCommentDetailViewController::exceptionalForBookWithNumber(std::int64_t am
     TJConsumeManager::tjConsumeAwardBook(
         m_book, amount,
         [weak](std::int64_t tickets) {
+            // Told whether or not this screen still shows.
             auto screen = weak.lock();
-            if (!screen) return;
-            screen->loadingView()->stopAnimating();
+            if (screen) screen->loadingView()->stopAnimating();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kAwardToast)
                                                     : withNumber(kAwardTicketsFormat, tickets));
+            if (!screen) return;
             screen->requestReviewPage(0);
             screen->requestConsumeRecords();
         },
@@ -680,10 +684,8 @@ void QMCommentDetailViewController::subscribeForBook(bool wholeBook)
     auto weak = weakSelf();
     if (!wholeBook) {
         // Automatic subscription shelves the book whatever the shelf holds.
-        putOnShelf([weak] {
-            auto screen = weak.lock();
-            if (!screen) return;
-            TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, screen->m_bookId);
+        putOnShelf([bookId = m_bookId] {
+            TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, bookId);
             QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
         });
         return;
@@ -721,18 +723,17 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
     TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
         m_book,
         [weak](std::shared_ptr<QMBook> book, std::int64_t tickets) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->loadingView()->stopAnimating();
-            if (book) screen->m_book = std::move(book);
-            if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
+            if (auto screen = weak.lock()) {
+                screen->loadingView()->stopAnimating();
+                if (book) screen->m_book = std::move(book);
+                if (screen->m_bookDetailView) screen->m_bookDetailView->setStoreBtnDisabled();
+            }
+            // Told whether or not this screen still shows.
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kBoughtToast)
                                                     : withNumber(kBoughtTicketsFormat, tickets));
         },
         [weak](const QMRequestFailure& failure) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->loadingView()->stopAnimating();
+            if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
             // Not known yet whether the server took it: the reader has been told so.
             if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kBuyFailedToast);
         });

@@ -272,10 +272,11 @@ void QMCommentReplyViewController::postCommentContentWith(const std::string& tex
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, m_isBBS ? kBBSReplyPath : kReviewReplyPath,
         [weak](const nlohmann::json& data) {
+            // The reply is the reader's: told whether or not this screen still shows.
+            QMHandle::showAlertViewWith(kRepliedToast);
             auto screen = weak.lock();
             if (!screen) return;
             screen->m_posting = false;
-            QMHandle::showAlertViewWith(kRepliedToast);
             auto reply = QMReviewComment::modelWithJSON(QMCommunityAnswer(data).reply_info);
             if (!reply) {
                 // Taken, but not handed back: the replies come again from their first page.

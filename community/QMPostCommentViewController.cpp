@@ -110,21 +110,24 @@ void QMPostCommentViewController::confirmSend()
     }
     std::weak_ptr<QMPostCommentViewController> weak =
         std::static_pointer_cast<QMPostCommentViewController>(shared_from_this());
-    send({{"book_id", m_bookId}, {"review_content", text}}, kPath, [weak](const nlohmann::json& data) {
-        auto screen = weak.lock();
-        if (!screen) return;
+    send({{"book_id", m_bookId}, {"review_content", text}}, kPath,
+         [weak, fromList = m_isFromList, indexPath = m_indexPath, bookId = m_bookId](const nlohmann::json& data) {
+        // The review is the reader's: told, and handed to the lists that show it, whether
+        // or not this screen still shows.
         QMHandle::showAlertViewWith(kPostedToast);
         auto& center = ns::NotificationCenter::defaultCenter();
-        if (screen->m_isFromList) {
-            center.post(kHavePostCommentNotification, std::make_shared<ui::IndexPath>(screen->m_indexPath));
+        if (fromList) {
+            center.post(kHavePostCommentNotification, std::make_shared<ui::IndexPath>(indexPath));
         } else {
             const nlohmann::json info = QMCommunityAnswer(data).review_info;
             // The area decides what a record without its id is worth; a record that
             // names no book is this writer's book's.
             auto review = QMReView::initWithDict(info);
-            if (QMSafeString(review->book_id).empty()) review->book_id = screen->m_bookId;
+            if (QMSafeString(review->book_id).empty()) review->book_id = bookId;
             center.post(kUpdatePostCommentNotification, review);
         }
+        auto screen = weak.lock();
+        if (!screen) return;
         if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::Yes);
     });
 }

@@ -138,9 +138,11 @@ void QMSendPrivateViewController::rightBtnClicked()
     m_send.run([&] {
         QMStateChange::post(params, kSendPath, nullptr,
                             {[weak](const json&) {
+                                 // The letter is the reader's: told whether or not this
+                                 // screen still shows.
+                                 QMHandle::showAlertViewWith(kSentToast);
                                  auto screen = weak.lock();
                                  if (!screen) return;
-                                 QMHandle::showAlertViewWith(kSentToast);
                                  if (screen->m_textView) screen->m_textView->resignFirstResponder();
                                  if (auto navigation = screen->navigationController())
                                      navigation->popViewController(ui::Animated::Yes);

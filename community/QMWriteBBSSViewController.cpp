@@ -165,10 +165,12 @@ void QMWriteBBSSViewController::confirmSend()
         std::static_pointer_cast<QMWriteBBSSViewController>(shared_from_this());
     send({{"bbs_type", m_typeString}, {"bbs_title", title}, {"bbs_content", content}}, kPath,
          [weak](const nlohmann::json&) {
-             auto screen = weak.lock();
-             if (!screen) return;
+             // The post is the reader's: told, and handed to the lists that show it,
+             // whether or not this screen still shows.
              QMHandle::showAlertViewWith(kPostedToast);
              ns::NotificationCenter::defaultCenter().post(kHavePostBBSNotification);
+             auto screen = weak.lock();
+             if (!screen) return;
              if (auto navigation = screen->navigationController()) navigation->popViewController(ui::Animated::Yes);
          });
 }

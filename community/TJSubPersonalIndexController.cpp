@@ -454,11 +454,12 @@ void TJSubPersonalIndexController::postCommentContentWith(const std::string& tex
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, path,
         [weak, target, infoKey](const json& data) {
+            // The comment is the reader's: told whether or not this screen still shows.
+            QMHandle::showAlertViewWith(kRepliedToast);
             auto self = weak.lock();
             if (!self) return;
             self->m_posting = false;
             if (auto at = self->rowOf(target)) self->replaceRow(*at, self->makeRow(community::member(data, infoKey)));
-            QMHandle::showAlertViewWith(kRepliedToast);
         },
         [weak](const QMRequestFailure&) {
             if (auto self = weak.lock()) self->m_posting = false;

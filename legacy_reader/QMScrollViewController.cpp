@@ -662,12 +662,13 @@ void QMScrollViewController::addBookToShelfWithBack(bool back)
     TJBookDetailManager::putBookIntoTheBookShelf(
         bookId(),
         [weak, back](std::shared_ptr<QMBook> stored, std::shared_ptr<QMEveryChapter>) {
+            // Told whether or not this screen still shows.
+            if (back) QMHandle::showAlertViewWith(kAddedToShelfToast);
             auto self = weak.lock();
             if (!self) return;
             self->m_book->is_inshelf = "1";
             if (stored) self->m_book->is_inshelf_id = stored->is_inshelf_id;
             if (back) {
-                QMHandle::showAlertViewWith(kAddedToShelfToast);
                 self->popScreen();
             } else {
                 self->updateBook();
@@ -1436,9 +1437,10 @@ void QMScrollViewController::postComment(const std::string& text)
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kAddTsukkomiPath,
         [weak = weakSelf(), chapterId, number](const json& data) {
+            // Told whether or not this screen still shows; its bullet comments are its own.
+            QMHandle::showAlertViewWith(kPostSuccessToast);
             auto self = weak.lock();
             if (!self) return;
-            QMHandle::showAlertViewWith(kPostSuccessToast);
             std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(QMTsukkomiAnswer(data).tsukkomi_info);
             // An answer about another chapter is added nowhere.
             if (QMSafeString(tsukkomi->chapter_id) != chapterId) return;
@@ -1609,10 +1611,16 @@ void QMScrollViewController::subscribe(bool wholeBook)
     loadingView()->startAnimating();
     TJConsumeManager::tjConsumeBuyChapter(
         bookId(), askedId,
-        [weak, stop, askedId](const json& data) {
+        [weak, stop, askedId, bookId = bookId()](const json& data) {
             stop();
             auto self = weak.lock();
-            if (!self) return;
+            if (!self) {
+                // The chapter is the reader's whether or not this screen still shows: the
+                // purchase turns the automatic one on all the same, and he is told so.
+                TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, bookId);
+                QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
+                return;
+            }
             const std::string id = self->bookId();
             const auto bought = self->applyChapterPurchase(data, askedId);
             if (!bought) return;
@@ -1634,12 +1642,13 @@ void QMScrollViewController::confirmSubcrite()
     TJConsumeManager::tjConsumeConfirmSubscribeListedChaptersOfBook(
         m_book,
         [weak](std::shared_ptr<QMBook> book, std::int64_t tickets, std::vector<std::string> chapterIds) {
+            // Told whether or not this screen still shows.
             auto self = weak.lock();
-            if (!self) return;
-            self->loadingView()->stopAnimating();
+            if (self) self->loadingView()->stopAnimating();
             QMMiddleView::shareInstance()->hide();
             QMHandle::showAlertViewWith(tickets < 1 ? std::string(kWholeBookToast)
                                                     : withNumber(kWholeBookTicketsToast, tickets));
+            if (!self) return;
             // NOTE: only the chapters the purchase lists become readable; a chapter the
             // answer leaves out keeps its state, here as in the chapter table.
             for (auto& chapter : self->m_catalogueArray)
@@ -1649,9 +1658,7 @@ void QMScrollViewController::confirmSubcrite()
             self->setBookSource();
         },
         [weak](const QMRequestFailure& failure) {
-            auto self = weak.lock();
-            if (!self && failure.outcomeKnown()) return;
-            if (self) self->loadingView()->stopAnimating();
+            if (auto self = weak.lock()) self->loadingView()->stopAnimating();
             // Not known yet whether the server took it: the reader has been told so.
             if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kWholeBookFailedToast);
             QMMiddleView::shareInstance()->hide();

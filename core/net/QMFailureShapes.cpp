@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kStatusKey = "statusCode";
 constexpr const char* kNotKnownYetKey = "notKnownYet";
+constexpr const char* kReaderLeftKey = "readerLeft";
 // Nothing: offline, or an answer that holds no envelope.
 constexpr const char* kNothingDomain = "QMRequestFailure.nothing";
 
@@ -30,7 +31,10 @@ sig::Error QMFailureShapes::signalError(const QMRequestFailure& failure)
     }
     if (failure.local)
         return sig::Error{failure.local->domain, failure.local->code, failure.local->message, failure.local->payload};
-    return sig::Error{kNothingDomain, 0, "no answer", failure.notKnownYet ? json{{kNotKnownYetKey, true}} : json()};
+    json payload;
+    if (failure.notKnownYet) payload[kNotKnownYetKey] = true;
+    if (failure.readerLeft) payload[kReaderLeftKey] = true;
+    return sig::Error{kNothingDomain, 0, "no answer", std::move(payload)};
 }
 
 QMRequestFailure QMFailureShapes::failure(const sig::Error& error)
@@ -54,6 +58,7 @@ QMRequestFailure QMFailureShapes::failure(const sig::Error& error)
     if (error.domain == kNothingDomain) {
         auto failure = QMRequestFailure::nothing();
         failure.notKnownYet = error.payload.is_object() && error.payload.value(kNotKnownYetKey, false) == true;
+        failure.readerLeft = error.payload.is_object() && error.payload.value(kReaderLeftKey, false) == true;
         return failure;
     }
     return QMRequestFailure::ofLocal({error.domain, error.code, error.message, error.payload});

@@ -50,6 +50,11 @@ struct QMRequestFailure {
     std::optional<Local> local;
     // A change whose outcome nobody can tell yet: neither made nor refused.
     bool notKnownYet = false;
+    // A change (or a read that is part of one) ended because the reader who made it no
+    // longer holds the app: whatever the server did with it is kept by the change's own
+    // road for its maker, and nothing of it is told to the reader who holds the app now.
+    // Its caller ends its waiting (a spinner, an "under way" flag) quietly.
+    bool readerLeft = false;
 
     static QMRequestFailure nothing() { return {}; }
     static QMRequestFailure withEnvelope(QMEnvelope envelope)
@@ -76,6 +81,13 @@ struct QMRequestFailure {
         failure.notKnownYet = true;
         return failure;
     }
+    // The quiet end of a change whose reader left the app.
+    static QMRequestFailure ofReaderLeft()
+    {
+        QMRequestFailure failure;
+        failure.readerLeft = true;
+        return failure;
+    }
     // A 200 whose body holds no readable envelope (cut, garbled, no result code).
     static QMRequestFailure unreadableAnswer(long statusCode)
     {
@@ -96,13 +108,17 @@ struct QMRequestFailure {
     std::string code() const { return envelope ? envelope->code : std::string(); }
     // The envelope's tip, or the empty text.
     std::string tip() const { return envelope ? envelope->tip : std::string(); }
-    // Whether what the request did is known: false only for a change not known yet.
-    bool outcomeKnown() const { return !notKnownYet; }
+    // Whether what the request did is known to the reader who holds the app, so that a
+    // failure may be told him: false for a change not known yet (he has been told so) and
+    // for one whose reader left the app (told to nobody).
+    bool outcomeKnown() const { return !notKnownYet && !readerLeft; }
     // What the reader is told of it: kNotKnownYetText for a change not known yet, the
     // server's tip, the network failure for a transport error, the offline message for
-    // nothing, the message of the app's own failure.
+    // nothing, the message of the app's own failure; nothing for a change whose reader
+    // left the app.
     std::string message() const
     {
+        if (readerLeft) return {};
         if (notKnownYet) return std::string(kNotKnownYetText);
         if (envelope) return envelope->tip;
         if (error) return std::string(kNetworkFailureText);
@@ -128,4 +144,21 @@ struct QMRequestFailure {
         }
     }
     bool outcomeUnknown() const { return error && leavesOutcomeUnknown(*error); }
+
+    // True when the request may still reach the server after this failure: the client
+    // gave up waiting (a time-out), the connection was lost under it, or a gateway
+    // answered in the server's place (502, 503, 504: its upstream may be slow, and the
+    // request may be passed on later). A read of the server's state made now that finds
+    // a change not made is then no final word. Any other answer came from the server
+    // itself, which had done with the request.
+    static bool mayStillArrive(const net::HTTPError& error)
+    {
+        switch (error.code) {
+        case net::HTTPErrorCode::TimedOut:
+        case net::HTTPErrorCode::NetworkConnectionLost: return true;
+        case net::HTTPErrorCode::BadServerResponse:
+            return error.statusCode == 502 || error.statusCode == 503 || error.statusCode == 504;
+        default: return false;
+        }
+    }
 };

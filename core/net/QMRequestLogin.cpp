@@ -12,6 +12,13 @@ std::optional<QMRequestLogin>& madeByScope()
     return scope;
 }
 
+// How many QuietEnds live (they nest: a quiet end may end another change quietly).
+int& quietEnds()
+{
+    static int depth = 0;
+    return depth;
+}
+
 QMRequestLogin holder()
 {
     const auto reader = QMUserBase::shareInstance();
@@ -63,4 +70,21 @@ bool QMRequestLogin::MadeBy::active()
 {
     kMainQueue.check();
     return madeByScope().has_value();
+}
+
+QMRequestLogin::QuietEnd::QuietEnd()
+{
+    kMainQueue.check();
+    ++quietEnds();
+}
+
+QMRequestLogin::QuietEnd::~QuietEnd()
+{
+    --quietEnds();
+}
+
+bool QMRequestLogin::QuietEnd::running()
+{
+    kMainQueue.check();
+    return quietEnds() > 0;
 }

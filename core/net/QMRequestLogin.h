@@ -44,6 +44,10 @@ public:
     // Requests (and read-backs) made while one lives belong to `login`: a change's
     // sending and its read-back, made after an answer, are made by the change's reader.
     class MadeBy;
+    // While one lives, a change whose reader left the app is ending quietly
+    // (QMRequestFailure::readerLeft): what its caller would show on the way (a toast)
+    // is his, and nothing of it reaches the reader who holds the app now.
+    class QuietEnd;
 
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"QMRequestLogin"};
@@ -60,4 +64,14 @@ public:
 
 private:
     std::optional<QMRequestLogin> m_outer;
+};
+
+class QMRequestLogin::QuietEnd {
+public:
+    QuietEnd();
+    ~QuietEnd();
+    QuietEnd(const QuietEnd&) = delete;
+    QuietEnd& operator=(const QuietEnd&) = delete;
+    // True while a QuietEnd lives: the toast entry points show nothing.
+    static bool running();
 };

@@ -77,10 +77,7 @@ void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent
     // The one step that gives a request its login: a change of a reader who no longer
     // holds the app is not sent, and nothing of it is told to the one who does.
     const std::optional<QMRequestLogin> login = QMRequestLogin::carried(m_request.login, m_request.kind, carry);
-    if (!login) {
-        if (m_delivery.untoldFailed) m_delivery.untoldFailed(QMLoginTokenTrial::unsentFailure());
-        return letGo();
-    }
+    if (!login) return endUntold(QMLoginTokenTrial::unsentFailure());
     // What it sets off as it goes (its note, its read-back's state) is its maker's.
     std::optional<QMRequestLogin::MadeBy> madeBy;
     if (m_request.kind != QMRequestLogin::Kind::Read) madeBy.emplace(m_request.login);
@@ -178,6 +175,22 @@ void QMRequestRoad::answeredUntold(const Sending& sending, const net::HTTPResult
     letGo();
 }
 
+void QMRequestRoad::endQuietly()
+{
+    const QMRequestLogin::QuietEnd quietly;
+    m_delivery.failed(QMRequestFailure::ofReaderLeft());
+}
+
+void QMRequestRoad::endUntold(const QMRequestFailure& failure)
+{
+    // The change's own road hears how it ended; any other caller hears its quiet end.
+    if (m_delivery.untoldFailed)
+        m_delivery.untoldFailed(failure);
+    else
+        endQuietly();
+    letGo();
+}
+
 void QMRequestRoad::letGo()
 {
     // Its listeners (a signal's subscriber, which holds the road in turn) hear nothing
@@ -191,7 +204,9 @@ void QMRequestRoad::tellUntold(const Sending& sending, const net::HTTPResult& re
     // A change the road notes keeps its note as its answer, or its read-back with its own
     // login, says.
     if (m_request.lost == Lost::ReadBack) QMStateChange::answeredUntold(path, result, sending.own, sending.readBack, sending.sent);
-    if (!m_delivery.untoldDone && !m_delivery.untoldFailed) return;
+    // A caller that is not the change's own road hears the quiet end of its reader gone:
+    // it stops waiting, and shows nothing.
+    if (!m_delivery.untoldDone && !m_delivery.untoldFailed) return endQuietly();
     if (const auto lost = m_request.lost == Lost::CallerAsks ? QMStateChange::lostAnswer(result, sending.own)
                                                               : QMStateChange::lostChange(path, result, sending.own)) {
         if (m_delivery.untoldFailed) m_delivery.untoldFailed(*lost);

@@ -93,7 +93,8 @@ public:
         // How a change (or a read that is part of one) of a reader who no longer holds the
         // app ended, told quietly to the change's own road (no toast, no reaction), which
         // tells nobody else: its answer's data, or its failure (not sent: a network
-        // failure that changed nothing). Null: nobody hears it.
+        // failure that changed nothing). Null: `failed` hears its quiet end
+        // (QMRequestFailure::readerLeft), so that every request ends once.
         std::function<void(const nlohmann::json& data)> untoldDone;
         QMRequestFailure::Block untoldFailed;
     };
@@ -137,6 +138,10 @@ private:
     // his login when lost, and told to nobody but the change's own road, quietly.
     void answeredUntold(const Sending& sending, const net::HTTPResult& result);
     void tellUntold(const Sending& sending, const net::HTTPResult& result);
+    // `failed` hears the quiet end of a change whose reader left the app.
+    void endQuietly();
+    // Ended untold before it was sent: told as untoldFailed says, then let go.
+    void endUntold(const QMRequestFailure& failure);
     // Ended untold: lets go of its delivery, so that nothing it holds waits on the road.
     void letGo();
 

@@ -97,9 +97,10 @@ void QMStateChange::Blocks::failed(const QMRequestFailure& failure, const QMSour
     m_end.second(failure, at);
 }
 
-void QMStateChange::Blocks::untold()
+void QMStateChange::Blocks::untold(const QMSourcePlace& at)
 {
-    m_end.release();
+    const QMRequestLogin::QuietEnd quietly;
+    m_end.second(QMRequestFailure::ofReaderLeft(), at);
 }
 
 void QMStateChange::Blocks::doneLate(const json& state) const
@@ -208,8 +209,7 @@ void QMStateChange::answered(const std::optional<Sent>& sent, bool made)
 bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
 {
     kMainQueue.check();
-    return failure.error && (failure.error->code == net::HTTPErrorCode::TimedOut ||
-                             failure.error->code == net::HTTPErrorCode::NetworkConnectionLost);
+    return failure.error && QMRequestFailure::mayStillArrive(*failure.error);
 }
 
 void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent)

@@ -10,7 +10,8 @@
 // answer, a refusal by the server and a request that never went out are told as the
 // callback client tells them.
 //
-// A request the client gave up on (a time-out, a connection lost) may still reach the
+// A request the client gave up on (a time-out, a connection lost, a gateway's 502, 503 or
+// 504 answered in the server's place) may still reach the
 // server after its read-back: a "not done" read then is not final, and the reader is told
 // the outcome is not known. Every change with a read-back is noted pending before it is
 // sent (QMPendingChanges) until its outcome is known; one given up on is read again once
@@ -56,8 +57,9 @@ public:
     using Judge = std::function<Verdict(const nlohmann::json& data)>;
 
     // How a change ends: exactly one of `done` and `failed`, once (a drop or a second
-    // end is reported, see QMOnce); and, after a failure whose outcome was not known, the
-    // change found made later is told on its own channel, `doneLate`.
+    // end is reported, see QMOnce), a change whose reader left the app too (its quiet
+    // end, `untold`); and, after a failure whose outcome was not known, the change found
+    // made later is told on its own channel, `doneLate`.
     class Blocks {
     public:
         using Done = std::function<void(const nlohmann::json& data)>;
@@ -77,9 +79,10 @@ public:
         // arrived shows the change made, `doneLate` follows.
         void failed(const QMRequestFailure& failure,
                     const QMSourcePlace& at = QMSourcePlace::here());
-        // Neither end runs, on purpose: the reader who made the change no longer holds the
-        // app, and nothing of it is told to the one who does.
-        void untold();
+        // The reader who made the change no longer holds the app: `failed` hears its quiet
+        // end (QMRequestFailure::readerLeft), so that its caller stops waiting, and nothing
+        // of it is told to the reader who does.
+        void untold(const QMSourcePlace& at = QMSourcePlace::here());
         // The change whose failure was told as not known was found made later.
         void doneLate(const nlohmann::json& state) const;
         bool hearsLate() const { return bool(m_late); }
@@ -158,7 +161,8 @@ public:
     // arrived.
     static void settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent);
     // True when `failure` leaves the request possibly still on its way to the server: the
-    // client gave up waiting (a time-out) or the connection was lost.
+    // client gave up waiting (a time-out), the connection was lost, or a gateway answered
+    // 502, 503 or 504 in the server's place (QMRequestFailure::mayStillArrive).
     static bool mayStillArrive(const QMRequestFailure& failure);
 
     // A check of one read request: its data judged by `judge`; a read that fails tells

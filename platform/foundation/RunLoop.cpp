@@ -161,8 +161,8 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
         std::lock_guard lock(m_mutex);
         if (std::find(m_timers.begin(), m_timers.end(), timer) == m_timers.end()) m_timers.push_back(timer);
     }
-    m_cv.notify_all();
-    wakeWaiter();
+    // The loop's wait was bounded by the timers it knew: it looks at them again.
+    wake();
 }
 
 bool RunLoop::runOneReady()
@@ -183,10 +183,9 @@ bool RunLoop::runOneReady()
     } busy{*this};
     {
         std::lock_guard lock(m_mutex);
-        if (!m_tasks.empty()) {
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        } else {
+        // Posted work goes first, but never for ever: after a run of tasks the due timers
+        // get their turn, so tasks that keep posting themselves cannot starve a timer.
+        if (m_tasks.empty() || m_tasksInARow >= kMostTasksBeforeTimers) {
             std::erase_if(m_timers, [](const auto& t) { return !t->isValid(); });
             const TimeInterval now = ns::now();
             TimeInterval earliest = 0;
@@ -197,6 +196,12 @@ bool RunLoop::runOneReady()
                     earliest = date;
                 }
             }
+            m_tasksInARow = 0;
+        }
+        if (!due && !m_tasks.empty()) {
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            ++m_tasksInARow;
         }
         busy.taken = m_busy = task || due;
         if (task || (due && !due->changesNothingShown())) ++m_workRun;

@@ -3,7 +3,9 @@
 // run loop is the one the app (or a test) runs on its main thread; every UI call,
 // request completion and notification of the app happens there. Other threads may
 // have loops of their own (RunLoopThread). post() and addTimer() are safe from any
-// thread; the run operations belong to the loop's thread.
+// thread, and so are moving and firing a timer: each wakes the loop's wait. The run
+// operations belong to the loop's thread. Posted work runs first, but a due timer waits
+// behind a bounded number of tasks.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueueChecker.h"
 
@@ -104,6 +106,9 @@ private:
     bool m_busy = false;
     std::shared_ptr<RunLoopWaiter> m_waiter;
     size_t m_workRun = 0;
+    // Tasks run one after another since the due timers were last looked at.
+    static constexpr size_t kMostTasksBeforeTimers = 16;
+    size_t m_tasksInARow = 0;
 };
 
 // A thread that runs a run loop of its own until the object goes away.

@@ -29,9 +29,11 @@ std::shared_ptr<Timer> Timer::scheduledTimer(TimeInterval interval, Repeats repe
 void Timer::fire()
 {
     Block block;
+    std::shared_ptr<RunLoop> loop;
     {
         std::lock_guard lock(m_mutex);
         if (!m_valid) return;
+        loop = m_loop.lock();
         block = m_block;
         if (m_repeats == Repeats::No) {
             m_valid = false;
@@ -39,6 +41,9 @@ void Timer::fire()
         }
     }
     if (block) block(*this);
+    // Fired by hand, perhaps from another thread: its loop looks at its timers again, as
+    // for a post.
+    if (loop) loop->wake();
 }
 
 void Timer::fireFromLoop(TimeInterval now)
@@ -86,11 +91,13 @@ TimeInterval Timer::fireDate() const
 
 void Timer::setFireDate(TimeInterval date)
 {
+    std::shared_ptr<RunLoop> loop;
     {
         std::lock_guard lock(m_mutex);
         m_fireDate = date;
+        loop = m_loop.lock();
     }
-    if (auto loop = m_loop.lock()) loop->wake();
+    if (loop) loop->wake();
 }
 
 void Timer::setChangesNothingShown(bool quiet)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -83,18 +84,60 @@ bool Animation::isDoneAt(ns::TimeInterval now) const
     return now >= begin + total;
 }
 
+ns::TimeInterval Animation::endsAt() const
+{
+    kMainQueue.check();
+    if (std::isinf(repeatCount)) return std::numeric_limits<double>::infinity();
+    return begin + duration * repeatCount * (autoreverse ? 2 : 1);
+}
+
 Animator& Animator::shared()
 {
     static Animator animator;
     return animator;
 }
 
+namespace {
+
+bool listed(const std::vector<std::weak_ptr<View>>& views, const View* view)
+{
+    return std::any_of(views.begin(), views.end(), [view](const auto& weak) { return weak.lock().get() == view; });
+}
+
+} // namespace
+
+bool Animator::inSight(const View& view)
+{
+    if (!view.window()) return false;
+    for (auto v = std::const_pointer_cast<View>(view.shared_from_this()); v; v = v->superview()) {
+        if (v->isHidden()) return false;
+        if (!(v->alpha() > 0)) {
+            // Fading out to 0, or in from it, it is still seen until the fade ends.
+            const bool fading = std::any_of(v->m_animations.begin(), v->m_animations.end(),
+                                            [](const auto& a) { return a->property == AnimatedProperty::Alpha; });
+            if (!fading) return false;
+        }
+    }
+    return true;
+}
+
 void Animator::viewStartedAnimating(const std::shared_ptr<View>& view)
 {
-    for (auto& weak : m_views) {
-        if (weak.lock() == view) return;
+    // A fade that starts may bring views under it into sight.
+    sightMayHaveChanged();
+    if (listed(m_views, view.get())) return;
+    if (!inSight(*view)) {
+        if (!listed(m_unseen, view.get())) m_unseen.push_back(view);
+        scheduleUnseenEnd();
+        return;
     }
+    std::erase_if(m_unseen, [&view](const auto& weak) { return weak.lock() == view; });
     m_views.push_back(view);
+    startFrames();
+}
+
+void Animator::startFrames()
+{
     auto loop = ns::RunLoop::main();
     if (!m_timer || !m_timer->isValid() || m_loop.lock() != loop) {
         if (m_timer) m_timer->invalidate();
@@ -114,24 +157,96 @@ void Animator::tick()
         auto view = weak.lock();
         if (view && view->advanceAnimations(now)) still.push_back(view);
     }
-    // Views that started animating during the tick are already in m_views.
+    // Views that started animating during the tick are already in m_views. Those gone out
+    // of sight ask for no more frames.
+    bool unseenAdded = false;
     for (auto& weak : still) {
         auto view = weak.lock();
-        bool listed = false;
-        for (auto& w : m_views) listed = listed || w.lock() == view;
-        if (!listed) m_views.push_back(weak);
+        if (!view || listed(m_views, view.get())) continue;
+        if (inSight(*view)) {
+            m_views.push_back(weak);
+        } else if (!listed(m_unseen, view.get())) {
+            m_unseen.push_back(weak);
+            unseenAdded = true;
+        }
     }
     if (m_views.empty() && m_timer) {
         m_timer->invalidate();
         m_timer.reset();
     }
+    if (unseenAdded) scheduleUnseenEnd();
+}
+
+void Animator::sightMayHaveChanged()
+{
+    if (m_unseen.empty()) return;
+    bool cameIntoSight = false;
+    std::vector<std::weak_ptr<View>> unseen;
+    for (auto& weak : m_unseen) {
+        auto view = weak.lock();
+        if (!view || view->m_animations.empty()) continue;
+        if (inSight(*view)) {
+            if (!listed(m_views, view.get())) m_views.push_back(weak);
+            cameIntoSight = true;
+        } else {
+            unseen.push_back(weak);
+        }
+    }
+    m_unseen = std::move(unseen);
+    if (cameIntoSight) startFrames();
+    scheduleUnseenEnd();
+}
+
+void Animator::endUnseen()
+{
+    const ns::TimeInterval now = ns::now();
+    auto unseen = std::move(m_unseen);
+    m_unseen.clear();
+    for (auto& weak : unseen) {
+        auto view = weak.lock();
+        // A completion may have put the view into m_unseen again, or into sight.
+        if (view && view->advanceAnimations(now) && !listed(m_unseen, view.get()) && !listed(m_views, view.get()))
+            m_unseen.push_back(weak);
+    }
+    sightMayHaveChanged();
+    scheduleUnseenEnd();
+}
+
+void Animator::scheduleUnseenEnd()
+{
+    ns::TimeInterval next = std::numeric_limits<double>::infinity();
+    for (auto& weak : m_unseen) {
+        if (auto view = weak.lock()) {
+            for (auto& animation : view->m_animations) next = std::min(next, animation->endsAt());
+        }
+    }
+    auto loop = ns::RunLoop::main();
+    if (std::isinf(next)) {
+        if (m_endTimer) m_endTimer->invalidate();
+        m_endTimer.reset();
+        return;
+    }
+    if (m_endTimer && m_endTimer->isValid() && m_loop.lock() == loop) {
+        if (m_endTimer->fireDate() != next) m_endTimer->setFireDate(next);
+        return;
+    }
+    if (m_endTimer) m_endTimer->invalidate();
+    if (!m_timer) m_loop = loop;
+    m_endTimer = ns::Timer::scheduledTimer(std::max(next - ns::now(), 0.0), ns::Repeats::Yes,
+                                           [](ns::Timer&) { Animator::shared().endUnseen(); }, loop);
+    m_endTimer->setFireDate(next);
+    // Its fire changes nothing shown; the completions it calls are work of their own.
+    m_endTimer->setChangesNothingShown(true);
 }
 
 void Animator::reset()
 {
     if (m_timer) m_timer->invalidate();
     m_timer.reset();
+    if (m_endTimer) m_endTimer->invalidate();
+    m_endTimer.reset();
     m_views.clear();
+    m_unseen.clear();
 }
 
 } // namespace ui

@@ -107,11 +107,17 @@ public:
     AnimationValue valueAt(ns::TimeInterval now) const;
     bool isDoneAt(ns::TimeInterval now) const;
     bool hasStartedAt(ns::TimeInterval now) const { kMainQueue.check(); return now >= begin; }
+    // When it ends by itself (infinity for one that repeats for ever).
+    ns::TimeInterval endsAt() const;
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"Animation"};
 };
 
-// Drives running animations: one repeating main-loop timer while any view animates.
+// Drives running animations: one repeating main-loop timer (a frame each turn) while any
+// view in sight animates. A view out of sight (in no window, or it or an ancestor hidden
+// or wholly transparent) asks for no frame: its animations that end by themselves end on
+// time from a timer at their end, and those that repeat for ever wait, costing nothing,
+// until it comes into sight again.
 class Animator {
 public:
     static Animator& shared();
@@ -120,13 +126,26 @@ public:
     void viewStartedAnimating(const std::shared_ptr<View>& view);
     // Ends animations whose time is up and calls their completions.
     void tick();
+    // Something may have come into sight (a view shown, made visible, put into a window):
+    // the animating views out of sight are looked at again.
+    void sightMayHaveChanged();
+    // Views in sight that animate: each asks for a frame every turn.
     size_t animatingViewCount() const { return m_views.size(); }
+    // Whether `view` can be seen: in a window, and neither it nor an ancestor hidden or
+    // wholly transparent (alpha 0 with no fade of its alpha under way).
+    static bool inSight(const View& view);
     // Tests: forgets every view and the timer (the main loop is being replaced).
     void reset();
 
 private:
-    std::vector<std::weak_ptr<View>> m_views;
+    void startFrames();
+    // Ends the unseen views' animations that are done; sets the timer for the next end.
+    void endUnseen();
+    void scheduleUnseenEnd();
+    std::vector<std::weak_ptr<View>> m_views;  // in sight
+    std::vector<std::weak_ptr<View>> m_unseen; // out of sight
     std::shared_ptr<ns::Timer> m_timer;
+    std::shared_ptr<ns::Timer> m_endTimer; // the next end of an unseen view's animation
     std::weak_ptr<ns::RunLoop> m_loop; // the main loop the timer was added to
 };
 

@@ -45,6 +45,8 @@ void ScrollView::didMoveToWindow()
     View::didMoveToWindow();
     // Coming on screen, a list tells once that it goes on past what is seen.
     if (window()) flashScrollIndicators();
+    // A motion that went on out of sight shows its frames again.
+    if (window() && m_motion != Motion::None && m_timer) m_timer->setFireDate(ns::now());
 }
 
 void ScrollView::flashScrollIndicators()
@@ -378,6 +380,11 @@ void ScrollView::tick()
     if (t >= 1) {
         applyOffset(m_motionTo);
         finishMotion();
+        return;
+    }
+    if (m_timer && !Animator::inSight(*this)) {
+        // Out of sight, the motion asks for no frame: it ends on time, its end told as ever.
+        m_timer->setFireDate(m_motionStart + m_motionDuration);
         return;
     }
     t = std::max(0.0, t);

@@ -166,7 +166,17 @@ void View::setAlpha(double alpha)
     alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
     if (alpha == m_alpha) return;
     willChangeAnimated(AnimatedProperty::Alpha);
+    const bool wasTransparent = !(m_alpha > 0);
     m_alpha = alpha;
+    if (wasTransparent) Animator::shared().sightMayHaveChanged();
+}
+
+void View::setHidden(bool hidden)
+{
+    kMainQueue.check();
+    if (hidden == m_hidden) return;
+    m_hidden = hidden;
+    if (!hidden) Animator::shared().sightMayHaveChanged();
 }
 
 AffineTransform View::transformToSuperview() const
@@ -288,7 +298,10 @@ void View::attachSubview(const Ptr& view, size_t index)
     setNeedsLayout();
     view->didMoveToSuperview();
     didAddSubview(view);
-    if (view->window() != oldWindow) view->notifyMovedToWindow();
+    if (view->window() != oldWindow) {
+        view->notifyMovedToWindow();
+        if (view->window()) Animator::shared().sightMayHaveChanged();
+    }
 }
 
 void View::removeFromSuperview()
@@ -344,6 +357,10 @@ void View::detachFromSuperview()
 
 void View::notifyMovedToWindow()
 {
+    // Taken out of its window, a view stops its animations (told unfinished): nothing
+    // would show them. Put into one, the animations waiting under it come into sight.
+    // (attachSubview tells the animator once for the whole subtree).
+    if (!window()) removeAllAnimations();
     didMoveToWindow();
     auto children = m_subviews; // a hook may change the list
     for (auto& child : children) child->notifyMovedToWindow();

@@ -98,7 +98,7 @@ public:
 
     // Look.
     bool isHidden() const { kMainQueue.check(); return m_hidden; }
-    void setHidden(bool hidden) { kMainQueue.check(); m_hidden = hidden; }
+    void setHidden(bool hidden);
     double alpha() const { kMainQueue.check(); return m_alpha; }
     void setAlpha(double alpha);
     const std::optional<Color>& backgroundColor() const { kMainQueue.check(); return m_backgroundColor; }

@@ -236,13 +236,12 @@ void QMCorrectViewController::rightBtnClicked()
         QMWebInstance::shareInstance()->asynPostWithDict(
             form, kFeedbackPath,
             [weak](const nlohmann::json&) {
+                // The report is the reader's: told whether or not this screen still shows.
+                QMHandle::showAlertViewWith(kSuccessToast);
                 auto self = weak.lock();
                 if (!self) return;
-                QMHandle::showAlertViewWith(kSuccessToast);
                 if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
             },
-            [weak](const QMRequestFailure&) {
-                if (weak.lock()) QMHandle::showAlertViewWith(kFailureToast);
-            });
+            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kFailureToast); });
     });
 }

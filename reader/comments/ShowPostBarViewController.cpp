@@ -490,10 +490,15 @@ void ShowPostBarViewController::postComment(const std::string& text)
     QMWebInstance::shareInstance()->asynPostWithDict(
         params, kAddPath,
         [weak](const nlohmann::json& data) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->m_posting = false;
             auto record = answeredComment(data);
+            auto screen = weak.lock();
+            if (!screen) {
+                // The comment is the reader's whether or not this screen still shows: the
+                // reader under it flies and counts it all the same.
+                if (record) ns::NotificationCenter::defaultCenter().post(kPostTsukkomiNotification, record);
+                return;
+            }
+            screen->m_posting = false;
             if (screen->m_showWriteView) screen->m_showWriteView->removeFromSuperview();
             screen->m_draft.clear();
             // The server took the post. An answer that names no comment would make a row

@@ -708,7 +708,11 @@ void TJReaderController::subscribe(bool wholeBook)
     }
     TJBookDetailManager::putBookIntoTheBookShelf(
         bookId(),
-        [weak = weakSelf()](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter>) {
+        [weak = weakSelf(), bookId = bookId()](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter>) {
+            // The subscription is the reader's, kept and told whether or not this screen
+            // still shows.
+            TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, bookId);
+            QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
             auto self = weak.lock();
             if (!self) return;
             if (book) {
@@ -718,8 +722,6 @@ void TJReaderController::subscribe(bool wholeBook)
                 self->m_book = book;
             }
             self->m_book->is_inshelf = "1";
-            TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, self->bookId());
-            QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
             self->updateShowReadController();
         },
         {});
@@ -731,6 +733,11 @@ void TJReaderController::confirmSubcrite()
     TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
         m_book,
         [weak = weakSelf()](std::shared_ptr<QMBook> book, std::int64_t tickets) {
+            // Told whether or not this screen still shows.
+            if (tickets >= 1)
+                QMHandle::showAlertViewWith(withNumber(kWholeBookTicketsToast, tickets));
+            else
+                QMHandle::showAlertViewWith(kWholeBookToast);
             auto self = weak.lock();
             if (!self) return;
             if (book && book != self->m_book) {
@@ -739,10 +746,6 @@ void TJReaderController::confirmSubcrite()
                 self->m_book = book;
             }
             self->m_book->is_inshelf = "1";
-            if (tickets >= 1)
-                QMHandle::showAlertViewWith(withNumber(kWholeBookTicketsToast, tickets));
-            else
-                QMHandle::showAlertViewWith(kWholeBookToast);
             self->updateShowReadController();
         },
         [](const QMRequestFailure& failure) {
@@ -877,7 +880,11 @@ void TJReaderController::downloadBookOnbackground()
         if (!self) return;
         TJBookDetailManager::putBookIntoTheBookShelf(
             self->bookId(),
-            [weak](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter>) {
+            [weak, bookId = self->bookId()](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter>) {
+                // The shelved book downloads, and the reader is told so, whether or not
+                // this screen still shows.
+                TJDownloadManager::shareInstance()->addBookToDownloadQueue(bookId);
+                QMHandle::showAlertViewWith(kCachingToast);
                 auto self = weak.lock();
                 if (!self) return;
                 if (book) {
@@ -887,8 +894,6 @@ void TJReaderController::downloadBookOnbackground()
                     self->m_book = book;
                 }
                 self->m_book->is_inshelf = "1";
-                TJDownloadManager::shareInstance()->addBookToDownloadQueue(self->bookId());
-                QMHandle::showAlertViewWith(kCachingToast);
             },
             [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kShelfAddFailedToast); });
     });
@@ -1204,9 +1209,10 @@ void TJReaderController::postComment(const std::string& text)
     QMWebInstance::shareInstance()->asynPostWithDict(
         form, kAddTsukkomiPath,
         [weak = weakSelf(), chapterId](const json& data) {
+            // Told whether or not this screen still shows; its bullet comments are its own.
+            QMHandle::showAlertViewWith(kPostSuccessToast);
             auto self = weak.lock();
             if (!self) return;
-            QMHandle::showAlertViewWith(kPostSuccessToast);
             const auto tsukkomi = QMTsukkomi::modelWithJSON(QMTsukkomiAnswer(data).tsukkomi_info);
             if (!tsukkomi || QMSafeString(tsukkomi->chapter_id) != chapterId) return;
             if (self->m_readerSetter->isBarrageOpen && self->m_danmuManager &&

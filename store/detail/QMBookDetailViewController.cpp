@@ -491,10 +491,12 @@ void QMBookDetailViewController::storeBookIntoBookShelf()
     TJBookDetailManager::putBookIntoTheBookShelf(
         m_bookID,
         [weakSelf](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter) {
-            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
-            if (!self) return;
-            self->m_shelvingUnderWay = false;
-            self->keepShelvedBook(std::move(book), std::move(chapter));
+            // The shelf is the reader's whether or not its page still shows: he is told so
+            // on the window he sees.
+            if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock())) {
+                self->m_shelvingUnderWay = false;
+                self->keepShelvedBook(std::move(book), std::move(chapter));
+            }
             QMHandle::showAlertViewWith(kShelvedToast);
         },
         [weakSelf](const QMRequestFailure&) {
@@ -516,10 +518,11 @@ void QMBookDetailViewController::spendOnBook(const char* function, Request reque
     request(
         m_book,
         [stop, toast](auto... tickets) {
+            // Told whether or not the page still shows; only the page's own counts wait
+            // on the page.
             auto self = stop();
-            if (!self) return;
             QMHandle::showAlertViewWith(toast(tickets...));
-            self->startLoading();
+            if (self) self->startLoading();
         },
         [stop](const QMRequestFailure&) { (void)stop(); });
 }
@@ -576,11 +579,12 @@ void QMBookDetailViewController::subscribeForBook(bool wholeBook)
         // Automatic subscription shelves the book whatever the shelf holds.
         TJBookDetailManager::putBookIntoTheBookShelf(
             m_bookID,
-            [weakSelf](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter) {
-                auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
-                if (!self) return;
-                const std::string bookId = book ? QMSafeString(book->book_id) : self->m_bookID;
-                self->keepShelvedBook(std::move(book), std::move(chapter));
+            [weakSelf, pageBookId = m_bookID](std::shared_ptr<QMBook> book, std::shared_ptr<QMEveryChapter> chapter) {
+                // The subscription is the reader's, kept and told whether or not the page
+                // still shows.
+                const std::string bookId = book ? QMSafeString(book->book_id) : pageBookId;
+                if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock()))
+                    self->keepShelvedBook(std::move(book), std::move(chapter));
                 TJCacheFlag::tj_cacheBool(true, TJCacheFlag::kBuyAppend, bookId);
                 QMHandle::showSuccess(kAutoSubscribeTitle, kAutoSubscribeMessage);
             },
@@ -623,17 +627,16 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
     TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
         m_book,
         [weakSelf](std::shared_ptr<QMBook> book, std::int64_t tickets) {
-            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
-            if (!self) return;
-            self->loadingView()->stopAnimating();
-            self->keepShelvedBook(std::move(book), nullptr);
+            if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock())) {
+                self->loadingView()->stopAnimating();
+                self->keepShelvedBook(std::move(book), nullptr);
+            }
             QMHandle::showAlertViewWith(tickets < 1 ? std::string("全本订阅成功")
                                                     : filled("全本订阅成功，获得%@张月票", std::to_string(tickets)));
         },
         [weakSelf](const QMRequestFailure& failure) {
-            auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock());
-            if (!self) return;
-            self->loadingView()->stopAnimating();
+            if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock()))
+                self->loadingView()->stopAnimating();
             // Not known yet whether the server took it: the reader has been told so.
             if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kSubscribeFailedToast);
         });

@@ -572,6 +572,64 @@ TEST_F(QMCommentDetailActionsTest, SpendingAnswersWithItsTextsAndReloads)
     EXPECT_EQ(screen->loadingView()->superview(), nullptr) << "the loading view goes";
 }
 
+// The reader taps and goes back at once: the change is his whether or not the area still
+// shows. Its success is told on the window he sees, once; a refused purchase is told so.
+TEST_F(QMCommentDetailActionsTest, AChangeOfAnAreaClosedAtOnceIsToldOnTheWindowOnce)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        test::FakeAnswer answer;
+        std::string toast;
+        std::function<void(Area&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"shelf", "bookshelf/favor", test::FakeAnswer::success({{"reader_book_info", {{"book_info", book}}}}),
+         Area::kStoredToast, [](Area& area) { area.storeBookIntoBookShelf(); }},
+        {"recommendation", "book/give_recommend", test::FakeAnswer::success({{"prop_info", {{"rest_recommend", "4"}}}}),
+         Area::kRecommendedToast, [](Area& area) { area.postRecommendedVotesForBookWithNumber(1); }},
+        {"monthly", "book/give_yp", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}), Area::kTicketToast,
+         [](Area& area) { area.postMonthlyTicketForBookWithNumber(1); }},
+        {"reward", "book/reward", test::FakeAnswer::success({{"prop_info", {{"rest_yp", "0"}}}}), Area::kAwardToast,
+         [](Area& area) { area.exceptionalForBookWithNumber(100); }},
+        {"automatic subscription", "bookshelf/favor",
+         test::FakeAnswer::success({{"reader_book_info", {{"book_info", book}}}}), Area::kAutoSubscribeTitle,
+         [](Area& area) { area.subscribeForBook(false); }},
+        {"whole book", "book/buy", test::FakeAnswer::success({{"book_info", {{"book_info", book}}}}), Area::kBoughtToast,
+         [](Area& area) { area.confirmSubscribeAllOfBook(); }},
+        {"whole book refused", "book/buy", test::FakeAnswer::failure("200001", "余额不足"), Area::kBuyFailedToast,
+         [](Area& area) { area.confirmSubscribeAllOfBook(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMUserBase reader = *QMUserBase::shareInstance();
+        reader.rest_recommend = "5";
+        reader.rest_yp = "0";
+        reader.rest_qmb = "1000";
+        QMUserBase::shareInstance()->setuserBaseWith(reader);
+        server.route(c.path, c.answer);
+        std::weak_ptr<Area> gone;
+        {
+            auto held = server.hold(c.path);
+            open();
+            gone = screen;
+            c.act(*screen);
+            ASSERT_TRUE(runUntil([&] { return held.held() == 1; }, 5)) << "the change is on its way";
+            navigation->popToRootViewController(ui::Animated::No);
+            screen.reset();
+            advance(0.5);
+            ASSERT_TRUE(runUntil([&] { return gone.expired(); }, 5)) << "the area is gone before the answer";
+            clearToast();
+        }
+        EXPECT_TRUE(runUntil([&] { return driver->findByText(c.toast) != nullptr; }, 5)) << "told though its area is gone";
+        clearToast();
+        settleRequests();
+        advance(2);
+        EXPECT_EQ(driver->findByText(c.toast), nullptr) << "told once";
+        TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, "41");
+    }
+}
+
 // The area inside its navigation controller, whose view is shorter than the screen: the
 // bar stands at the bottom of what shows and each of its four areas is tapped as a
 // finger would, through its sheet to the server.

@@ -13,6 +13,7 @@
 #include "platform/ui/Keyboard.h"
 #include "tests/community/CommunityServerFixture.h"
 #include "tests/support/EmptyBoxCaret.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/TypingCost.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,54 @@ TEST_F(QMWritersTest, TheRulesAlertAsksFirstAndCancelSendsNothing)
     }
     settleRequests();
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// The rules alert dims the whole writer: the review box's text and caret too, each pixel
+// the dimming's black at its alpha over what the box shows beneath.
+TEST_F(QMWritersTest, TheRulesAlertsDimmingLiesOverTheReviewBoxsTextAndCaret)
+{
+    auto screen = openReview();
+    ASSERT_TRUE(driver->type("一篇四字以上的书评"));
+    ASSERT_TRUE(driver->tap(QMWriterViewController::kSendTitle));
+    auto alert = ui::AlertController::topAlert();
+    ASSERT_TRUE(alert);
+    advance(0.5);
+    const auto box = screen->textView();
+    ASSERT_TRUE(box->isFirstResponder()) << "the caret stays in the review";
+    const auto dimming = alert->view();
+    ASSERT_FALSE(dimming->subviews().empty());
+    const auto card = dimming->subviews().front();
+    const ui::Rect cardRect = card->convertRectToView(card->bounds(), window);
+    ui::Rect area = box->convertRectToView(box->bounds(), window).intersection(window->bounds());
+    area.size.height = std::min(area.maxY(), cardRect.minY()) - area.minY();
+    ASSERT_GT(area.height(), 0);
+    const auto& dim = dimming->backgroundColor();
+    ASSERT_TRUE(dim);
+    const double alpha = dim->alpha * dimming->presentationAlpha();
+
+    dimming->setHidden(true);
+    const test::PixelProbe under = test::PixelProbe::ofWindow(*window);
+    dimming->setHidden(false);
+    const test::PixelProbe over = test::PixelProbe::ofWindow(*window);
+    ASSERT_GT(under.countWhere([&](ui::Color c) { return test::PixelProbe::near(c, box->caretColor); }, area), 0u)
+        << "the caret lies under the dimming";
+    int differing = 0;
+    std::string first;
+    const double step = 1.0 / under.image()->scale();
+    for (double y = area.minY() + step / 2; y < area.maxY(); y += step)
+        for (double x = area.minX() + step / 2; x < area.maxX(); x += step) {
+            const ui::Color below = under.colorAt({x, y});
+            const ui::Color want{dim->red * alpha + below.red * (1 - alpha), dim->green * alpha + below.green * (1 - alpha),
+                                 dim->blue * alpha + below.blue * (1 - alpha), 1};
+            const ui::Color got = over.colorAt({x, y});
+            if (test::PixelProbe::near(got, want, 3.0 / 255)) continue;
+            if (differing++ == 0)
+                first = test::PixelProbe::describe(got) + " at " + std::to_string(x) + "," + std::to_string(y) + " for " +
+                        test::PixelProbe::describe(want);
+        }
+    EXPECT_EQ(differing, 0) << "the first: " << first;
+    ASSERT_TRUE(alert->tapButtonWithTitle("取消"));
+    advance(0.5);
 }
 
 TEST_F(QMWritersTest, ADoubleConfirmationSendsOneReviewAndOnePost)

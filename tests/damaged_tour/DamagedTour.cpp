@@ -787,7 +787,7 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Late, "late"},       {DroppingProxy::Loss::BadGateway, "502"},
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
-        {DroppingProxy::Loss::Held, "held"}};
+        {DroppingProxy::Loss::Held, "held"},       {DroppingProxy::Loss::GatewayLate, "gateway-late"}};
     if (clockAhead > 0) return path + " clock-ahead";
     if (!phoneZone.empty()) return path + (recordsZoneHours > 0 ? " zone-west" : " zone-east");
     if (dateAhead != 0) return path + " date-apart";
@@ -799,6 +799,7 @@ std::string LostAnswer::describe() const
                        : nextStart == NextStart::CastsDamaged ? " twin-casts-damaged"
                                                               : " twin-overlap");
     if (accountChange) return path + " account-change";
+    if (screenClosed) return path + " screen-closed";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
                (sound ? "sound" : names.at(loss));
@@ -1045,6 +1046,22 @@ bool castThenChangeAccount(std::string& steps, const std::string& path)
     return false;
 }
 
+// `steps` with the cast of `path` confirmed and its screen left at once: the sheet, the
+// menu and the reader closed before the change goes; the tour waits on the shelf for
+// its end and ends there. Whether the tour casts it.
+bool castThenCloseScreen(std::string& steps, const std::string& path)
+{
+    for (const auto& tourCast : kTourCasts) {
+        if (path != tourCast.path) continue;
+        const size_t at = steps.find(std::string(tourCast.cast) + tourCast.told);
+        if (at == std::string::npos) return false;
+        steps = steps.substr(0, at) + tourCast.cast +
+                "wait 1\ntap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_Back\nwait 2\nexpect 书架\nwait 30\n";
+        return true;
+    }
+    return false;
+}
+
 // The server's zone (DemoLibrary::setZoneHours) and the app's (TZ) for a walk, as they
 // were after it.
 class TourZones {
@@ -1197,7 +1214,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             return found != fields.end() && is != std::string::npos && found->second == field.substr(is + 1);
         };
         if (lost && path == lost->slowPath && holds(lost->slowField)) {
-            if (!lost->twinCasts && !lost->accountChange)
+            if (!lost->twinCasts && !lost->accountChange && !lost->screenClosed)
                 std::this_thread::sleep_for(std::chrono::duration<double>(lost->slowSeconds));
             else if (log.lastInput() == castTap(lost->path) && !slowAnswered.exchange(true))
                 FakeBookServer::holdUntilTheClockReaches(ns::now() + lost->slowSeconds);
@@ -1292,6 +1309,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->accountChange && !castThenChangeAccount(steps, lost->path))
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
+    if (lost && lost->screenClosed && !castThenCloseScreen(steps, lost->path))
+        outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->killed) {
         // The tour runs in a process of its own until its kill, and the app starts again
         // in another, as a new process on the data the killed one left, with no tap. This
@@ -1322,7 +1341,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             // each counted every time it comes anew.
             std::vector<std::string> watched = rewrite ? rewrite->watched : std::vector<std::string>();
             const std::string success =
-                lost && (lost->twinCasts || lost->accountChange) ? castSuccess(lost->path) : std::string();
+                lost && (lost->twinCasts || lost->accountChange || lost->screenClosed) ? castSuccess(lost->path)
+                                                                                       : std::string();
             if (!success.empty()) watched.push_back(success);
             std::set<std::string> showing;
             const auto lookForSuccess = [&] {
@@ -1373,7 +1393,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             // again once a late change would have arrived: the run waits for that read.
             if (lost && !startsAgain &&
                 (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
-                 lost->readBackLoss)) {
+                 lost->loss == DroppingProxy::Loss::GatewayLate || lost->readBackLoss)) {
                 if (watched.empty()) {
                     app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
                 } else {

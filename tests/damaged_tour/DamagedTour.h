@@ -160,6 +160,11 @@ struct LostAnswer {
     // to the demo account) while the change's support records read, made before its send,
     // is held until the tour's clock has moved `slowSeconds` on; the tour ends there.
     bool accountChange = false;
+    // The reader confirms the change and leaves its screen at once (the sheet, the menu
+    // and the reader closed) while the change's support records read, made before its
+    // send, is held until the tour's clock has moved `slowSeconds` on; the tour ends
+    // there, on the shelf.
+    bool screenClosed = false;
     // The change's own answer closed, and the flag its read-back judges it by (the book's
     // place, a follow, a claimed bonus) sent in another form a sound server may use, in
     // every answer of that read: a set flag as this value (2, true), an unset one as 0 or
@@ -171,7 +176,8 @@ struct LostAnswer {
     // "book/give_yp clock-ahead", "book/give_yp zone-west", "book/give_yp zone-east",
     // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
     // "book/give_yp twin-overlap", "book/give_yp twin-day-later", "book/give_yp twin-clock-back",
-    // "book/give_yp twin-casts-damaged", "book/give_yp account-change"
+    // "book/give_yp twin-casts-damaged", "book/give_yp account-change", "book/give_yp screen-closed",
+    // "chapter/buy gateway-late"
     std::string describe() const;
 };
 

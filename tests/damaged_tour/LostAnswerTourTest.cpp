@@ -2,7 +2,8 @@
 // made the change: the connection closed, the answer cut short, held until the client
 // gives up, a 502 or a 307 to the same address in its place, another path's success
 // (also without the change reaching the server), or code "100000" with no data; or the
-// change itself held until the client gave up and only then passed on to the server; or
+// change itself held until the client gave up and only then passed on to the server, or
+// answered at once by a gateway's 504 and passed on after a read made at once; or
 // its answer closed and its read-back's lost too (closed, cut, held); or a grant,
 // another client on the same login spending of its own, or another change of the app's
 // own, moving the reader's holdings as the server makes the change, its answer sound or
@@ -128,6 +129,17 @@ LostAnswer accountChangeRow(const std::string& path)
     return row;
 }
 
+// The change confirmed, and its screen left at once (the reader closed) while its support
+// records read (held until the tour's clock moved 20 s on) is under way: it goes once its
+// screen is gone. Nothing is lost on the way.
+LostAnswer screenClosedRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Closed, QMServerPaths::kBookOperateList, "book_id=100101", 20};
+    row.sound = true;
+    row.screenClosed = true;
+    return row;
+}
+
 // Every row of a state change the tour sends: each way of losing its answer, the change
 // held until given up, and, for a change with a read-back, the read-back lost too, and
 // the app killed at the change's answer and at its read-back's.
@@ -170,6 +182,9 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
                 row.readBackFlag = form;
                 rows.push_back(row);
             }
+        // A gateway's 504 at once, the change passed on to the server after a read made
+        // at once: never told failed, told as made once it is found.
+        rows.push_back({path, Loss::GatewayLate});
         // Killed while the change is on its way, which lands after the start.
         LostAnswer heldOver{path, Loss::HeldOver};
         heldOver.killed = true;
@@ -194,6 +209,9 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // The same spend, its reader gone from the app before it goes.
     if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
         rows.push_back(accountChangeRow(path));
+    // The same spend, its screen closed at once after the tap.
+    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
+        rows.push_back(screenClosedRow(path));
     return rows;
 }
 
@@ -247,6 +265,18 @@ protected:
                 for (const std::string_view told : {std::string_view(success), QMStateChange::kUnknownOutcomeText,
                                                     QMWebInstance::kNetworkFailureText})
                     EXPECT_NE(toast, told) << row << ": the new reader was told of the spend";
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
+            EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            return;
+        }
+        if (lost.screenClosed) {
+            // The spend is the reader's whether or not its screen still shows: made once
+            // and told once, on the window he went back to.
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            EXPECT_EQ(outcome.roadBackFailure, "") << row;
+            EXPECT_EQ(outcome.lostPathRequests, cleanSends) << row << ": the spend was not sent once";
+            EXPECT_EQ(outcome.successesShown, 1u) << row << ": \"" << success << "\" told "
+                                                  << outcome.successesShown << " times once its screen was closed";
             for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
             EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
             return;
@@ -319,6 +349,15 @@ protected:
             EXPECT_TRUE(isCount && outcome.balancesSeen.count(stored))
                 << row << ": the app holds the balance " << text.substr(0, 40) << ", which the server never had";
         }
+        // A change a gateway answered at once and passed on late is never told failed:
+        // a read made at once is no final word.
+        if (lost.loss == Loss::GatewayLate) {
+            EXPECT_TRUE(outcome.answerLost) << row << ": the gateway never passed the change on";
+            for (const auto& toast : outcome.toasts)
+                for (const std::string_view failed : {QMWebInstance::kNetworkFailureText, std::string_view("订阅失败"),
+                                                      std::string_view("购买失败,请重新尝试购买")})
+                    EXPECT_NE(toast, failed) << row << ": told failed while the gateway still held it";
+        }
         if (lost.gatewayDateAhead != 0) {
             EXPECT_GT(outcome.gatewayAnswers, 0u) << row << ": no gateway's answer stood between the two casts";
         }
@@ -360,8 +399,11 @@ const LostAnswer kTable[] = {
     // it) and a success without what the change's answer carries: a row of each.
     {QMServerPaths::kChapterBuy, Loss::Redirect},   {QMServerPaths::kFavor, Loss::Foreign},
     {QMServerPaths::kChapterBuy, Loss::ForeignUnsent}, {QMServerPaths::kAddShelf, Loss::Bare},
-    // The change held until given up, then passed on; read-backs lost too.
+    // The change held until given up, then passed on; a gateway's 504 at once, the change
+    // passed on after the read made at once; read-backs lost too.
     {QMServerPaths::kChapterBuy, Loss::Held},
+    {QMServerPaths::kChapterBuy, Loss::GatewayLate},
+    {QMServerPaths::kAddShelf, Loss::GatewayLate},
     {QMServerPaths::kChapterBuy, Loss::Closed, {}, {}, 0, Loss::Closed},
     {QMServerPaths::kAddShelf, Loss::Closed, {}, {}, 0, Loss::Cut},
     {QMServerPaths::kFavor, Loss::Closed, {}, {}, 0, Loss::Held},
@@ -402,6 +444,8 @@ const LostAnswer kTable[] = {
     twinCastsRow(QMServerPaths::kGiveMonthlyTicket, LostAnswer::NextStart::DayLater),
     // A monthly ticket confirmed, and another reader logged in before its send.
     accountChangeRow(QMServerPaths::kGiveMonthlyTicket),
+    // A monthly ticket confirmed, and its screen closed at once.
+    screenClosedRow(QMServerPaths::kGiveMonthlyTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

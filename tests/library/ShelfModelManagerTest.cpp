@@ -674,6 +674,9 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         Outcome outcome;
         const char* toast;
         bool stillOnSource;
+        // A gateway's answer: the request may still reach the server, so its note stays
+        // through the shelves' read until a late request would have arrived.
+        bool mayStillArrive = false;
     };
     const auto place = [](const char* shelved, const char* shelfId) {
         return json({{"book_info", {{"book_id", "201"}}}, {"is_inshelf", shelved}, {"is_inshelf_id", shelfId}});
@@ -683,12 +686,14 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
     const std::vector<Case> cases = {
         {"removed, 502", false, status502, place("0", ""), Outcome::Success, "删除成功", false},
         {"removed, cut", false, cut, place("0", ""), Outcome::Success, "删除成功", false},
-        {"not removed", false, status502, place("1", "101"), Outcome::Failure, "网络连接失败", true},
+        {"not removed", false, cut, place("1", "101"), Outcome::Failure, "网络连接失败", true},
+        // Not removed yet behind a gateway's 502: the removal may still arrive.
+        {"not removed, 502", false, status502, place("1", "101"), Outcome::Failure, "正在处理中", true, true},
         {"removal not known", false, cut, std::nullopt, Outcome::Failure, "正在处理中", true},
         {"moved, 502", true, status502, place("1", "102"), Outcome::Success, nullptr, false},
         {"moved, cut", true, cut, place("1", "102"), Outcome::Success, nullptr, false},
         {"not moved", true, cut, place("1", "101"), Outcome::Failure, "网络连接失败", true},
-        {"move not known", true, status502, place("1", "-1"), Outcome::Failure, "正在处理中", true},
+        {"move not known", true, status502, place("1", "-1"), Outcome::Failure, "正在处理中", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -739,7 +744,9 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         EXPECT_FALSE(TJCacheFlag::tj_boolForKey(TJShelfModelManager::kShelvesUnknownKey));
         server.clearRequests();
         ASSERT_EQ(localLoad(), Outcome::Success);
-        EXPECT_EQ(server.requestCount(kShelfList), 0u);
+        EXPECT_EQ(server.requestCount(kShelfList), c.mayStillArrive ? 1u : 0u);
+        // The next case starts with no change noted.
+        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
     }
 }
 

@@ -346,12 +346,41 @@ void DroppingProxy::serve(int client)
             std::lock_guard lock(m_mutex);
             ++m_seen[path];
         }
+        std::size_t number = 0;
         {
             std::lock_guard lock(m_requestsMutex);
-            ++m_requests;
+            number = ++m_requests;
         }
         m_requestCame.notify_all();
+        // A request that comes while a change waits at the gateway, from the second after
+        // it on, goes only once that change has been passed on.
+        {
+            std::unique_lock lock(m_requestsMutex);
+            m_requestCame.wait(lock, [&] { return m_stopping || !m_lateWaiting || number < m_lateBefore; });
+        }
         const auto loss = takeLoss(path);
+        if (loss == Loss::GatewayLate) {
+            {
+                std::lock_guard lock(m_requestsMutex);
+                m_lateWaiting = true;
+                m_lateBefore = number + 2;
+            }
+            (void)writeAll(client, "HTTP/1.1 504 Gateway Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            {
+                std::unique_lock lock(m_requestsMutex);
+                m_requestCame.wait(lock, [&] { return m_stopping || m_requests.load() >= number + 2; });
+            }
+            if (!m_stopping && askUpstream(m_upstreamPort, *request)) {
+                std::lock_guard lock(m_mutex);
+                m_lastLossAnswer = ++m_answersIn;
+            }
+            {
+                std::lock_guard lock(m_requestsMutex);
+                m_lateWaiting = false;
+            }
+            m_requestCame.notify_all();
+            break;
+        }
         std::string foreignPath, bareBody;
         std::function<void(const std::string&)> answeredHook;
         std::function<std::string()> gatewayDate;

@@ -4,7 +4,8 @@
 // its own, the server answers (and saves whatever the request changed), and the proxy
 // either hands the answer back on the client's connection, kept alive, or loses it
 // (closed without a byte, cut, held back, a 502 or a redirect in its place, another
-// path's answer, or a bare body in its place; a 502 with a Date of a gateway's own), or holds the request itself until the
+// path's answer, or a bare body in its place; a 502 with a Date of a gateway's own), or
+// answers a gateway's 504 at once and passes the request on later, or holds the request itself until the
 // client gives up and only then passes it on, or loses the request on the way. Which
 // requests lose their answer is set by path ("book/reward" or "/book/reward") and
 // count, and how many pass whole first. Every request it sees is counted by path,
@@ -54,6 +55,11 @@ public:
                     // (a client killed on the way and started anew)
         Unsent,     // the request lost on the way: the connection closes without a byte
                     // and the server never hears of it
+        GatewayLate, // a gateway's 504 answered at once, the connection closed, while the
+                     // request waits at the gateway (its upstream slow): it is passed on
+                     // to the server once the proxy has received the next request and
+                     // one more, the first of them answered without it (a read made at
+                     // once finds it not made) and the second only after it
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
@@ -104,6 +110,10 @@ private:
     std::atomic<bool> m_stopping { false };
     std::atomic<std::size_t> m_connections { 0 };
     std::atomic<std::size_t> m_requests { 0 };
+    // A GatewayLate request waiting at the gateway: requests numbered from
+    // m_lateBefore on wait until it has been passed on (guarded by m_requestsMutex).
+    bool m_lateWaiting = false;
+    std::size_t m_lateBefore = 0;
     // Told when a request comes in or the proxy stops (a held-over request waits on it).
     std::mutex m_requestsMutex;
     std::condition_variable m_requestCame;

@@ -23,10 +23,12 @@
 #include "platform/ui/Storyboard.h"
 #include "tests/account/ShareFixture.h"
 #include "tests/support/FakeBookServer.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/RecordingAppServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using nlohmann::json;
@@ -409,6 +411,54 @@ TEST_F(QMChangeAccountTest, OnlyUsablePlatformsShowTheirButtons)
             EXPECT_DOUBLE_EQ(login->platformCover()->frame().size.height, 200);
         }
     }
+}
+
+// The format toast lies over the password row (the upper quarter, where the keyboard
+// leaves the form free): the row's dots and caret are under it, each of the toast's
+// pixels there the toast's own black at its alpha over what the row shows beneath.
+TEST_F(QMChangeAccountTest, TheFormatToastLiesOverThePasswordsDotsAndCaret)
+{
+    auto login = openLogin(false);
+    fill("12345", "reader123");
+    ASSERT_TRUE(driver->tapName("login_button"));
+    ASSERT_TRUE(driver->expectText("手机号或邮箱格式不正确"));
+    const auto field = login->passwdTextFiled();
+    ASSERT_TRUE(field->isFirstResponder()) << "the caret stays in the password";
+    const auto toast = QMAlertView::shareInstance();
+    ASSERT_EQ(toast->superview(), window);
+    const double alpha = toast->presentationAlpha();
+    ASSERT_NEAR(alpha, 0.8, 1e-9) << "before its fade";
+    // Inside the rounded corners, beside the toast's words.
+    const ui::Rect area = field->convertRectToView(field->bounds(), window).intersection(toast->frame().insetBy(10, 10));
+    ASSERT_FALSE(area.isEmpty()) << "the toast lies over the password row";
+    std::vector<ui::Rect> words;
+    for (const auto& label : toast->subviews()) words.push_back(label->convertRectToView(label->bounds(), window).insetBy(-1, -1));
+
+    toast->setHidden(true);
+    const test::PixelProbe under = test::PixelProbe::ofWindow(*window);
+    toast->setHidden(false);
+    const test::PixelProbe over = test::PixelProbe::ofWindow(*window);
+    const auto isCaret = [&](ui::Color c) { return test::PixelProbe::near(c, field->caretColor); };
+    const auto isDot = [](ui::Color c) { return c.red < 0.2 && c.green < 0.2 && c.blue < 0.2; };
+    ASSERT_GT(under.countWhere(isCaret, area), 0u) << "the caret lies under the toast";
+    ASSERT_GT(under.countWhere(isDot, area), 0u) << "dots lie under the toast";
+
+    int differing = 0;
+    std::string first;
+    const double step = 1.0 / under.image()->scale();
+    for (double y = area.minY() + step / 2; y < area.maxY(); y += step)
+        for (double x = area.minX() + step / 2; x < area.maxX(); x += step) {
+            if (std::any_of(words.begin(), words.end(), [&](const ui::Rect& w) { return w.contains({x, y}); })) continue;
+            const ui::Color below = under.colorAt({x, y});
+            const ui::Color want{below.red * (1 - alpha), below.green * (1 - alpha), below.blue * (1 - alpha), 1};
+            const ui::Color got = over.colorAt({x, y});
+            if (test::PixelProbe::near(got, want, 3.0 / 255)) continue;
+            if (differing++ == 0)
+                first = test::PixelProbe::describe(got) + " at " + std::to_string(x) + "," + std::to_string(y) + " for " +
+                        test::PixelProbe::describe(want);
+        }
+    EXPECT_EQ(differing, 0) << "the first: " << first;
+    passTime(3);
 }
 
 // The reset from either road: forgotten password, a code, the new password twice.

@@ -40,6 +40,7 @@ void expectSame(const QMRequestFailure& a, const QMRequestFailure& b, const std:
     }
     EXPECT_EQ(a.local, b.local) << name;
     EXPECT_EQ(a.notKnownYet, b.notKnownYet) << name;
+    EXPECT_EQ(a.readerLeft, b.readerLeft) << name;
     EXPECT_EQ(a.message(), b.message()) << name;
 }
 
@@ -65,6 +66,8 @@ std::vector<FailureCase> failureCases()
          std::string(QMRequestFailure::kNotKnownYetText), false},
         {"the app's own", QMRequestFailure::ofLocal({"TJCatalogueManager", 3, "not stored", json{{"path", "x"}}}),
          "not stored", true},
+        // Ended because its reader left the app: nothing is told to the one who holds it.
+        {"its reader left", QMRequestFailure::ofReaderLeft(), "", false},
     };
 }
 

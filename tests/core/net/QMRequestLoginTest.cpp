@@ -1,7 +1,10 @@
 // A change of the server's state is the reader's who made it: both clients send it with
 // his login or not at all, and tell nobody else of its answer; a read goes with the login
 // of the reader who holds the app as it goes.
+#include "core/TJCacheFlag.h"
+#include "core/net/QMFailureShapes.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -9,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <tuple>
 
 using nlohmann::json;
 using test::FakeAnswer;
@@ -43,8 +48,9 @@ protected:
 };
 
 // A signal made by one reader and subscribed once another holds the app (or nobody does):
-// its change is not sent and its subscriber hears nothing, while a read goes with the login
-// of who holds the app. The reader who stays sends his change with his own login.
+// its change is not sent and its subscriber hears its quiet end alone, while a read goes
+// with the login of who holds the app. The reader who stays sends his change with his own
+// login.
 TEST_F(QMRequestLoginTest, TheSignalClientSendsAChangeWithItsMakersLoginOrNotAtAll)
 {
     const std::string read = QMServerPaths::kChapterInfo;
@@ -60,12 +66,14 @@ TEST_F(QMRequestLoginTest, TheSignalClientSendsAChangeWithItsMakersLoginOrNotAtA
         const auto change = signals->signalPOSTWithMatchString(QMServerPaths::kFollow, {{"reader_id", "42"}});
         const auto reading = signals->signalPOSTWithMatchString(read, {{"chapter_id", "9"}});
         logIn(holder.account, holder.token);
-        int changeEvents = 0, readEnded = 0;
-        const auto changed = change.subscribeNext([&](const json&) { ++changeEvents; },
-                                                  [&](const sig::Error&) { ++changeEvents; }, [&] { ++changeEvents; });
+        int changeEvents = 0, readEnded = 0, quiet = 0;
+        const auto changed = change.subscribeNext(
+            [&](const json&) { ++changeEvents; },
+            [&](const sig::Error& error) { ++(QMFailureShapes::failure(error).readerLeft ? quiet : changeEvents); },
+            [&] { ++changeEvents; });
         const auto readDone = reading.subscribeNext([](const json&) {}, [&](const sig::Error&) { ++readEnded; },
                                                     [&] { ++readEnded; });
-        ASSERT_TRUE(runUntil([&] { return readEnded > 0 && (holder.account != kMaker.account || changeEvents > 1); }));
+        ASSERT_TRUE(runUntil([&] { return readEnded > 0 && (holder.account != kMaker.account ? quiet > 0 : changeEvents > 1); }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(std::pair(fieldOf(*server.lastRequestTo(read), "account"),
                             fieldOf(*server.lastRequestTo(read), "login_token")),
@@ -80,15 +88,17 @@ TEST_F(QMRequestLoginTest, TheSignalClientSendsAChangeWithItsMakersLoginOrNotAtA
         EXPECT_EQ(server.requestCount(QMServerPaths::kFollow), 0u)
             << "sent with " << fieldOf(*server.lastRequestTo(QMServerPaths::kFollow), "account");
         EXPECT_EQ(changeEvents, 0) << "the subscriber of the change was told something";
+        EXPECT_EQ(quiet, 1) << "the subscriber of the change never heard its end";
         EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
         EXPECT_TRUE(QMPendingChanges::all().empty());
     }
 }
 
-// A change whose answer lands once another reader holds the app (or nobody does) runs no
-// block of its sender's and shows nothing, whatever the answer: an "expired" sets off no
-// login for the reader who holds the app, a refusal shows no tip. Its note goes as the
-// answer says. The reader who stays hears it as ever.
+// A change whose answer lands once another reader holds the app (or nobody does) ends its
+// sender's waiting quietly (its failure block, once, with QMRequestFailure::readerLeft) and
+// shows nothing, whatever the answer: an "expired" sets off no login for the reader who
+// holds the app, a refusal shows no tip. Its note goes as the answer says. The reader who
+// stays hears it as ever.
 TEST_F(QMRequestLoginTest, TheCallbackClientTellsAnAnswerToAChangeToItsMakerAlone)
 {
     struct Case {
@@ -115,9 +125,9 @@ TEST_F(QMRequestLoginTest, TheCallbackClientTellsAnAnswerToAChangeToItsMakerAlon
                 return answer;
             });
             logIn(kMaker.account, kMaker.token);
-            int done = 0, failed = 0;
+            int done = 0, failed = 0, quiet = 0;
             web->asynPostWithDict({{"reader_id", "42"}}, QMServerPaths::kFollow, [&](const json&) { ++done; },
-                                  [&](const QMRequestFailure&) { ++failed; });
+                                  [&](const QMRequestFailure& f) { ++(f.readerLeft ? quiet : failed); });
             ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kFollow) == 1; }));
             logIn(holder.account, holder.token);
             gate.release();
@@ -127,11 +137,62 @@ TEST_F(QMRequestLoginTest, TheCallbackClientTellsAnAnswerToAChangeToItsMakerAlon
                 EXPECT_EQ(std::pair(done, failed), std::string_view(c.name) == "made" ? std::pair(1, 0) : std::pair(0, 1));
                 continue;
             }
-            EXPECT_EQ(std::pair(done, failed), std::pair(0, 0));
+            EXPECT_EQ(std::tuple(done, failed, quiet), std::tuple(0, 0, 1));
             EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
             EXPECT_EQ(server.requestCount(QMWebInstance::kAutoLoginPath), 0u);
             EXPECT_TRUE(QMPendingChanges::all().empty());
         }
+}
+
+// Every listed change sent by either plain client, answered (made, lost, refused) once
+// another reader holds the app, or not yet sent when he does: its caller hears exactly
+// one end, the quiet one, and nothing is shown to the reader who holds the app.
+TEST_F(QMRequestLoginTest, EveryChangeWhoseReaderLeftEndsItsCallerQuietlyOnce)
+{
+    const auto& noLogin = QMWebInstance::kPathsWithoutLogin;
+    struct Case {
+        const char* name;
+        FakeAnswer answer;
+    };
+    const Case cases[] = {{"made", FakeAnswer::success()},
+                          {"refused", FakeAnswer::failure("400001", "失败")},
+                          {"lost", FakeAnswer::raw("QUJD")}};
+    for (const auto& change : QMServerPaths::stateChanges()) {
+        // A login names who logs in itself: it is nobody's change but its own.
+        if (std::find(std::begin(noLogin), std::end(noLogin), std::string_view(change.path)) != std::end(noLogin))
+            continue;
+        for (const bool signal : {false, true})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(change.path) + (signal ? " signal " : " callback ") + c.name);
+                server.clearRequests();
+                app->toasts.clear();
+                const Gate gate;
+                server.route(change.path, [answer = c.answer, open = gate.open](const test::FakeRequest&) {
+                    open->wait(false);
+                    return answer;
+                });
+                logIn(kMaker.account, kMaker.token);
+                int heard = 0, quiet = 0;
+                const auto ended = [&](const QMRequestFailure& f) { ++(f.readerLeft ? quiet : heard); };
+                if (signal) {
+                    (void)signals->signalPOSTWithMatchString(change.path, json::object())
+                                     .subscribeNext([&](const json&) { ++heard; },
+                                                    [&](const sig::Error& e) { ended(QMFailureShapes::failure(e)); },
+                                                    [] {});
+                } else {
+                    web->asynPostWithDict(json::object(), change.path, [&](const json&) { ++heard; }, ended);
+                }
+                ASSERT_TRUE(runUntil([&] { return server.requestCount(change.path) == 1; }));
+                logIn(kOthers[0].account, kOthers[0].token);
+                gate.release();
+                ASSERT_TRUE(runUntil([&] { return heard + quiet > 0; }));
+                ASSERT_TRUE(settleRequests());
+                passTime(1);
+                EXPECT_EQ(std::pair(heard, quiet), std::pair(0, 1));
+                EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
+                TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
+            }
+    }
 }
 
 } // namespace

@@ -1235,6 +1235,9 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
             for (const auto& [lossName, loss] :
                  {std::pair{"502", test::FakeAnswer::success().withStatus(502)},
                   std::pair{"cut", test::FakeAnswer::raw("QUJD")}}) {
+                // A gateway's answer leaves the change on its way: a read made at once
+                // that finds it not made is not final.
+                const bool gateway = std::string_view(lossName) == "502";
                 const std::string name =
                     std::string(change.path) + (client == Client::Callback ? " callback " : " signal ") + lossName;
                 SCOPED_TRACE(name);
@@ -1252,7 +1255,8 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                     {"made", row->done, listedBefore ? 0 : 1, listedBefore ? std::vector<std::string>{unknown}
                                                                              : std::vector<std::string>{}},
                     {"read lost", std::nullopt, 0, {unknown}}};
-                if (!row->notDone.is_null()) verdicts.push_back({"not made", row->notDone, 0, {failed}});
+                if (!row->notDone.is_null())
+                    verdicts.push_back({"not made", row->notDone, 0, {gateway ? unknown : failed}});
                 for (const auto& verdict : verdicts) {
                     SCOPED_TRACE(verdict.name);
                     QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
@@ -1289,6 +1293,86 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                 }
             }
     }
+}
+
+// A gateway's 502, 503 or 504 to a listed change, answered at once while the gateway
+// passes the request on to the server later: the change may still arrive, so a read made
+// at once that finds it not made is not final. Its sender is told the outcome is not
+// known, never that it failed; once a late request would have arrived the change is read
+// again and told as made. Walks every listed change with a read-back, sent by the change
+// road and by the plain callback client.
+TEST_F(ListedReadBackTest, AGatewaysAnswerToAChangeLeavesItUnknownUntilItIsFound)
+{
+    const std::string unknown(QMStateChange::kUnknownOutcomeText);
+    for (const auto& change : QMServerPaths::stateChanges()) {
+        if (!change.readBack) continue;
+        const auto row = std::find_if(listedReadBacks().begin(), listedReadBacks().end(),
+                                      [&](const ListedReadBack& r) { return std::string_view(r.path) == change.path; });
+        ASSERT_NE(row, listedReadBacks().end()) << change.path << " has no row in listedReadBacks()";
+        const std::string readBack = change.readBack;
+        const json notMade = row->notDone.is_null() ? json{{"consume_list", json::array()}} : row->notDone;
+        for (const int status : {502, 503, 504})
+            for (const bool plain : {false, true}) {
+                // Sent plainly, a support is never told apart from the records listed
+                // before it (only the change road reads them): it stays not known.
+                if (plain && change.finds == QMServerPaths::Finds::SupportRecord) continue;
+                SCOPED_TRACE(std::string(change.path) + " " + std::to_string(status) + (plain ? " callback" : " post"));
+                QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+                QMUserBase::shareInstance()->account = "reader1";
+                QMUserBase::shareInstance()->login_token = "token1";
+                hold(row->held);
+                forgetPending();
+                server.clearRequests();
+                app->toasts.clear();
+                const auto routeState = [&](const json& state) {
+                    server.route(readBack, test::FakeAnswer::success(state));
+                    if (readBack != QMStateChange::kMyInfoPath)
+                        server.route(QMStateChange::kMyInfoPath,
+                                     test::FakeAnswer::success(json{{"prop_info", {{"rest_qmb", "1000"}}}}));
+                };
+                routeState(notMade);
+                server.route(change.path, test::FakeAnswer::success().withStatus(status));
+                int successes = 0, failures = 0, late = 0;
+                std::optional<QMRequestFailure> failure;
+                if (plain) {
+                    QMWebInstance::shareInstance()->asynPostWithDict(
+                        row->form, change.path, [&](const json&) { ++successes; },
+                        [&](const QMRequestFailure& f) { ++failures, failure = f; });
+                } else {
+                    QMStateChange::post(row->form, change.path, nullptr,
+                                        {[&](const json&) { ++successes; },
+                                         [&](const QMRequestFailure& f) { ++failures, failure = f; },
+                                         [&](const json&) { ++late; }});
+                }
+                ASSERT_TRUE(runUntil([&] { return successes + failures > 0; }));
+                settleRequests();
+                EXPECT_EQ(successes, 0);
+                ASSERT_EQ(failures, 1);
+                EXPECT_FALSE(failure->outcomeKnown()) << "told failed from a read made at once";
+                EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
+                ASSERT_TRUE(QMPendingChanges::find(change.path, row->form)) << "the change's note went";
+                // The gateway passes it on; the server makes it.
+                routeState(row->done);
+                const size_t readsAtOnce = server.requestCount(readBack);
+                ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(readBack) > readsAtOnce; },
+                                          QMPendingChanges::kLateArrivalSeconds + 5))
+                    << "never read again once a late request would have arrived";
+                settleRequests();
+                // Found made, its note goes (a shelf change's stays for the shelf tab's read).
+                const auto& shelves = QMPendingChanges::shelfPaths();
+                if (std::find(shelves.begin(), shelves.end(), std::string_view(change.path)) == shelves.end()) {
+                    EXPECT_FALSE(QMPendingChanges::find(change.path, row->form));
+                }
+                EXPECT_EQ(server.requestCount(change.path), 1u);
+                std::vector<std::string> told = {unknown};
+                if (plain && change.doneText) told.emplace_back(change.doneText);
+                EXPECT_EQ(app->toastMessages(), told);
+                EXPECT_EQ(late, plain ? 0 : 1) << "the change found made was not told to its sender";
+                EXPECT_EQ(successes, 0);
+                EXPECT_EQ(failures, 1);
+            }
+    }
+    forgetPending();
 }
 
 // Every listed read-back of a change noted as it was sent reads what it needs of the

@@ -3,6 +3,8 @@
 #include "frame/kit/QMHandle.h"
 #include "tests/frame/kit/OverlayFixture.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -167,6 +169,29 @@ TEST_F(LoadingViewTest, StopFadesOverAQuarterSecondThenRemoves)
     EXPECT_FALSE(onWindow(panel));
     // The spinner is left running.
     EXPECT_TRUE(panel->actView->isAnimating());
+}
+
+// Once the panel has gone, its spinner (left running) asks for no frame: a still window
+// after it costs nothing. The next start shows it turning again.
+TEST_F(LoadingViewTest, AGonePanelAsksForNoFrameAndTurnsAgainOnTheNextStart)
+{
+    auto panel = LoadingView::create();
+    panel->startAnimating();
+    advance(0.5);
+    panel->stopAnimating();
+    advance(0.3);
+    ASSERT_FALSE(onWindow(panel));
+    loop->runUntilIdle();
+    const size_t before = loop->workRun();
+    for (int i = 0; i < 60; ++i) advance(1.0 / 60);
+    EXPECT_EQ(loop->workRun() - before, 0u) << "frames asked for a panel gone from the window";
+    EXPECT_EQ(ui::Animator::shared().animatingViewCount(), 0u);
+
+    panel->startAnimating();
+    advance(1.0 / 60);
+    EXPECT_TRUE(panel->actView->isAnimating());
+    EXPECT_FALSE(panel->actView->animationKeys().empty()) << "the spinner turns again";
+    EXPECT_GE(ui::Animator::shared().animatingViewCount(), 1u);
 }
 
 TEST_F(LoadingViewTest, AStartDuringTheFadeKeepsThePanel)

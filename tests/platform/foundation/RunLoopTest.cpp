@@ -269,3 +269,100 @@ TEST(MainQueueAssertionTest, OnlyACallFromAnotherThreadStopsNamingTheClass)
 }
 
 } // namespace
+
+namespace {
+
+// Waits, with the real clock, until a thread's loop has run everything it was handed and
+// has had a moment to fall into its own wait.
+void letTheLoopFallAsleep(RunLoop& threadLoop)
+{
+    std::atomic<bool> ran = false;
+    threadLoop.post([&] { ran = true; });
+    while (!ran) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+} // namespace
+
+// A loop run by a thread of its own, asleep with nothing to do, wakes for a timer added or
+// moved from another thread as it does for a post: the timer fires when it falls due.
+TEST_F(RunLoopTest, ATimerAddedOrMovedFromAnotherThreadWakesTheLoopsOwnWait)
+{
+    ns::setClock(std::make_shared<ns::SystemClock>());
+    enum class How { Added, Moved, AddedThenMoved };
+    const struct {
+        const char* what;
+        How how;
+    } cases[] = {
+        {"a timer added due in 50 ms", How::Added},
+        {"a paused timer moved to 50 ms from now", How::Moved},
+        {"a timer added paused, then moved to 50 ms from now", How::AddedThenMoved},
+    };
+    for (const auto& c : cases) {
+        RunLoopThread thread("wake");
+        auto threadLoop = thread.runLoop();
+        std::atomic<bool> fired = false;
+        std::shared_ptr<Timer> timer;
+        if (c.how == How::Moved) {
+            timer = Timer::scheduledTimer(1, Repeats::No, [&](Timer&) { fired = true; }, threadLoop);
+            timer->setFireDate(Timer::distantFuture);
+        }
+        letTheLoopFallAsleep(*threadLoop);
+        switch (c.how) {
+        case How::Added:
+            timer = Timer::scheduledTimer(0.05, Repeats::No, [&](Timer&) { fired = true; }, threadLoop);
+            break;
+        case How::Moved: timer->setFireDate(ns::now() + 0.05); break;
+        case How::AddedThenMoved:
+            timer = Timer::scheduledTimer(0.05, Repeats::No, [&](Timer&) { fired = true; }, threadLoop);
+            timer->setFireDate(Timer::distantFuture);
+            letTheLoopFallAsleep(*threadLoop);
+            timer->setFireDate(ns::now() + 0.05);
+            break;
+        }
+        // The bound is generous: it catches a loop that sleeps for its hour, not a slow one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fired && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(fired) << c.what << ": the loop slept through it";
+        timer->invalidate();
+    }
+    ns::setClock(clock);
+}
+
+// A due timer gets its turn while tasks keep posting themselves: it waits behind a bounded
+// number of them, not until they stop.
+TEST_F(RunLoopTest, ADueTimerRunsWhileTasksKeepComing)
+{
+    RunLoopThread thread("busy");
+    auto threadLoop = thread.runLoop();
+    constexpr TimeInterval kDueIn = 0.02;
+    const TimeInterval due = clock->now() + kDueIn;
+    std::atomic<bool> fired = false, quit = false;
+    std::atomic<long> tasksSinceDue = 0, tasksBeforeFire = -1;
+    auto timer = Timer::scheduledTimer(kDueIn, Repeats::No, [&](Timer&) {
+        tasksBeforeFire = tasksSinceDue.load();
+        fired = true;
+    }, threadLoop);
+    std::function<void()> again;
+    again = [&] {
+        if (quit) return;
+        if (ns::now() >= due) ++tasksSinceDue;
+        threadLoop->post(again);
+    };
+    threadLoop->post(again);
+    clock->advance(kDueIn);
+    // The tasks never stop by themselves; the guard catches a timer that never gets its turn.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fired && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    quit = true;
+    // Twice: the task under way when the tasks were told to stop may post one more.
+    letTheLoopFallAsleep(*threadLoop);
+    letTheLoopFallAsleep(*threadLoop);
+    EXPECT_TRUE(fired) << "the due timer waited behind " << tasksSinceDue.load() << " tasks and never ran";
+    if (fired) {
+        EXPECT_LE(tasksBeforeFire.load(), 64) << "tasks run while the timer was due";
+    }
+    timer->invalidate();
+}

@@ -1,3 +1,4 @@
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/View.h"
 #include "tests/platform/ui/UITest.h"
 
@@ -239,4 +240,120 @@ TEST_F(Animations, TimerDrivesCompletionWithoutReadingTheView)
     advance(0.5);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(Animator::shared().animatingViewCount(), 0u);
+}
+
+namespace {
+
+// What a still window would be asked to draw over a second of frames: the main loop's work
+// (the animator's frame timer among it) and the views that ask for frames at its end.
+struct FramesAsked {
+    size_t work = 0;
+    size_t animatingViews = 0;
+};
+
+class UnseenAnimations : public Animations {
+protected:
+    FramesAsked overASecond()
+    {
+        loop->runUntilIdle();
+        const size_t before = loop->workRun();
+        for (int i = 0; i < 60; ++i) advance(1.0 / 60);
+        return {loop->workRun() - before, Animator::shared().animatingViewCount()};
+    }
+};
+
+} // namespace
+
+// A spinner that cannot be seen (taken out of the window with its panel, under a hidden or
+// wholly transparent view, or transparent itself) asks for no frame; seen again, it turns
+// again.
+TEST_F(UnseenAnimations, ASpinnerOutOfSightAsksForNoFrame)
+{
+    enum class How { PanelRemoved, PanelHidden, PanelTransparent, SpinnerTransparent, SpinnerHidden };
+    const struct {
+        const char* what;
+        How how;
+    } cases[] = {
+        {"the panel taken out of the window", How::PanelRemoved},
+        {"the panel hidden", How::PanelHidden},
+        {"the panel wholly transparent", How::PanelTransparent},
+        {"the spinner wholly transparent", How::SpinnerTransparent},
+        {"the spinner hidden", How::SpinnerHidden},
+    };
+    for (const auto& c : cases) {
+        auto panel = View::create({0, 0, 100, 100});
+        window->addSubview(panel);
+        auto spinner = ActivityIndicatorView::create();
+        panel->addSubview(spinner);
+        spinner->startAnimating();
+        const FramesAsked seen = overASecond();
+        EXPECT_GE(seen.work, 30u) << c.what << ": in sight it turns";
+        EXPECT_EQ(seen.animatingViews, 1u) << c.what;
+
+        const auto setUnseen = [&](bool unseen) {
+            switch (c.how) {
+            case How::PanelRemoved:
+                if (unseen) panel->removeFromSuperview();
+                else window->addSubview(panel);
+                break;
+            case How::PanelHidden: panel->setHidden(unseen); break;
+            case How::PanelTransparent: panel->setAlpha(unseen ? 0 : 1); break;
+            case How::SpinnerTransparent: spinner->setAlpha(unseen ? 0 : 1); break;
+            case How::SpinnerHidden: spinner->setHidden(unseen); break;
+            }
+        };
+        setUnseen(true);
+        advance(1.0 / 60); // the frame that shows it gone
+        const FramesAsked unseen = overASecond();
+        EXPECT_EQ(unseen.work, 0u) << c.what << ": frames asked for a spinner out of sight";
+        EXPECT_EQ(unseen.animatingViews, 0u) << c.what;
+        EXPECT_TRUE(spinner->isAnimating()) << c.what;
+
+        setUnseen(false);
+        const FramesAsked again = overASecond();
+        EXPECT_GE(again.work, 30u) << c.what << ": seen again, it turns again";
+        EXPECT_EQ(again.animatingViews, 1u) << c.what;
+        panel->removeFromSuperview();
+        advance(1.0 / 60);
+    }
+}
+
+// An animation out of sight still ends on time, its completion told, with no frame asked on
+// the way; a view that comes into sight (shown, faded in) asks for frames again.
+TEST_F(UnseenAnimations, AnAnimationOutOfSightEndsOnTimeWithoutFrames)
+{
+    view->setHidden(true);
+    std::optional<bool> finished;
+    View::animate(0.5, 0, AnimationOptions::linear(), [&] { view->setCenter({200, 200}); }, record(finished));
+    EXPECT_EQ(Animator::shared().animatingViewCount(), 0u);
+    const size_t before = loop->workRun();
+    for (int i = 0; i < 24; ++i) advance(1.0 / 60);
+    EXPECT_EQ(loop->workRun(), before) << "frames asked for a hidden view's move";
+    EXPECT_FALSE(finished.has_value());
+    advance(0.2);
+    EXPECT_EQ(finished, std::optional<bool>(true)) << "the move ends on time";
+
+    // Under a transparent view that fades in: the fade brings the spinner into sight.
+    auto panel = View::create({0, 0, 100, 100});
+    window->addSubview(panel);
+    panel->setAlpha(0);
+    auto spinner = ActivityIndicatorView::create();
+    panel->addSubview(spinner);
+    spinner->startAnimating();
+    advance(1.0 / 60);
+    EXPECT_EQ(Animator::shared().animatingViewCount(), 0u);
+    View::animate(0.25, [&] { panel->setAlpha(1); });
+    EXPECT_EQ(Animator::shared().animatingViewCount(), 2u) << "the fading panel and the spinner in it";
+    advance(0.5);
+    EXPECT_EQ(Animator::shared().animatingViewCount(), 1u) << "the spinner turns on";
+
+    // Taken out of its window, a view's animations stop, told unfinished.
+    std::optional<bool> cut;
+    View::animate(1, [&] { panel->setCenter({300, 300}); }, record(cut));
+    panel->removeFromSuperview();
+    loop->runUntilIdle();
+    EXPECT_EQ(cut, std::optional<bool>(false));
+    EXPECT_FALSE(spinner->hasAnimations());
+    advance(1.0 / 60);
+    EXPECT_EQ(Animator::shared().animatingViewCount(), 0u) << "after the frame that shows them gone";
 }

@@ -3,6 +3,7 @@
 #include "tests/platform/ui/ListsTest.h"
 #include "tests/support/ScrollBarProbe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -173,6 +174,25 @@ TEST_F(ScrollViews, AnimatedOffsetTravelsByTheClock)
     scroll->setContentOffset({0, 50});
     EXPECT_EQ(scroll->contentOffset().y, 50);
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"scroll"}));
+}
+
+// Out of sight (hidden), an animated offset asks for no frame on the way; it is there, and
+// told, when its time is up.
+TEST_F(ScrollViews, AnAnimatedOffsetOutOfSightAsksForNoFrame)
+{
+    scroll->setContentSize({375, 2000});
+    scroll->setHidden(true);
+    scroll->setContentOffset({0, 400}, true);
+    advance(1.0 / 60); // the first frame finds it out of sight
+    loop->runUntilIdle();
+    const size_t before = loop->workRun();
+    for (int i = 0; i < 12; ++i) advance(1.0 / 60);
+    EXPECT_EQ(loop->workRun(), before) << "frames asked for a hidden scroll view's motion";
+    const auto ends = [&] { return std::count(recorder->calls.begin(), recorder->calls.end(), "didEndScrollingAnimation"); };
+    EXPECT_EQ(ends(), 0);
+    advance(ScrollView::kScrollAnimationDuration);
+    EXPECT_EQ(scroll->contentOffset().y, 400);
+    EXPECT_EQ(ends(), 1);
 }
 
 TEST_F(ScrollViews, WheelScrollsWithinTheContent)

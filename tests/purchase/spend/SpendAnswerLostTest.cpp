@@ -131,14 +131,14 @@ protected:
     }
 
     // Casts a reward of 100 or one monthly ticket (`path`), counting its ends.
-    void castOne(std::string_view path, int& done, int& failed)
+    // `quiet`: counts the quiet ends of a spend whose reader left the app apart.
+    void castOne(std::string_view path, int& done, int& failed, int* quiet = nullptr)
     {
+        const auto failure = [&failed, quiet](const QMRequestFailure& f) { ++(f.readerLeft && quiet ? *quiet : failed); };
         if (path == TJConsumeManager::kAwardPath)
-            TJConsumeManager::tjConsumeAwardBook(book(), 100, [&done](std::int64_t) { ++done; },
-                                                 [&failed](const QMRequestFailure&) { ++failed; });
+            TJConsumeManager::tjConsumeAwardBook(book(), 100, [&done](std::int64_t) { ++done; }, failure);
         else
-            TJConsumeManager::tjConsumeTicketBook(book(), 1, [&done] { ++done; },
-                                                  [&failed](const QMRequestFailure&) { ++failed; });
+            TJConsumeManager::tjConsumeTicketBook(book(), 1, [&done] { ++done; }, failure);
     }
 
     bool toldOfAFailure() const
@@ -776,8 +776,8 @@ TEST_F(SpendAnswerLostTest, ASpendGoesWithTheLoginOfTheReaderWhoTappedItOrNotAtA
             server.route(path, [this, path = std::string(path)](const test::FakeRequest& request) {
                 return test::FakeAnswer::success(holdings.take(path, request));
             });
-            int done = 0, failed = 0;
-            castOne(path, done, failed);
+            int done = 0, failed = 0, quiet = 0;
+            castOne(path, done, failed, &quiet);
             ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kBookOperateList) == 1; }));
             reader->account = holder.account;
             reader->login_token = holder.token;
@@ -800,7 +800,8 @@ TEST_F(SpendAnswerLostTest, ASpendGoesWithTheLoginOfTheReaderWhoTappedItOrNotAtA
             EXPECT_EQ(server.requestCount(path), 0u) << "sent with the login of "
                                                      << server.requestsTo(path)[0].field("account");
             EXPECT_EQ(holdings.spends[path], 0);
-            EXPECT_EQ(std::pair(done, failed), std::pair(0, 0));
+            // Its caller hears the quiet end once: it stops waiting, and tells nothing.
+            EXPECT_EQ(std::tuple(done, failed, quiet), std::tuple(0, 0, 1));
             EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
             EXPECT_EQ(QMSafeString(reader->rest_yp), "9");
             EXPECT_TRUE(QMPendingChanges::all().empty());
@@ -828,8 +829,8 @@ TEST_F(SpendAnswerLostTest, ASpendLostAfterAChangeOfAccountIsReadBackWithItsOwnL
                 gate->wait(false);
                 return test::FakeAnswer::raw("{\"code\":\"10").withStatus(200);
             });
-            int done = 0, failed = 0;
-            castOne(path, done, failed);
+            int done = 0, failed = 0, quiet = 0;
+            castOne(path, done, failed, &quiet);
             ASSERT_TRUE(runUntil([&] { return server.requestCount(path) == 1; }));
             reader->account = holder.account;
             reader->login_token = holder.token;
@@ -847,9 +848,57 @@ TEST_F(SpendAnswerLostTest, ASpendLostAfterAChangeOfAccountIsReadBackWithItsOwnL
                     << request.path << " asked with another login";
             }
             EXPECT_EQ(holdings.spends[path], 1);
-            EXPECT_EQ(std::pair(done, failed), std::pair(0, 0));
+            EXPECT_EQ(std::tuple(done, failed, quiet), std::tuple(0, 0, 1));
             EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
             EXPECT_EQ(QMSafeString(reader->rest_yp), "9");
+        }
+}
+
+// A chapter purchase answered after another reader logged in, its answer sound or lost,
+// and a monthly ticket whose reader left before it went: every caller waiting for it
+// hears its quiet end once (none is dropped unheard), nothing is told to the reader who
+// holds the app, and the next ask of the same chapter is a purchase of its own.
+TEST_F(SpendAnswerLostTest, ASpendEndedBecauseItsReaderLeftEndsEveryCallerQuietly)
+{
+    ASSERT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName, ""));
+    pointAt(server.baseURL());
+    server.route(TJConsumeManager::kChapterInfoPath, test::FakeAnswer::success(
+                                                         {{"chapter_info", {{"chapter_id", "8803"}, {"book_id", kBookId},
+                                                                            {"auth_access", "1"}}}}));
+    for (const bool lost : {false, true})
+        for (const auto& holder : kOtherReaders) {
+            SCOPED_TRACE(std::string(lost ? "lost" : "sound") + " answer, held by " + holder.name);
+            startRowAsReader1();
+            const auto reader = QMUserBase::shareInstance();
+            const OpenAtEnd held{std::make_shared<std::atomic<bool>>(false)};
+            server.route(TJConsumeManager::kChapterBuyPath, [this, lost, gate = held.gate](const test::FakeRequest&) {
+                gate->wait(false);
+                return lost ? test::FakeAnswer::raw("{\"code\":\"10").withStatus(200)
+                            : test::FakeAnswer::success(holdings.now());
+            });
+            int done = 0, failed = 0, quiet = 0;
+            for (int caller = 0; caller < 2; ++caller)
+                TJConsumeManager::tjConsumeBuyChapter(kBookId, "8803", [&done](const json&) { ++done; },
+                                                      [&](const QMRequestFailure& f) { ++(f.readerLeft ? quiet : failed); });
+            ASSERT_TRUE(runUntil([&] { return server.requestCount(TJConsumeManager::kChapterBuyPath) == 1; }));
+            reader->account = holder.account;
+            reader->login_token = holder.token;
+            reader->reader_id = holder.account.empty() ? "" : "8";
+            held.gate->store(true);
+            held.gate->notify_all();
+            ASSERT_TRUE(passTimeUntil([&] { return done + failed + quiet == 2; }, 5));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(std::tuple(done, failed, quiet), std::tuple(0, 0, 2));
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
+            // Ended, it holds the next purchase of the chapter back no more.
+            reader->account = "reader1";
+            reader->login_token = "token1";
+            reader->reader_id = "7";
+            server.route(TJConsumeManager::kChapterBuyPath, test::FakeAnswer::success(holdings.now()));
+            TJConsumeManager::tjConsumeBuyChapter(kBookId, "8803", [&done](const json&) { ++done; }, {});
+            ASSERT_TRUE(runUntil([&] { return done == 1; }));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 2u);
         }
 }
 

@@ -195,5 +195,31 @@ TEST_F(ShowPostBarPostingTest, APostAnsweredWithACommentOfNoKindReloadsTheList)
     EXPECT_EQ(server.requestCount(ShowPostBarViewController::kListPath), lists);
 }
 
+// The reader sends his comment and taps 关闭 at once: the comment is his whether or not the
+// screen still shows. It is posted once to the screens that fly and count it (the reader
+// under it).
+TEST_F(ShowPostBarPostingTest, ACommentSentFromAScreenClosedAtOnceIsStillPostedOnce)
+{
+    setList(kShortParagraph, comments(2));
+    open();
+    answerPostsWith("7007");
+    std::weak_ptr<ShowPostBarViewController> gone = screen;
+    {
+        auto held = server.hold(ShowPostBarViewController::kAddPath);
+        writeComment("一闪而过");
+        ASSERT_TRUE(runUntil([&] { return held.held() == 1; }));
+        ASSERT_TRUE(driver->tap("关闭"));
+        advance(0.5);
+        screen.reset();
+        ASSERT_TRUE(runUntil([&] { return gone.expired(); })) << "the screen is gone before the answer";
+        EXPECT_TRUE(posted.empty());
+    }
+    ASSERT_TRUE(runUntil([&] { return posted.size() == 1; }, 10)) << "posted though its screen is gone";
+    EXPECT_EQ(posted[0]->tsukkomi_id, "7007");
+    EXPECT_EQ(posted[0]->tsukkomi_content, "一闪而过");
+    advance(2);
+    EXPECT_EQ(posted.size(), 1u) << "posted once";
+}
+
 } // namespace
 } // namespace postbartest

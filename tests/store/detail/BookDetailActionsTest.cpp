@@ -511,3 +511,66 @@ TEST_F(BookDetailActionsTest, OneShareRequestPerPageWhoseSpinnerStopsHoweverItEn
 }
 
 } // namespace
+
+// The reader taps and goes back at once: the change is his whether or not its page still
+// shows. Its success is told on the window he sees, once; a refused purchase is told so.
+TEST_F(BookDetailActionsTest, AChangeOfAPageClosedAtOnceIsToldOnTheWindowOnce)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        FakeAnswer answer;
+        std::string toast;
+        std::function<void(QMBookDetailViewController&)> act;
+    };
+    json bought = readerAnswer("5");
+    bought["book_info"] = {{"book_info", bookInfo(kBook, "1", "1")}, {"mod_time", "1700000000"}, {"is_buy", "1"}};
+    bought["shelf_id"] = "9";
+    const std::vector<Case> cases = {
+        {"shelf", "bookshelf/favor",
+         FakeAnswer::success({{"reader_book_info", {{"book_info", bookInfo(kBook, "1", "1")}, {"mod_time", "1700000000"},
+                                                    {"is_buy", "0"}}}}),
+         QMBookDetailViewController::kShelvedToast, [](auto& page) { page.storeBookIntoBookShelf(); }},
+        {"recommendation", "book/give_recommend", FakeAnswer::success(readerAnswer("3")), "投推荐票成功",
+         [](auto& page) { page.postRecommendedVotesForBookWithNumber(1); }},
+        {"monthly", "book/give_yp", FakeAnswer::success(readerAnswer("2")), "投月票成功",
+         [](auto& page) { page.postMonthlyTicketForBookWithNumber(1); }},
+        {"reward", "book/reward", FakeAnswer::success(readerAnswer("5")), "打赏成功，获得2张月票",
+         [](auto& page) { page.exceptionalForBookWithNumber(1000); }},
+        {"automatic subscription", "bookshelf/favor",
+         FakeAnswer::success({{"reader_book_info", {{"book_info", bookInfo(kBook, "1", "1")}, {"mod_time", "1700000000"},
+                                                    {"is_buy", "0"}}}}),
+         QMBookDetailViewController::kAutoSubscribeTitle, [](auto& page) { page.subscribeForBook(false); }},
+        {"whole book", "book/buy", FakeAnswer::success(bought), "全本订阅成功，获得2张月票",
+         [](auto& page) { page.confirmSubscribeAllOfBook(); }},
+        {"whole book refused", "book/buy", FakeAnswer::failure("300005", "余额不足"),
+         QMBookDetailViewController::kSubscribeFailedToast, [](auto& page) { page.confirmSubscribeAllOfBook(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMUserBase::shareInstance()->rest_yp = "3";
+        QMUserBase::shareInstance()->rest_recommend = "2";
+        QMUserBase::shareInstance()->rest_qmb = "2000";
+        server.route(c.path, c.answer);
+        std::weak_ptr<QMBookDetailViewController> gone;
+        auto held = server.hold(c.path);
+        {
+            auto detail = open();
+            gone = detail;
+            c.act(*detail);
+            ASSERT_TRUE(driver->waitUntil([&] { return held.held() == 1; }, 5)) << "the change is on its way";
+            navigation->popToRootViewController(ui::Animated::No);
+        }
+        ASSERT_TRUE(driver->waitUntil([&] { return gone.expired(); }, 5)) << "the page is gone before the answer";
+        test::clearToast();
+        held.release();
+        // The answer's own time: the clock stands while it comes.
+        EXPECT_TRUE(driver->runUntil([&] { return toastShows(c.toast); }, 5)) << "told though its page is gone";
+        test::clearToast();
+        settleRequests();
+        passTime(2);
+        EXPECT_FALSE(toastShows(c.toast)) << "told once";
+        EXPECT_FALSE(loadingShown());
+        TJCacheFlag::tj_removerValueForAppend(TJCacheFlag::kBuyAppend, kBook);
+    }
+}
