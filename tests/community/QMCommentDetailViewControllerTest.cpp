@@ -11,6 +11,7 @@
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
+#include "core/util/QMSafeString.h"
 #include "frame/comment/QMCommentView.h"
 #include "frame/comment/QMFollowRule.h"
 #include "frame/kit/QMAlertView.h"
@@ -26,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -735,6 +738,48 @@ TEST_F(QMCommentDetailActionsTest, ReadingOpensTheReaderAndThePenOpensTheWriter)
     auto writer = std::dynamic_pointer_cast<QMPostCommentViewController>(navigation->topViewController());
     ASSERT_TRUE(writer);
     EXPECT_EQ(writer->book_id(), "41");
+}
+
+// A monthly ticket or a whole-book purchase answered (made) after another reader logged
+// in: the spinner goes, and nothing of the spend is shown to the reader who holds the app.
+TEST_F(QMCommentDetailActionsTest, ASpendWhoseReaderLeftStopsTheSpinnerQuietly)
+{
+    open();
+    const auto reader = QMUserBase::shareInstance();
+    const std::string account = QMSafeString(reader->account), token = QMSafeString(reader->login_token);
+    for (const bool wholeBook : {false, true}) {
+        SCOPED_TRACE(wholeBook ? "whole book" : "monthly ticket");
+        const char* path = wholeBook ? "book/buy" : "book/give_yp";
+        const auto open = std::make_shared<std::atomic<bool>>(false);
+        // Opened at the end of the case whatever happens, so that the held answer ends.
+        const std::unique_ptr<void, std::function<void(void*)>> opens(open.get(), [open](void*) {
+            open->store(true);
+            open->notify_all();
+        });
+        server.route(path, [open](const test::FakeRequest&) {
+            open->wait(false);
+            return test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}});
+        });
+        server.clearRequests();
+        clearToast();
+        if (wholeBook)
+            screen->confirmSubscribeAllOfBook();
+        else
+            screen->postMonthlyTicketForBookWithNumber(1);
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(path) == 1; }));
+        reader->account = "reader2";
+        reader->login_token = "token2";
+        open->store(true);
+        open->notify_all();
+        settleRequests();
+        advance(0.5);
+        EXPECT_EQ(screen->loadingView()->superview(), nullptr) << "the spinner still waits for the spend";
+        EXPECT_EQ(driver->findByText(Area::kTicketToast), nullptr);
+        EXPECT_EQ(driver->findByText(Area::kBoughtToast), nullptr);
+        EXPECT_EQ(driver->findByText(Area::kBuyFailedToast), nullptr);
+        reader->account = account;
+        reader->login_token = token;
+    }
 }
 
 } // namespace

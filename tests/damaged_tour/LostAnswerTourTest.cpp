@@ -353,6 +353,12 @@ protected:
         // a read made at once is no final word.
         if (lost.loss == Loss::GatewayLate) {
             EXPECT_TRUE(outcome.answerLost) << row << ": the gateway never passed the change on";
+            // Read again once a late request would have arrived, it is found made and its
+            // note goes (a shelf change's stays for the shelf tab's read of the shelves).
+            const auto& shelves = QMPendingChanges::shelfPaths();
+            if (std::find(shelves.begin(), shelves.end(), std::string_view(lost.path)) == shelves.end())
+                for (const auto& change : outcome.pendingAtEnd)
+                    ADD_FAILURE() << row << ": never found made, still pending at the end: " << change;
             for (const auto& toast : outcome.toasts)
                 for (const std::string_view failed : {QMWebInstance::kNetworkFailureText, std::string_view("订阅失败"),
                                                       std::string_view("购买失败,请重新尝试购买")})
