@@ -1,7 +1,10 @@
 #include "server/AnswerJitter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cstdlib>
+#include <system_error>
 #include <mutex>
 #include <random>
 
@@ -9,21 +12,24 @@ namespace server {
 
 std::chrono::milliseconds answerJitterMost()
 {
-    static const int most = [] {
+    static const long long most = [] {
         const char* given = std::getenv("FOLVANE_FAKE_JITTER_MS");
-        return given ? std::max(0, std::atoi(given)) : 0;
+        long long value = 0;
+        if (given && std::from_chars(given, given + std::strlen(given), value).ec != std::errc()) value = 0;
+        // A minute at most: beyond it, no answer would come within any time-out.
+        return std::clamp<long long>(value, 0, 60'000);
     }();
     return std::chrono::milliseconds(most);
 }
 
 std::chrono::milliseconds answerJitter()
 {
-    const int most = static_cast<int>(answerJitterMost().count());
+    const long long most = answerJitterMost().count();
     if (most == 0) return {};
     static std::mutex mutex;
     static std::mt19937 random(std::random_device{}());
     std::lock_guard lock(mutex);
-    return std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(random));
+    return std::chrono::milliseconds(std::uniform_int_distribution<long long>(0, most)(random));
 }
 
 } // namespace server
