@@ -3,6 +3,7 @@
 #include "server/BookPictures.h"
 
 #include "core/QMCipher.h"
+#include "server/AnswerJitter.h"
 #include "server/HttpDate.h"
 #include "server/DemoRoutes.h"
 #include "server/LargeIds.h"
@@ -39,6 +40,14 @@ DemoServer::DemoServer(std::shared_ptr<const DemoLibrary> library, std::unique_p
     // An idle kept-alive connection holds up stop() until it times out.
     http_->set_keep_alive_timeout(1);
     http_->new_task_queue = [] { return new ThreadsOnDemand; };
+    // Every answer, the protocol's and the plain pages' alike, waits out the tests' jitter
+    // (none unless asked) on its own request thread; a stop ends the wait.
+    http_->set_post_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        const auto jitter = answerJitter();
+        if (jitter.count() == 0) return;
+        std::unique_lock lock(jitterMutex_);
+        jitterEnds_.wait_for(lock, jitter, [this] { return stopping_; });
+    });
     // The books' pictures (covers and carousel banners), drawn on first request.
     http_->Get(R"(/picture/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         if (auto picture = BookPictures::pngForPath(service_.library(), request.path))
@@ -152,6 +161,11 @@ std::string DemoServer::baseURL() const
 void DemoServer::stop()
 {
     if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(jitterMutex_);
+        stopping_ = true;
+    }
+    jitterEnds_.notify_all();
     http_->stop();
     thread_.join();
 }

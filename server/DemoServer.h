@@ -7,8 +7,10 @@
 #include "server/DemoService.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -73,6 +75,10 @@ private:
     std::string passPhrase_;
     std::thread thread_;
     std::atomic<bool> listenEnded_{false};
+    // Wakes the answers held back by the jitter (answerJitter) when the server stops.
+    std::mutex jitterMutex_;
+    std::condition_variable jitterEnds_;
+    bool stopping_ = false;
     bool started_ = false;
     bool largeIds_ = false;
     int64_t dateAhead_ = 0;

@@ -80,7 +80,10 @@ void SelectSexViewController::selectGender(int gender)
 
     const nlohmann::json params = {{"uuid", QMUUIDCenter::getUUID()}, {"gender", gender}, {"channel", std::string(kAppChannel)}};
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    m_request = TJRequestManager::manager()->signalPOSTWithMatchString(kRegisterPath, params).subscribeNext(
+    // NOTE: a registration whose answer is lost is no outcome to tell: the screen shows
+    // nothing, and the reader's next tap registers the device (the server gives a device
+    // its one account back), so the failure alone comes here.
+    m_request = TJRequestManager::manager()->signalPOSTStateChangeWithMatchString(kRegisterPath, params).subscribeNext(
         [weak](const nlohmann::json& data) {
             auto self = std::dynamic_pointer_cast<SelectSexViewController>(weak.lock());
             if (!self) return;

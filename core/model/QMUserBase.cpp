@@ -13,12 +13,14 @@ namespace {
 // The app's own fields of a token on trial and of one not yet taken: no answer sets them.
 constexpr std::string_view kHeldLoginTokenField = "held_login_token";
 constexpr std::string_view kUntakenLoginTokenField = "untaken_login_token";
+constexpr std::string_view kRefusedLoginTokenField = "refused_login_token";
 constexpr std::string_view kLoginOriginField = "login_origin";
 constexpr std::string_view kLoginOrigins[] = {"device", "hand"};
 
 bool isAppsOwnField(std::string_view name)
 {
-    return name == kHeldLoginTokenField || name == kUntakenLoginTokenField || name == kLoginOriginField;
+    return name == kHeldLoginTokenField || name == kUntakenLoginTokenField || name == kRefusedLoginTokenField ||
+           name == kLoginOriginField;
 }
 
 std::string originText(QMLoginOrigin origin)
@@ -91,6 +93,11 @@ const QMModelClass& QMUserBase::modelClass()
                 .kind({QMValueKind::Flag, kLoginOrigins})
                 .readJSON([](CoreModel&, const json*) {
                     // NOTE: the app's own: where the app made the record, never an answer's word.
+                })
+                .text(std::string(kRefusedLoginTokenField), &QMUserBase::refused_login_token)
+                .kind({QMValueKind::Token})
+                .readJSON([](CoreModel&, const json*) {
+                    // NOTE: the app's own, as the held token is.
                 });
         });
     return cls;
@@ -219,10 +226,14 @@ void QMUserBase::tryLoginToken(const std::string& token)
     const std::string held = QMSafeString(held_login_token);
     // The server's own last word stays held through a run of new ones; a new one that
     // is the held one ends the trial.
-    if (held.empty())
+    if (held.empty()) {
         held_login_token = current;
-    else if (token == held)
+        refused_login_token = std::string();
+    } else if (token == held) {
+        // NOTE: the refused token handed out anew is the server's again.
         held_login_token = std::string();
+        refused_login_token = std::string();
+    }
     login_token = token;
     QMLoginTokenTrial::handedOut();
 }
@@ -232,6 +243,7 @@ bool QMUserBase::loginTokenAccepted(std::string_view sent)
     kMainQueue.check();
     if (sent.empty() || sent != QMSafeString(login_token) || QMSafeString(held_login_token).empty()) return false;
     held_login_token = std::string();
+    refused_login_token = std::string();
     return true;
 }
 
@@ -245,6 +257,7 @@ bool QMUserBase::loginTokenRefused(std::string_view sent)
     if (held.empty()) return false;
     login_token = held;
     held_login_token = std::string();
+    refused_login_token = std::string();
     return true;
 }
 
@@ -262,6 +275,22 @@ bool QMUserBase::loginTokenNeverTaken() const
     kMainQueue.check();
     const std::string untaken = QMSafeString(untaken_login_token);
     return !untaken.empty() && untaken == QMSafeString(login_token);
+}
+
+bool QMUserBase::refuseHeldLoginToken()
+{
+    kMainQueue.check();
+    const std::string held = QMSafeString(held_login_token);
+    if (held.empty() || QMSafeString(refused_login_token) == held) return false;
+    refused_login_token = held;
+    return true;
+}
+
+bool QMUserBase::heldLoginTokenRefused() const
+{
+    kMainQueue.check();
+    const std::string held = QMSafeString(held_login_token);
+    return !held.empty() && QMSafeString(refused_login_token) == held;
 }
 
 void QMUserBase::setLoginOrigin(QMLoginOrigin origin)

@@ -99,6 +99,11 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // phone and e-mail are that answer's claims, not the server's word that the reader
     // is a bound one.
     bool loginTokenNeverTaken() const;
+    // The server refused the held token while a new one was on trial: it is never carried
+    // again (refused_login_token). True when that changed the record.
+    bool refuseHeldLoginToken();
+    // Whether the held token is one the server refused.
+    bool heldLoginTokenRefused() const;
     // The record is the reader's own from now on (a binding): see QMLoginOrigin.
     void setLoginOrigin(QMLoginOrigin origin);
     // Whether the device's silent login may replace this record when its token expires.
@@ -138,6 +143,11 @@ class QMUserBase : public CoreModel, public QMReaderFields {
     // The app's own too: where the record was made, "device" or "hand" (QMLoginOrigin);
     // empty in a row stored before it was kept. Stored, so that it outlives a restart.
     std::optional<std::string> login_origin = std::string();
+    // The app's own too: the held token when the server refused it while a new one was on
+    // trial (empty: not refused). It counts only while it is the held one, and goes when
+    // the held token does (the trial settled, or that token handed out anew). Stored, so
+    // that a token the server refused in one launch is never carried in the next.
+    std::optional<std::string> refused_login_token = std::string();
     static constexpr ns::MainQueueChecker kMainQueue{"QMUserBase"};
 
     // The holdings and counts above as numbers, read here once for every screen: one

@@ -28,22 +28,22 @@ void QMLoginTokenTrial::refusedIfHeld(std::string_view sentToken)
     // The held token refused while a new one is on trial, on whatever request: the
     // server retired it, and no read of the reader's own carries it again.
     const std::string held = QMSafeString(QMUserBase::shareInstance()->held_login_token);
-    if (!held.empty() && sentToken == held) refuseHeld(held);
+    if (!held.empty() && sentToken == held) refuseHeld();
 }
 
-void QMLoginTokenTrial::refuseHeld(const std::string& held)
+void QMLoginTokenTrial::refuseHeld()
 {
-    Waits& all = waits();
-    if (all.heldRefused == held) return;
-    all.heldRefused = held;
-    all.refusalNews = true;
+    const auto reader = QMUserBase::shareInstance();
+    if (!reader->refuseHeldLoginToken()) return;
+    // NOTE: stored at once, so that the next launch never carries it either.
+    QMUserBaseDAL::updateUserBaseWithModel(*reader);
+    waits().refusalNews = true;
 }
 
 bool QMLoginTokenTrial::carriedRefused(std::string_view sentToken)
 {
-    const Waits& all = waits();
-    return !sentToken.empty() && sentToken == all.heldRefused &&
-           all.heldRefused == QMSafeString(QMUserBase::shareInstance()->held_login_token);
+    const auto reader = QMUserBase::shareInstance();
+    return !sentToken.empty() && sentToken == QMSafeString(reader->held_login_token) && reader->heldLoginTokenRefused();
 }
 
 bool QMLoginTokenTrial::sendAgain(std::string_view sentToken, QMResultKind kind)
@@ -117,9 +117,6 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
     const auto reader = QMUserBase::shareInstance();
     const std::string current = QMSafeString(reader->login_token);
     const std::string held = QMSafeString(reader->held_login_token);
-    // Nothing on trial: a refusal of the token held beside the last one belongs to that
-    // trial only (a later login may be handed the same text anew).
-    if (held.empty()) waits().heldRefused.clear();
     if (!QMServerPaths::answeredToEachReaderHisOwn(path) || held.empty() || current.empty()) {
         // NOTE: with nothing on trial the token the reader holds is the one the server
         // took last (or a login's, whose record is the reader's all the same; or none, a
@@ -128,8 +125,8 @@ void QMLoginTokenTrial::decide(std::string_view path, std::optional<std::string>
         return go.send(current);
     }
     Waits& all = waits();
-    if (refused && *refused == held) refuseHeld(held);
-    const bool heldRefused = all.heldRefused == held;
+    if (refused && *refused == held) refuseHeld();
+    const bool heldRefused = reader->heldLoginTokenRefused();
     // The trial's read answered for this read already: the held token is the server's
     // last word unless it refused it; then there is none it takes, and the untried one
     // never goes.

@@ -145,7 +145,8 @@ private:
     // one is on trial marks it refused.
     static void heard(std::string_view path, std::string_view sentToken, QMResultKind kind);
     static void refusedIfHeld(std::string_view sentToken);
-    static void refuseHeld(const std::string& held);
+    // The held token refused: kept with the reader's record (QMUserBase::refused_login_token).
+    static void refuseHeld();
     // Whether `sentToken` is the held token, refused.
     [[nodiscard]] static bool carriedRefused(std::string_view sentToken);
     // Whether an "expired" sends the request once more (see answer), after what it says
@@ -168,9 +169,6 @@ private:
         std::vector<QMOnce<void()>> reads;
         // The token on trial whose read ended without settling it: not asked again.
         std::string unsettled;
-        // The held token the server refused while a new one was on trial, on any request:
-        // never carried again; a read the reader asks then asks the trial once more.
-        std::string heldRefused;
         // The refusal came after the last asking of the trial: a read's second sending
         // may ask it (a read the reader asks always may).
         bool refusalNews = false;

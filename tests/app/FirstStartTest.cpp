@@ -12,6 +12,7 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "core/util/QMSafeString.h"
 #include "frame/kit/NaviState.h"
 #include "frame/root/BaseNavigationController.h"
 #include "frame/root/CustomNavigationViewController.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/TabBar.h"
 #include "store/search/TJSearchResultViewController.h"
 #include "tests/frame/kit/KitScreenFixture.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/RecordingAppServices.h"
 
@@ -161,6 +163,43 @@ TEST_F(FirstStartTest, ANewDeviceGoesFromTheGuideThroughRegistrationToTheShelfTa
     EXPECT_TRUE(std::dynamic_pointer_cast<SelectSexViewController>(nav->topViewController())) << "it stays underneath";
     ASSERT_TRUE(driver->expectText("书架"));
     expectScreenshot("04-shelf-tab", {"书架", "我的"});
+}
+
+// A registration whose connection is lost, whichever way, shows no message: the gender
+// screen takes touches again and its loading view stops. The reader taps again, and the
+// tap whose answer comes registers the device once (the server gives a device back its
+// own account).
+TEST_F(FirstStartTest, ALostRegistrationShowsNothingAndTheNextTapRegistersOnce)
+{
+    test::DroppingProxy proxy(server.port());
+    ASSERT_TRUE(QMConfig::load(std::optional<std::string_view>(proxy.baseURL())));
+    server.route("signup/auto_reg", FakeAnswer::success(readerAnswer("dev_1", "tok_1-0123456789abcdef")));
+    auto gender = std::make_shared<SelectSexViewController>();
+    show(gender);
+    const test::DroppingProxy::Loss losses[] = {test::DroppingProxy::Loss::Closed, test::DroppingProxy::Loss::Cut,
+                                                test::DroppingProxy::Loss::BadGateway};
+    for (const auto loss : losses) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        proxy.loseAnswers("signup/auto_reg", loss, 1);
+        ASSERT_TRUE(driver->tap(SelectSexViewController::kBoyTitle));
+        ASSERT_TRUE(runUntil([&] { return gender->view()->isUserInteractionEnabled(); }));
+        ASSERT_TRUE(settleRequests());
+        // (The loading view fades for a moment as it stops.)
+        passTime(1);
+        EXPECT_EQ(gender->loadingView()->superview(), nullptr) << "the loading view still shows";
+        EXPECT_TRUE(app->toastMessages().empty()) << app->toastMessages().front();
+        EXPECT_EQ(navigation->presentedViewController(), nullptr);
+        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->account), "");
+    }
+
+    ASSERT_TRUE(driver->tap(SelectSexViewController::kBoyTitle));
+    ASSERT_TRUE(runUntil([&] { return navigation->presentedViewController() != nullptr; }, 30))
+        << server.requestCount("signup/auto_reg") << " registrations; "
+        << ::testing::PrintToString(app->toastMessages());
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(server.requestCount("signup/auto_reg"), std::size(losses) + 1) << "one request for each tap";
+    EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->account, "dev_1");
+    EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->account), "dev_1");
 }
 
 TEST_F(FirstStartTest, AKnownDeviceLogsInSilentlyAndARefusalLeavesTheGuide)

@@ -1,5 +1,7 @@
 #include "tests/support/BadAnswers.h"
 
+#include "server/AnswerJitter.h"
+
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
@@ -92,6 +94,13 @@ const std::vector<BadAnswer>& notOwnAnswers()
          }},
     };
     return kinds;
+}
+
+std::string shortTimeOutSettings()
+{
+    const long long seconds = 1 + (server::answerJitterMost().count() * 4 + 999) / 1000;
+    const std::string line = " = " + std::to_string(seconds) + "\n";
+    return "request_timeout_seconds" + line + "signal_request_timeout_seconds" + line;
 }
 
 const BadAnswer& timeOutAnswer()

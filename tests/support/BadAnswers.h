@@ -36,8 +36,12 @@ const std::vector<BadAnswer>& notOwnAnswers();
 // until both clients' time-outs (when the answer is made) have passed. A table that
 // uses it sets the short time-outs below, so that its row takes about a second.
 const BadAnswer& timeOutAnswer();
-// The settings file's lines of those short time-outs.
-inline constexpr const char* kShortTimeOutSettings = "request_timeout_seconds = 1\nsignal_request_timeout_seconds = 1\n";
+// The settings file's lines of those short time-outs: a second, and on a run that
+// shakes the answers (server::answerJitter) a second more for every quarter of the most
+// an answer waits so. The time-out is on the real clock: a test's sound answers, waited
+// for one after another while a request is under way, must never come after it.
+std::string shortTimeOutSettings();
+inline const std::string kShortTimeOutSettings = shortTimeOutSettings();
 // badAnswers() and the time-out.
 std::vector<BadAnswer> badAnswersAndTimeOut();
 // `kind` made from the data of a sound enciphered envelope answer (as a fake's own

@@ -3,6 +3,7 @@
 #include "core/QMCipher.h"
 #include "core/QMConfig.h"
 #include "core/QMEnvelope.h"
+#include "server/AnswerJitter.h"
 #include "server/HttpDate.h"
 #include "platform/foundation/Clock.h"
 #include "server/ThreadsOnDemand.h"
@@ -31,15 +32,7 @@ std::atomic<size_t> g_heldByTest{0};
 
 std::chrono::milliseconds FakeBookServer::answerJitter()
 {
-    static const int most = [] {
-        const char* given = std::getenv("FOLVANE_FAKE_JITTER_MS");
-        return given ? std::max(0, std::atoi(given)) : 0;
-    }();
-    if (most == 0) return {};
-    static std::mutex mutex;
-    static std::mt19937 random(std::random_device{}());
-    std::lock_guard lock(mutex);
-    return std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(random));
+    return server::answerJitter();
 }
 
 size_t FakeBookServer::answersHeldByTest()

@@ -191,10 +191,9 @@ private:
     static std::string normalizedPath(std::string_view path);
     // Records the request and makes its answer: enciphered, its delay waited out.
     FakeAnswer reply(const FakeRequest& request);
-    // A real time each answer waits before it goes, at random up to the milliseconds
-    // FOLVANE_FAKE_JITTER_MS gives (none without it): run so, the suite meets other
-    // orders of the answers a client has in flight at once, and a test that fails only
-    // so reads what one answer decides before that answer surely came.
+    // A real time each answer waits before it goes (server::answerJitter, as the demo
+    // server's answers do): run so, the suite meets other orders of the answers a client
+    // has in flight at once.
     static std::chrono::milliseconds answerJitter();
     // Returns once no hold picks `request` (or the server stops).
     void waitWhileHeld(const FakeRequest& request);

@@ -66,12 +66,13 @@ protected:
 TEST_F(QMUserBaseTest, FieldsAreTheReadersTextsInOrderWithModelIdLast)
 {
     const auto& fields = QMUserBase::modelClass().fields();
-    ASSERT_EQ(fields.size(), 33u);
+    ASSERT_EQ(fields.size(), 34u);
     EXPECT_EQ(fields.front().name(), "account");
     EXPECT_EQ(fields[28].name(), "user_code");
     EXPECT_EQ(fields[29].name(), "held_login_token") << "the app's own, after the reader's";
     EXPECT_EQ(fields[30].name(), "untaken_login_token") << "the app's own, after the reader's";
     EXPECT_EQ(fields[31].name(), "login_origin") << "the app's own, after the reader's";
+    EXPECT_EQ(fields[32].name(), "refused_login_token") << "the app's own, after the reader's";
     EXPECT_EQ(fields.back().name(), "modelId");
     size_t renamed = 0;
     for (size_t i = 0; i < 32; ++i) {
@@ -487,11 +488,11 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
         "rest_recommend", "track_amount", "following_amount", "followed_amount", "one_more_task",  "book_age",
         "is_bind",     "is_bind_qq",     "is_bind_weixin",   "category_prefer", "login_token",     "user_code",
         "modelId"};
-    // The table grew by the app's own fields of a token on trial, of one not yet taken
-    // and of where the record was made; a row without them is one with nothing on trial,
-    // whose token was taken, made where no one knows.
+    // The table grew by the app's own fields of a token on trial, of one not yet taken,
+    // of where the record was made and of a held token refused; a row without them is one
+    // with nothing on trial, whose token was taken, made where no one knows, none refused.
     std::vector<std::string> grown = columns;
-    grown.insert(grown.end() - 1, {"held_login_token", "untaken_login_token", "login_origin"});
+    grown.insert(grown.end() - 1, {"held_login_token", "untaken_login_token", "login_origin", "refused_login_token"});
     ASSERT_EQ(QMDataBase::shareInstance()->executeQueryColumnsInTable("userbase_table"), grown);
 
     std::string names;
@@ -514,6 +515,39 @@ TEST_F(QMUserBaseTest, ARowStoredByAnEarlierBuildReadsBack)
     EXPECT_FALSE(stored->loginTokenNeverTaken()) << "a reader an earlier build stored is the server's";
     EXPECT_EQ(QMSafeString(stored->login_origin), "");
     EXPECT_FALSE(stored->deviceLoginMayReplace()) << "an earlier build's reader with a phone logs in by hand";
+    EXPECT_FALSE(stored->heldLoginTokenRefused());
+}
+
+// A held token the server refused is kept refused with the record (a restart reads it
+// back) while it is the held one, and the mark goes with it: the trial settled either
+// way, or the refused token handed out anew.
+TEST_F(QMUserBaseTest, AHeldTokenRefusedStaysRefusedWhileItIsHeld)
+{
+    enum class Then { NewTokenTaken, NewTokenRefused, RefusedOneHandedOutAgain, AnotherHandedOut };
+    for (const Then then : {Then::NewTokenTaken, Then::NewTokenRefused, Then::RefusedOneHandedOutAgain,
+                            Then::AnotherHandedOut}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        QMUserBase reader = *QMUserBase::loginRecordWithJSON(serverDictionary(), QMLoginOrigin::Device);
+        reader.untaken_login_token = "";
+        EXPECT_FALSE(reader.refuseHeldLoginToken()) << "nothing on trial: no held token to refuse";
+        reader.tryLoginToken("c2ln.eyJhbGciOiJIUzI1NiJ9.e30");
+        EXPECT_TRUE(reader.refuseHeldLoginToken());
+        EXPECT_FALSE(reader.refuseHeldLoginToken()) << "refused once";
+        QMUserBaseDAL::updateUserBaseWithModel(reader);
+        QMUserBase restarted = *QMUserBaseDAL::getUserInfomationFromDB();
+        EXPECT_TRUE(restarted.heldLoginTokenRefused()) << "forgotten at a restart";
+        switch (then) {
+        case Then::NewTokenTaken: EXPECT_TRUE(restarted.loginTokenAccepted("c2ln.eyJhbGciOiJIUzI1NiJ9.e30")); break;
+        case Then::NewTokenRefused: EXPECT_TRUE(restarted.loginTokenRefused("c2ln.eyJhbGciOiJIUzI1NiJ9.e30")); break;
+        case Then::RefusedOneHandedOutAgain: restarted.tryLoginToken(kToken); break;
+        case Then::AnotherHandedOut: restarted.tryLoginToken("0a9d2c7b1e4f5f2b9c0e7a1d4c3b8e6f"); break;
+        }
+        EXPECT_EQ(restarted.heldLoginTokenRefused(), then == Then::AnotherHandedOut)
+            << "the held token is the one refused, still";
+        if (then != Then::AnotherHandedOut) {
+            EXPECT_EQ(QMSafeString(restarted.refused_login_token), "");
+        }
+    }
 }
 
 // A login answer's record is the server's reader only once a success of the reader's own

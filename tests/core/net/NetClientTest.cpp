@@ -51,6 +51,7 @@ void NetClientTest::logIn(const std::string& account, const std::string& loginTo
     reader->account = account;
     reader->login_token = loginToken;
     reader->held_login_token = "";
+    reader->refused_login_token = "";
     reader->untaken_login_token = "";
     reader->login_origin = "";
     reader->phone_num = phone;

@@ -480,6 +480,64 @@ TEST_F(UnsettledTrialTest, AHeldReadRefusedWithTheHeldTokenAsksTheTrialOnceMore)
     }
 }
 
+// The held token refused (the server retired it on handing out the new one, whose
+// trial's read then failed), and the app started anew from its stored record: the first
+// read of the reader's own never carries the refused token. The network still down, it
+// asks the trial once more and ends as a network failure; the network back, it goes with
+// the new token once the trial settles.
+TEST_F(UnsettledTrialTest, ARefusedHeldTokenStaysRefusedAfterARestart)
+{
+    const std::string retired = "tok123456", handedOut = "c2ln.eyJhbGciOiJIUzI1NiJ9.e30";
+    const std::string trialRead = QMServerPaths::tokenTrialRead();
+    for (const bool networkBack : {false, true}) {
+        for (const Client client : {Client::Callback, Client::Signal, Client::ReadBack}) {
+            SCOPED_TRACE(std::string(clientName(client)) + (networkBack ? ", the network back" : ""));
+            startRowAsReader1(retired);
+            LiveTokens tokens(server, {handedOut});
+            server.route(QMServerPaths::kChapterInfo, [handedOut](const test::FakeRequest& request) {
+                return request.field("login_token") == handedOut
+                           ? FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}, {"txt_content", "第一段。"}}}})
+                           : FakeAnswer::failure("200100", "登录已过期");
+            });
+            server.route("signup/auto_login", FakeAnswer::failure("200100", "登录已过期"));
+            endTrialReads(TrialEnd::Code500000);
+            QMUserBase::shareInstance()->setModelValueWithDict({{"login_token", handedOut}});
+            QMUserBaseDAL::updateUserBaseWithModel(*QMUserBase::shareInstance());
+            const auto refused = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1201"}});
+            ASSERT_TRUE(endsOrLoops(refused));
+            ASSERT_TRUE(settleRequests());
+            ASSERT_FALSE(refused->succeeded);
+            ASSERT_EQ(server.requestsTo(QMServerPaths::kChapterInfo).size(), 1u);
+
+            // A restart: nothing waits, and the reader is what the stored row holds.
+            QMLoginTokenTrial::forget();
+            const auto stored = QMUserBaseDAL::getUserInfomationFromDB();
+            ASSERT_TRUE(stored);
+            QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
+            QMUserBase::shareInstance()->setuserBaseWith(*stored);
+            if (networkBack) {
+                LiveTokens back(server, {handedOut});
+            }
+            const size_t trialsBefore = server.requestCount(trialRead);
+            const auto later = send(client, QMServerPaths::kChapterInfo, {{"chapter_id", "1202"}});
+            ASSERT_TRUE(endsOrLoops(later));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(later->ends, 1);
+            EXPECT_EQ(server.requestCount(trialRead), trialsBefore + 1) << "the trial asked once more";
+            for (const auto& sent : server.requestsTo(QMServerPaths::kChapterInfo))
+                if (sent.field("chapter_id") == "1202") {
+                    EXPECT_NE(sent.field("login_token"), retired) << "the refused token carried after a restart";
+                }
+            EXPECT_EQ(later->succeeded, networkBack);
+            if (networkBack) {
+                EXPECT_EQ(server.lastRequestTo(QMServerPaths::kChapterInfo)->field("login_token"), handedOut);
+            }
+            EXPECT_EQ(server.requestCount("signup/auto_login"), 0u);
+            EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->account), "reader1");
+        }
+    }
+}
+
 // An asker that loses the trial's answer would hold the reads waiting for it for good:
 // the drop is reported where the trial asked, before anything else.
 TEST_F(QMLoginTokenTrialTest, ATrialsAnswerDroppedByItsAskerIsReportedWhereItWasAsked)
