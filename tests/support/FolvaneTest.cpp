@@ -31,10 +31,6 @@ FolvaneTest::FolvaneTest()
     ns::setClock(clock);
     // Each test starts with no read of a token's trial nor expiry waiting from another.
     QMLoginTokenTrial::forget();
-    // A completion dropped without running, or run twice, fails the test at its place.
-    QMOnceFaults::setHandler([](QMOnceFaults::Fault fault, const QMSourcePlace& where) {
-        ADD_FAILURE_AT(where.file_name(), int(where.line())) << QMOnceFaults::describe(fault, where);
-    });
     QMDataBase::resetShareInstance();
     resetInterface();
     if (s_screenRoutesInstaller) s_screenRoutesInstaller();
@@ -45,7 +41,9 @@ FolvaneTest::~FolvaneTest()
     // A read still held for a login token's trial, or an expiry still waiting for other
     // requests, is a request whose caller was never told how it ended.
     EXPECT_TRUE(QMLoginTokenTrial::idle()) << "a read or an expiry still waits for a login token's trial";
-    QMOnceFaults::setHandler(nullptr);
+    // What the test leaves is let go here, while it still runs: a completion dropped
+    // with it fails this test (see failTestsOnOnceFaults), not the next one.
+    QMLoginTokenTrial::forget();
     resetInterface();
     // A merge step cancelled by flag ends before the next test's data root.
     sig::Scheduler::drainBackground();
@@ -53,6 +51,15 @@ FolvaneTest::~FolvaneTest()
     ns::RunLoop::resetMain();
     ns::NotificationCenter::defaultCenter().removeAllObservers();
     ns::setClock(nullptr);
+    loop.reset();
+}
+
+void failTestsOnOnceFaults()
+{
+    // Outside a test (between two, in a suite's set-up) gtest fails the whole binary.
+    QMOnceFaults::setHandler([](QMOnceFaults::Fault fault, const QMSourcePlace& where) {
+        ADD_FAILURE_AT(where.file_name(), int(where.line())) << QMOnceFaults::describe(fault, where);
+    });
 }
 
 // The keyboard, the animator, the key window and the image cache are process-wide,

@@ -14,6 +14,11 @@
 
 namespace test {
 
+// From here on a completion dropped without running, or run twice (QMOnceFaults), at
+// any moment fails the test that runs then, its fixture's end included: every test
+// binary's main sets it before the first test.
+void failTestsOnOnceFaults();
+
 class FolvaneTest : public ::testing::Test {
 public:
     // What each test starts with in place of the screen routes: a test binary whose

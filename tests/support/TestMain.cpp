@@ -1,7 +1,9 @@
 // The main of every test binary.
 #include "platform/foundation/Sandbox.h"
+#include "core/util/QMOnce.h"
 #include "platform/render/UIDriver.h"
 #include "tests/support/FakeBookServer.h"
+#include "tests/support/FolvaneTest.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -55,5 +57,9 @@ int main(int argc, char** argv)
     // The drivers' waits give real time only to requests the fakes do not hold back.
     render::UIDriver::setRequestsHeldByClock(
         [] { return test::FakeBookServer::answersHeldByClock() + test::FakeBookServer::answersHeldByTest(); });
-    return RUN_ALL_TESTS();
+    test::failTestsOnOnceFaults();
+    const int failed = RUN_ALL_TESTS();
+    // What singletons let go at exit is past every test: printed.
+    QMOnceFaults::setHandler(nullptr);
+    return failed;
 }

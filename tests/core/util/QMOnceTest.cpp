@@ -3,13 +3,19 @@
 #include "tests/support/CaughtOnceFaults.h"
 #include "tests/support/FolvaneTest.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/signal/Scheduler.h"
+
 #include <gtest/gtest-spi.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -180,6 +186,59 @@ TEST_F(QMOnceInATest, ADropOrASecondRunFailsTheTest)
             std::move(once)();
         },
         "was run again");
+}
+
+// What a test leaves behind is let go while the test ends: a completion dropped there
+// fails that test as a drop in its body does.
+class FixtureLife : public test::FolvaneTest {
+public:
+    void TestBody() override {}
+};
+
+TEST(QMOnceTest, ADropWhileATestEndsFailsThatTest)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Row rows[] = {
+        {"a task left on the main loop",
+         [] { ns::RunLoop::main()->post([once = QMOnce<void()>([] {}).share()] { once(); }); }},
+        {"a timer not yet due",
+         [] {
+             auto once = QMOnce<void()>([] {}).share();
+             ns::Timer::scheduledTimer(60, ns::Repeats::No, [once](ns::Timer&) { once(); }, ns::RunLoop::main());
+         }},
+        {"a background job's answer posted back to the main loop",
+         [] {
+             auto once = QMOnce<void()>([] {}).share();
+             sig::Scheduler::background()->schedule(
+                 [once] { ns::RunLoop::main()->post([once] { once(); }); });
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            FixtureLife life;
+            row.leave();
+        }
+        EXPECT_EQ(failures.size(), 1);
+        if (failures.size() != 1) continue;
+        EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+        EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("dropped without running"));
+        EXPECT_THAT(failures.GetTestPartResult(0).file_name(), ::testing::HasSubstr("QMOnceTest.cpp"));
+    }
+}
+
+// A test of its own (no fixture), and a thread of the test's, fail on a drop too.
+TEST(QMOnceTest, ADropInAPlainTestOrOnAnotherThreadFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE({ QMOnce<void()> dropped([] {}); }, "dropped without running");
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(std::thread([] { QMOnce<void()> dropped([] {}); }).join(),
+                                           "dropped without running");
 }
 
 } // namespace

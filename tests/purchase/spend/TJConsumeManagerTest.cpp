@@ -461,6 +461,14 @@ TEST_F(TJConsumeManagerTest, WaitingCallersDroppedUnheardAreReported)
     }
     // The purchase's blocks and its two callers.
     EXPECT_EQ(callers, 3u);
+
+    // The trial's own read, still held back by the server, comes back and ends, and so
+    // does any the clock's passing asks again: the test lets no work go unrun.
+    const std::size_t reported = faults.caught.size();
+    server.route(QMServerPaths::tokenTrialRead(), test::FakeAnswer::success());
+    advance(3600);
+    EXPECT_TRUE(settleRequests());
+    EXPECT_EQ(faults.caught.size(), reported);
 }
 
 TEST_F(TJConsumeManagerTest, ABuyAnswerWhoseBookOrShelfIsNoIdWritesNoBookRow)
