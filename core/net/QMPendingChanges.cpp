@@ -281,8 +281,10 @@ bool QMPendingChanges::heldBack(std::string_view path, const json& form)
     kMainQueue.check();
     const std::string key = keyOf(path, form);
     const auto changes = stored();
+    // Another reader's spend is no spend of his: the server makes his tap for his account.
     return std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
-        return keyOf(change.path, change.form) == key && change.givenUp && !lateArrivalPassed(change);
+        return keyOf(change.path, change.form) == key && change.givenUp && !lateArrivalPassed(change) &&
+               (!change.login || change.login->holdsTheApp());
     });
 }
 

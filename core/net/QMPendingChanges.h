@@ -79,8 +79,9 @@ public:
     // read back), as the next run starts: the notes stay, and read as an earlier run's.
     // Also done whenever no note is kept.
     static void forgetThisRun();
-    // True while a send of the change given up on may still reach the server: a spend the
-    // server would make twice is not sent again then (whoever logged in since).
+    // True while a send of the change by the reader who holds the app, given up on, may
+    // still reach the server: a spend the server would make twice is not sent again then,
+    // whatever logins came between (another account and back, the same one again).
     static bool heldBack(std::string_view path, const nlohmann::json& form);
     static std::vector<Change> all();
     // True when a change of one of `paths` is noted.

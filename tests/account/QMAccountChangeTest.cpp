@@ -135,8 +135,11 @@ TEST_F(QMAccountChangeTest, TheChangesNotKnownAndTheKeptCastsOutliveTheWipe)
     ASSERT_TRUE(ticket);
     EXPECT_EQ(ticket->login->account, "old");
     EXPECT_TRUE(QMPendingChanges::find(QMServerPaths::kChapterBuy, {{"book_id", "2"}, {"chapter_id", "21"}}));
-    EXPECT_TRUE(QMPendingChanges::heldBack(QMServerPaths::kGiveMonthlyTicket, form)) << "a login let the tap go";
     EXPECT_TRUE(QMSupportCasts::others(QMServerPaths::kGiveMonthlyTicket, form, held)) << "the kept cast went";
+    // The new reader's own tap is his; once the maker is back, his is held again.
+    EXPECT_FALSE(QMPendingChanges::heldBack(QMServerPaths::kGiveMonthlyTicket, form)) << "another reader's tap held";
+    ASSERT_TRUE(QMAccountChange::changeAccountWithData(readerAnswer("old")));
+    EXPECT_TRUE(QMPendingChanges::heldBack(QMServerPaths::kGiveMonthlyTicket, form)) << "a login let the tap go";
 }
 
 TEST_F(QMAccountChangeTest, AMissingFolderOrEmptyTableDoesNotStopTheLaterSteps)
