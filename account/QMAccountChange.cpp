@@ -8,6 +8,8 @@
 #include "core/dal/QMMessageDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
+#include "core/net/QMPendingChangesStore.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "library/TJDownloadManager.h"
@@ -37,6 +39,11 @@ void QMAccountChange::wipeLocalData()
     FileManager::deleteAllBook();
     (void)ArchiveManager::deleteAllCache();
 
+    // The record of what the server may still do with a reader's money is no reader's
+    // data: the notes of changes not known and the kept casts live in a store of their own
+    // that the wipe leaves. What an earlier version kept of them in the user defaults is
+    // moved there before the keys go.
+    QMPendingChangesStore::moveFromDefaults();
     auto& defaults = ns::UserDefaults::standard();
     const auto all = defaults.dictionaryRepresentation();
     if (all.is_object()) {
@@ -56,6 +63,9 @@ bool QMAccountChange::changeAccountWithData(const nlohmann::json& data)
     auto reader = QMUserBase::shareInstance();
     reader->setuserBaseWith(*record);
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
+    // A change this reader made before, whose outcome is not known yet, is read back with
+    // his login and told to him now that he holds the app again.
+    QMPendingChanges::readBackAll();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "core/model/QMPushPayload.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMPendingChangesStore.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
@@ -113,6 +114,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
 
     QMDataBase::shareInstance()->creatTable();
     TJResetConfigs::resetConfigs();
+    // The notes of changes not known and the kept casts an earlier version left in the
+    // user defaults move to their own store, once.
+    QMPendingChangesStore::moveFromDefaults();
     showFirstScreen();
 
     kits::WeChatKit::registerApp(kWeChatAppID());

@@ -1,5 +1,5 @@
 #pragma once
-// The records the list of changes reads: a change as noted in the user defaults (or as
+// The records the list of changes reads: a change as noted in its store (or as
 // the notification of a change found made names it), the members of its form, what the
 // app held when it was sent, and what the read-backs and the stores of a change found
 // made read of the server's state. Notes are files and read-backs answers: each value is

@@ -1,13 +1,19 @@
 #pragma once
-// The state changes whose outcome the app does not know yet, kept in the user defaults
-// (written at once, as a whole) from before each is sent until its outcome is known: a
-// kill between the send and the read-back leaves the change to be read back at the next
-// start (readBackAll), and a change given up on (a time-out, a dropped connection) is
-// read again once a late request would have arrived (QMStateChange::settle).
+// The state changes whose outcome the app does not know yet, kept in a store of their own
+// (QMPendingChangesStore, written at once, as a whole) from before each is sent until its
+// outcome is known: a kill between the send and the read-back leaves the change to be
+// read back at the next start (readBackAll), and a change given up on (a time-out, a
+// dropped connection) is read again once a late request would have arrived
+// (QMStateChange::settle). The store outlives the change of account: each note keeps the
+// login of the reader who made it, its read-back goes with that login, and what it finds
+// is told to that reader alone, once, when he holds the app (at a login, or a start).
 //
 // A change is named by its path and the caller's form without the login members, so the
-// same change asked again is found. Notes are taken from any thread; readBackAll and
-// applyDone on the main queue only.
+// same change asked again is found, and a send by that and its note's time. A spend the
+// server makes each time it is sent keeps a note for each send: a later tap never takes
+// the place of an earlier one whose outcome is not known. Notes are taken from any
+// thread; readBackAll and applyDone on the main queue only.
+#include "core/net/QMPendingChangesStore.h"
 #include "core/net/QMStateChange.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueueChecker.h"
@@ -20,7 +26,9 @@
 
 class QMPendingChanges {
 public:
-    static constexpr std::string_view kDefaultsKey = "state_changes_pending";
+    // The notes' entry in the store (and where an earlier version kept them in the user
+    // defaults).
+    static constexpr std::string_view kStoreKey = QMPendingChangesStore::kChangesKey;
     // How long a request the client gave up on may still take to reach the server (held
     // by a proxy or a queue on the way): a "not done" read before then is not final.
     static constexpr double kLateArrivalSeconds = 30;
@@ -49,17 +57,32 @@ public:
 
     // Notes the change `path` with `form` as sent now, before it goes out, with what its
     // read-back needs of the app's state at the send (`held`, QMStateChange::listHeld) and
-    // the login of the reader who made it (QMRequestLogin::ofMaker); gives the time noted.
+    // the login of the reader who made it (QMRequestLogin::ofMaker); gives the time noted,
+    // which names the send (apart from any other send of the change). The note of an
+    // earlier send stays, but that of a change the server makes at most once: the later
+    // send's outcome is its own too.
     static ns::TimeInterval note(std::string_view path, const nlohmann::json& form, nlohmann::json held);
     // The change's outcome is known: the note goes (with `sentAt`, only the note of that
     // send: a later send of the same change keeps its own).
     static void known(std::string_view path, const nlohmann::json& form,
                       std::optional<ns::TimeInterval> sentAt = std::nullopt);
-    // The client gave the change up without knowing its outcome: the note stays.
+    // The client gave the send at `sentAt` up without knowing its outcome: the note stays,
+    // and its sender reads it again later (readBackAll leaves it to him).
     // `mayStillArrive`: the request may yet reach the server (a time-out, a connection
     // lost), else the server answered and only its answer was lost.
-    static void givenUp(std::string_view path, const nlohmann::json& form, bool mayStillArrive);
-    static std::optional<Change> find(std::string_view path, const nlohmann::json& form);
+    static void givenUp(std::string_view path, const nlohmann::json& form, bool mayStillArrive,
+                        ns::TimeInterval sentAt);
+    // The note of the send at `sentAt`; without it, that of the change's latest send.
+    static std::optional<Change> find(std::string_view path, const nlohmann::json& form,
+                                      std::optional<ns::TimeInterval> sentAt = std::nullopt);
+    // Forgets what this run knows of its sends (under way, given up on, answered, being
+    // read back), as the next run starts: the notes stay, and read as an earlier run's.
+    // Also done whenever no note is kept.
+    static void forgetThisRun();
+    // True while a send of the change by the reader who holds the app, given up on, may
+    // still reach the server: a spend the server would make twice is not sent again then,
+    // whatever logins came between (another account and back, the same one again).
+    static bool heldBack(std::string_view path, const nlohmann::json& form);
     static std::vector<Change> all();
     // True when a change of one of `paths` is noted.
     static bool anyOf(const std::vector<std::string_view>& paths);
@@ -74,8 +97,10 @@ public:
     // send, by the wall clock, across runs).
     static bool lateArrivalPassed(const Change& change);
 
-    // Reads back every noted change but the shelves' past their late arrival (the shelf
-    // tab reads their list at the start) as
+    // Reads back every noted change given up on, made by the reader who holds the app (or
+    // noted by an earlier version, without a login) and not read by this run already, but
+    // the shelves' past their late arrival (the shelf tab reads their list at the start),
+    // as
     // the list of changes says (QMStateChange::listCheck), once its request can no longer
     // arrive (at once, or when the time a late request may take has passed since its
     // send), as readLate says: made, what it changed is stored and the reader told
@@ -91,7 +116,8 @@ public:
     // stays unknown once the reader's record is read again and stored (the holdings shown
     // are then the server's); a read that failed (no state) leaves it for the next start.
     // `madeBy`: the reader who made it (nothing: the one who holds the app); when another
-    // holds the app, its note goes as the read says and nothing of it is stored or told.
+    // holds the app, nothing of it is stored or told: made, its note stays for its maker's
+    // next login or start, else it goes as the read says.
     static void readLate(std::string_view path, const nlohmann::json& form, ns::TimeInterval sentAt,
                          QMStateChange::Verdict verdict, const nlohmann::json& state, bool tell,
                          const std::optional<QMRequestLogin>& madeBy = std::nullopt);

@@ -30,8 +30,8 @@ void tellReader(std::string_view message)
 // The change `sent`, given up on, read again once a late request would have arrived:
 // made, a sender of post hears it as answered (`done`, after its failure not known yet; a plain
 // client's caller has heard its one end, so the reader is told the list's text) and what
-// it did is stored; else as QMPendingChanges::readLate says. A note replaced by a later
-// send of the same change is that send's: left to it.
+// it did is stored; else as QMPendingChanges::readLate says. A note taken by a later
+// send of a change made at most once is that send's: left to it.
 void readAgainLater(const QMStateChange::Check& given, const QMStateChange::Sent& sent,
                     std::shared_ptr<QMStateChange::Blocks> blocks)
 {
@@ -39,8 +39,8 @@ void readAgainLater(const QMStateChange::Check& given, const QMStateChange::Sent
     // reader's record is read again for one that moves the holdings.
     const QMStateChange::Check check = given ? given : QMPendingChanges::nothingTells();
     ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
-        const auto pending = QMPendingChanges::find(sent.path, sent.form);
-        if (!pending || !pending->givenUp || !QMPendingChanges::sameSend(pending->sentAt, sent.sentAt)) return;
+        const auto pending = QMPendingChanges::find(sent.path, sent.form, sent.sentAt);
+        if (!pending || !pending->givenUp) return;
         // Read with the login the change went with, whoever holds the app now.
         const QMRequestLogin::MadeBy madeBy(sent.login);
         check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
@@ -123,8 +123,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
     // (read by itself then). Any other change goes out whatever is noted: the server
     // makes it once, and its answer tells.
     if (change->again == QMServerPaths::Again::HeldUntilKnown) {
-        const auto pending = QMPendingChanges::find(path, dict);
-        if (pending && pending->givenUp && !QMPendingChanges::lateArrivalPassed(*pending)) {
+        if (QMPendingChanges::heldBack(path, dict)) {
             tellUnknown();
             blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
             return;
@@ -224,7 +223,7 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
         } else {
             // Not known, or not made yet by a request that may still arrive: told as not
             // known, and read again later.
-            QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure));
+            QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure), sent.sentAt);
             readAgainLater(check, sent, shared);
             if (!told) return shared->untold();
             if (tells(sent.path)) tellUnknown();

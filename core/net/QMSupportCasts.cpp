@@ -1,8 +1,8 @@
 #include "core/net/QMSupportCasts.h"
 
-#include "core/TJCacheFlag.h"
 #include "core/net/QMChangeRecords.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMPendingChangesStore.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/util/QMSafeString.h"
@@ -76,7 +76,7 @@ bool stampedAsItsNote(const QMNotedCast& cast, const std::vector<QMPendingChange
 KeptCasts keptCasts()
 {
     KeptCasts kept;
-    const auto value = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey);
+    const auto value = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
     if (!value) return kept;
     if (!value->is_array()) {
         kept.listed = false;
@@ -109,7 +109,7 @@ std::vector<KeptCast> castsToKeep()
 
 void storeCasts(const std::vector<KeptCast>& casts)
 {
-    if (casts.empty()) return TJCacheFlag::tj_cacheValue(std::nullopt, QMSupportCasts::kDefaultsKey);
+    if (casts.empty()) return QMPendingChangesStore::setValue(std::nullopt, QMSupportCasts::kStoreKey);
     json entries = json::array();
     for (const auto& [cast, stored, whole] : casts) {
         if (!whole) {
@@ -122,7 +122,7 @@ void storeCasts(const std::vector<KeptCast>& casts)
         if (cast.listed_at_newest) entry["listed_at_newest"] = *cast.listed_at_newest;
         entries.push_back(std::move(entry));
     }
-    TJCacheFlag::tj_cacheValue(entries, QMSupportCasts::kDefaultsKey);
+    QMPendingChangesStore::setValue(entries, QMSupportCasts::kStoreKey);
 }
 
 } // namespace

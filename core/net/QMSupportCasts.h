@@ -6,10 +6,12 @@
 // outnumber what the other casts of this device of the same book, kind and amount, made,
 // under way or of unknown outcome, can account for (QMReadBack::supportListed): two
 // identical casts are otherwise one record apart at most, and the one lost would be told
-// made by the other's record. Kept in the user defaults beside the pending changes, so
-// that a read-back after a restart counts them too, whatever the phone's clock says by
-// then (set back, or a next start days later). Casts of the reader's other devices are
+// made by the other's record. Kept in the store of the pending changes beside them
+// (QMPendingChangesStore, which the change of account leaves), so that a read-back after
+// a restart or a login counts them too, whatever the phone's clock says by then (set
+// back, or a next start days later). Casts of the reader's other devices are
 // beyond what the records tell apart. Main queue only.
+#include "core/net/QMPendingChangesStore.h"
 #include "core/net/QMReadBack.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueueChecker.h"
@@ -22,7 +24,9 @@
 
 class QMSupportCasts {
 public:
-    static constexpr std::string_view kDefaultsKey = "support_casts";
+    // The casts' entry in the store (and where an earlier version kept them in the user
+    // defaults).
+    static constexpr std::string_view kStoreKey = QMPendingChangesStore::kCastsKey;
     // How long a cast no kept note bears on is kept after its send: a new cast's page of
     // records served stale for longer than that is taken for no sound network's.
     static constexpr double kKeptSeconds = 24 * 60 * 60;

@@ -13,6 +13,9 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPaths.h"
+#include "core/net/QMSupportCasts.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
@@ -105,6 +108,38 @@ TEST_F(QMAccountChangeTest, TheWipeTakesThePreviousReadersDataAndKeepsTheAppsOwn
     EXPECT_EQ(TJCache::tj_JSONStringForCacheKey(TJCache::kTJCacheForRankingClickKey), "{}");
     EXPECT_EQ(TJUserDefaults::shareInstance().tj_valueForKey("share_url"), json("http://share"));
     EXPECT_EQ(QMUUIDCenter::getUUID(), deviceId);
+}
+
+// The notes of changes whose outcome is not known and the kept casts are the app's record
+// of what the server may still do with a reader's money: a login leaves them, each note
+// with its maker's login, and what an earlier version kept of them in the user defaults is
+// moved to their store before the keys go.
+TEST_F(QMAccountChangeTest, TheChangesNotKnownAndTheKeptCastsOutliveTheWipe)
+{
+    const json form = {{"book_id", "1"}, {"count", "1"}};
+    const json held = {{"reader_id", "9"}, {"cast", "m1"}, {"listed_newest", ""}, {"listed_at_newest", "0"}};
+    const auto sentAt = QMPendingChanges::note(QMServerPaths::kGiveMonthlyTicket, form, held);
+    QMSupportCasts::sent(QMServerPaths::kGiveMonthlyTicket, form, held, sentAt);
+    QMPendingChanges::givenUp(QMServerPaths::kGiveMonthlyTicket, form, true, sentAt);
+    // An earlier version's note, kept in the user defaults.
+    const json earlier = {{"path", QMServerPaths::kChapterBuy},
+                          {"form", json({{"book_id", "2"}, {"chapter_id", "21"}}).dump()},
+                          {"sent", 1.0}};
+    ASSERT_TRUE(ns::UserDefaults::standard().setObject(json::array({earlier}), QMPendingChanges::kStoreKey));
+    ASSERT_TRUE(QMAccountChange::changeAccountWithData(readerAnswer("new")));
+
+    EXPECT_TRUE(ns::UserDefaults::standard().dictionaryRepresentation().empty());
+    const auto notes = QMPendingChanges::all();
+    ASSERT_EQ(notes.size(), 2u);
+    const auto ticket = QMPendingChanges::find(QMServerPaths::kGiveMonthlyTicket, form);
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->login->account, "old");
+    EXPECT_TRUE(QMPendingChanges::find(QMServerPaths::kChapterBuy, {{"book_id", "2"}, {"chapter_id", "21"}}));
+    EXPECT_TRUE(QMSupportCasts::others(QMServerPaths::kGiveMonthlyTicket, form, held)) << "the kept cast went";
+    // The new reader's own tap is his; once the maker is back, his is held again.
+    EXPECT_FALSE(QMPendingChanges::heldBack(QMServerPaths::kGiveMonthlyTicket, form)) << "another reader's tap held";
+    ASSERT_TRUE(QMAccountChange::changeAccountWithData(readerAnswer("old")));
+    EXPECT_TRUE(QMPendingChanges::heldBack(QMServerPaths::kGiveMonthlyTicket, form)) << "a login let the tap go";
 }
 
 TEST_F(QMAccountChangeTest, AMissingFolderOrEmptyTableDoesNotStopTheLaterSteps)

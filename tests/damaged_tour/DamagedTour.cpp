@@ -1002,12 +1002,12 @@ std::string castSuccess(const std::string& path)
 // of its book, its amount and its time.
 void damageKeptCasts()
 {
-    auto kept = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey);
+    auto kept = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
     if (!kept || !kept->is_array()) return;
     for (auto& cast : *kept)
         if (cast.is_object())
             for (const char* key : {"book_id", "amount", "sent"}) cast.erase(key);
-    TJCacheFlag::tj_cacheValue(*kept, QMSupportCasts::kDefaultsKey);
+    QMPendingChangesStore::setValue(*kept, QMSupportCasts::kStoreKey);
 }
 
 // `steps` with the cast of `path` made twice, the second while the first may still be

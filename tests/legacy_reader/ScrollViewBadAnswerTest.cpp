@@ -44,7 +44,7 @@ protected:
 
 // Each bad answer is a change of its own: the one before, whose outcome is not known,
 // would hold the same change back for as long as a late request may take.
-void forgetPendingChanges() { TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey); }
+void forgetPendingChanges() { QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey); }
 
 TEST_F(ScrollViewBadAnswerTest, ABadChapterListChangesNothing)
 {

@@ -765,10 +765,9 @@ TEST_F(ShelfModelManagerTest, AShelfChangeNotedPendingIsShownFromTheServersList)
     EXPECT_EQ(server.requestCount(kShelfList), 0u);
 
     // An earlier run's add of "三", sent and never known; the server made it.
-    TJCacheFlag::tj_cacheValue(json::array({{{"path", "bookshelf/add_shelf"},
+    QMPendingChangesStore::setValue(json::array({{{"path", "bookshelf/add_shelf"},
                                              {"form", json({{"shelf_name", "三"}}).dump()},
-                                             {"sent", 1.0}}}),
-                               QMPendingChanges::kDefaultsKey);
+                                             {"sent", 1.0}}}), QMPendingChanges::kStoreKey);
     server.route(kShelfList, test::FakeAnswer::success({{"shelf_list",
                                                           {managerShelfDict("101", "一"), managerShelfDict("102", "二"),
                                                            managerShelfDict("103", "三")}}}));
@@ -785,8 +784,9 @@ TEST_F(ShelfModelManagerTest, AShelfChangeNotedPendingIsShownFromTheServersList)
 
     // This run's rename, given up on at its time-out: the list read at once keeps the
     // note; once a late rename would have arrived, the next read clears it.
-    QMPendingChanges::note("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, nullptr);
-    QMPendingChanges::givenUp("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, true);
+    const auto renamedAt =
+        QMPendingChanges::note("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, nullptr);
+    QMPendingChanges::givenUp("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, true, renamedAt);
     server.clearRequests();
     manager = TJShelfModelManager::create();
     ASSERT_EQ(localLoad(), Outcome::Success);

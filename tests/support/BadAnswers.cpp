@@ -157,13 +157,14 @@ StoredState storedState()
         if (!it->is_regular_file()) continue;
         // The database is compared by its rows; its files change with every read.
         if (it->path().filename().string().starts_with(database)) continue;
-        // The user defaults are compared by their values, without the changes noted
-        // pending: the app's own record of what it sent, kept until their outcome is known.
+        // The user defaults are compared by their values, and the changes noted pending
+        // not at all: the app's own record of what it sent, kept until their outcome is known.
         if (fs::equivalent(it->path(), ns::UserDefaults::standard().filePath(), ec)) continue;
+        // The store of the changes noted pending is that record alone.
+        if (fs::equivalent(it->path(), QMPendingChangesStore::filePath(), ec)) continue;
         state.files[fs::relative(it->path(), root).string()] = ns::readFile(it->path()).value_or("<unreadable>");
     }
     json defaults = ns::UserDefaults::standard().dictionaryRepresentation();
-    if (defaults.is_object()) defaults.erase(std::string(QMPendingChanges::kDefaultsKey));
     if (defaults.is_object() && !defaults.empty())
         state.files[fs::relative(ns::UserDefaults::standard().filePath(), root).string()] = defaults.dump();
     return state;

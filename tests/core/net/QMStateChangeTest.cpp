@@ -88,14 +88,14 @@ protected:
     // The changes noted pending go: each case sends its change anew.
     static void forgetPending()
     {
-        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
-        TJCacheFlag::tj_cacheValue(std::nullopt, QMSupportCasts::kDefaultsKey);
+        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
+        QMPendingChangesStore::setValue(std::nullopt, QMSupportCasts::kStoreKey);
     }
     // The notes stay as stored while this run forgets it sent them: the next start finds
     // them so.
     static void leftByAnEarlierRun()
     {
-        for (const auto& change : QMPendingChanges::all()) QMPendingChanges::givenUp(change.path, change.form, true);
+        QMPendingChanges::forgetThisRun();
     }
 
     // The start's read-back of the monthly ticket `path` noted with `form`, the book's
@@ -119,7 +119,7 @@ protected:
     {
         json entry = {{"path", path}, {"form", form.dump()}, {"sent", sentAt}};
         if (!held.is_null()) entry["held"] = held;
-        TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
+        QMPendingChangesStore::setValue(json::array({entry}), QMPendingChanges::kStoreKey);
     }
     // A record of the book's support records: a monthly ticket ("1") or a reward ("2").
     static json supportRecord(const char* readerId, const char* type, const char* num, double at)
@@ -301,7 +301,7 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
     const json form = {{"qmb", "100"}};
     std::optional<bool> notedWhenSent;
     server.route(kChangePath, [&](const test::FakeRequest&) {
-        const auto stored = TJCacheFlag::tj_valueForKey(QMPendingChanges::kDefaultsKey);
+        const auto stored = QMPendingChangesStore::valueForKey(QMPendingChanges::kStoreKey);
         notedWhenSent = stored && stored->is_array() && stored->size() == 1;
         return test::FakeAnswer::success(balance("900"));
     });
@@ -563,7 +563,7 @@ TEST_F(QMStateChangeTest, AKeptCastsEntryThatCannotBeReadTellsNoLostCastMade)
             path, form, false, json{{"reader_id", "7"}, {"cast", "lost"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
         ASSERT_TRUE(lost);
         leftByAnEarlierRun();
-        TJCacheFlag::tj_cacheValue(c.entry(lost->sentAt), QMSupportCasts::kDefaultsKey);
+        QMPendingChangesStore::setValue(c.entry(lost->sentAt), QMSupportCasts::kStoreKey);
         server.route(QMServerPaths::kBookOperateList,
                      test::FakeAnswer::success({{"consume_list", json::array({supportRecord("7", "1", "1", sentAt)})}}));
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
@@ -580,7 +580,7 @@ TEST_F(QMStateChangeTest, AKeptCastsEntryThatCannotBeReadTellsNoLostCastMade)
         settleRequests();
         EXPECT_EQ(again.done, 1);
         EXPECT_EQ(server.requestCount(path), 1u);
-        const auto kept = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey);
+        const auto kept = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
         ASSERT_TRUE(kept && kept->is_array());
         EXPECT_TRUE(std::any_of(kept->begin(), kept->end(), [](const json& cast) {
             return cast.is_object() && cast.value("book_id", "") == "1" && cast.value("mark", "") != "lost";
@@ -616,7 +616,7 @@ TEST_F(QMStateChangeTest, AKeptCastGoesOnlyOnceNoNoteItMayBearOnIsKept)
     };
     const auto marks = [] {
         std::set<std::string> kept;
-        if (const auto value = TJCacheFlag::tj_valueForKey(QMSupportCasts::kDefaultsKey); value && value->is_array())
+        if (const auto value = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey); value && value->is_array())
             for (const auto& cast : *value) kept.insert(cast.value("mark", ""));
         return kept;
     };
@@ -950,7 +950,7 @@ TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TJCacheFlag::tj_cacheValue(json::array({c.entry}), QMPendingChanges::kDefaultsKey);
+        QMPendingChangesStore::setValue(json::array({c.entry}), QMPendingChanges::kStoreKey);
         const auto notes = QMPendingChanges::all();
         ASSERT_EQ(notes.size(), c.kept ? 1u : 0u);
         if (c.kept) {
@@ -970,11 +970,11 @@ TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
 }
 
 // A note an earlier run left of a change another reader made (the app holds a new reader
-// now, registered anew without a wipe) is read back at the start with the login it went
-// with, and nothing of what that read finds is stored for, or told to, the reader who holds
-// the app; the note goes. A note of the reader's own, or of an earlier version that kept no
-// login, is read and stored as ever.
-TEST_F(QMStateChangeTest, ANoteOfAnotherReadersChangeIsReadWithItsLoginAndToldToNobody)
+// now) is neither read nor told while that reader holds the app: it waits for its maker.
+// Once he holds the app again it is read back with his login and what it finds is stored
+// for him; the note goes. A note of the reader's own, or of an earlier version that kept
+// no login, is read and stored at the start as ever.
+TEST_F(QMStateChangeTest, ANoteOfAnotherReadersChangeWaitsForItsMakerAndIsReadWithHisLogin)
 {
     const json form = {{"book_id", "88"}, {"chapter_id", "881"}};
     struct Case {
@@ -987,32 +987,45 @@ TEST_F(QMStateChangeTest, ANoteOfAnotherReadersChangeIsReadWithItsLoginAndToldTo
         {"the reader's own", std::pair{std::string("reader1"), std::string("token1")}, true},
         {"an earlier version's", std::nullopt, true},
     };
+    const auto reader = QMUserBase::shareInstance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         app->toasts.clear();
         forgetPending();
-        QMUserBase::shareInstance()->rest_qmb = "1000";
+        reader->rest_qmb = "1000";
         json entry = {{"path", QMServerPaths::kChapterBuy}, {"form", form.dump()}, {"sent", ns::now() - 3600}};
         if (c.login) {
             entry["account"] = c.login->first;
             entry["login_token"] = c.login->second;
         }
-        TJCacheFlag::tj_cacheValue(json::array({entry}), QMPendingChanges::kDefaultsKey);
+        QMPendingChangesStore::setValue(json::array({entry}), QMPendingChanges::kStoreKey);
         server.route(QMServerPaths::kChapterInfo, test::FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}}}}));
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
         QMPendingChanges::readBackAll();
+        if (!c.stored) {
+            passTime(5);
+            settleRequests();
+            EXPECT_EQ(server.requests().size(), 0u) << "read while another reader holds the app";
+            EXPECT_EQ(QMSafeString(reader->rest_qmb), "1000");
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
+            ASSERT_EQ(QMPendingChanges::all().size(), 1u) << "the note did not wait for its maker";
+            // Its maker holds the app again, with a token handed to him since.
+            reader->account = "readerA";
+            reader->login_token = "tokenA2";
+            QMPendingChanges::readBackAll();
+        }
         ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }, 5));
         settleRequests();
-        const auto [account, token] = c.login.value_or(std::pair{std::string("reader1"), std::string("token1")});
+        const auto [account, token] = c.stored ? c.login.value_or(std::pair{std::string("reader1"), std::string("token1")})
+                                               : std::pair{std::string("readerA"), std::string("tokenA2")};
         for (const auto& request : server.requests())
             EXPECT_EQ(std::pair(request.field("account"), request.field("login_token")), std::pair(account, token))
                 << request.path << " asked with another login";
-        EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.stored ? "900" : "1000");
-        if (!c.stored) {
-            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
-        }
+        EXPECT_EQ(QMSafeString(reader->rest_qmb), "900");
         EXPECT_TRUE(QMPendingChanges::all().empty());
+        reader->account = "reader1";
+        reader->login_token = "token1";
     }
 }
 

@@ -144,7 +144,6 @@ TEST_P(ShelfBadAnswerTest, AShelfListReadAfterALostAddAddsNothing)
     test::StoredState after = test::storedState();
     auto keys = ns::UserDefaults::standard().allKeys();
     std::erase(keys, std::string(TJShelfModelManager::kShelvesUnknownKey));
-    std::erase(keys, std::string(QMPendingChanges::kDefaultsKey));
     EXPECT_EQ(keys, keysBefore);
     const std::string preferences = "Library/Preferences/org.folvane.reader.plist";
     after.files.erase(preferences);

@@ -334,7 +334,7 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
                           Case{"saved, answer late", true, false, true, true, ""}}) {
         SCOPED_TRACE(c.name);
         // Each case sends its changes anew.
-        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
+        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
         const auto lose = [&](const char* path) {
             if (!c.late) proxy.loseAnswers(path, c.cut ? test::DroppingProxy::Loss::Cut : test::DroppingProxy::Loss::Closed);
         };

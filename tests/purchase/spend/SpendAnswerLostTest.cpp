@@ -3,12 +3,15 @@
 // the server's balance and what was bought, told nothing of a failure.
 #include "tests/purchase/spend/SpendFixture.h"
 
+#include "account/QMAccountChange.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/TJCacheFlag.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
+#include "core/net/QMSupportCasts.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/ActionScope.h"
@@ -32,8 +35,6 @@ namespace {
 
 using nlohmann::json;
 
-// Where the device keeps its support casts apart, each case starting without any.
-constexpr const char* kSupportCastsKey = "support_casts";
 
 // The server's side of one reader: its holdings, changed once per spend it takes.
 struct Holdings {
@@ -110,8 +111,8 @@ protected:
     // The spends noted pending go: each case sends its spend anew.
     static void forgetPending()
     {
-        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
-        TJCacheFlag::tj_cacheValue(std::nullopt, kSupportCastsKey);
+        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
+        QMPendingChangesStore::setValue(std::nullopt, QMSupportCasts::kStoreKey);
     }
 
     // A row of its own: nothing sent, told or pending, and reader1 holds the app with his
@@ -900,6 +901,141 @@ TEST_F(SpendAnswerLostTest, ASpendEndedBecauseItsReaderLeftEndsEveryCallerQuietl
             ASSERT_TRUE(settleRequests());
             EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 2u);
         }
+}
+
+// What a login answers for `account`: the reader record the change of account stores.
+json loginAnswer(const std::string& account)
+{
+    return {{"reader_info", {{"account", account}, {"reader_id", account == "reader1" ? "7" : "8"}}},
+            {"login_token", "token-" + account},
+            {"user_code", "code-" + account}};
+}
+
+// The text a monthly ticket or a reward found made is told with.
+std::string doneTextOf(std::string_view path)
+{
+    return QMServerPaths::stateChange(path)->doneText;
+}
+
+long countOf(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::count(texts.begin(), texts.end(), text);
+}
+
+// A cast whose outcome is not known (its answer timed out after the server made it, its
+// support records read lost too) belongs to its maker across every login: tapped again
+// while it may still arrive, after a change of account and back or a login as the same
+// reader, it is held, not sent; once it can no longer arrive it is read back with its own
+// login and told made to its maker once: at once when he holds the app then, else at his
+// login back. Nothing of it is told to the reader between.
+TEST_F(SpendAnswerLostTest, ACastNotKnownIsHeldAcrossLoginsAndToldToItsMakerOnce)
+{
+    struct Road {
+        const char* name;
+        std::vector<std::string> logins;
+        // The last login comes after the late read (which another reader saw).
+        bool backAfterTheRead = false;
+    };
+    for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath})
+        for (const Road& road : {Road{"another reader and back", {"reader2", "reader1"}},
+                                 Road{"the same reader again", {"reader1"}},
+                                 Road{"another reader, back after the read", {"reader2", "reader1"}, true}}) {
+            SCOPED_TRACE(std::string(path) + ", " + road.name);
+            startRowAsReader1();
+            // The records read before the send answers; each read after the cast is lost.
+            std::atomic<bool> readLost{false};
+            server.route(path, [this, path = std::string(path), &readLost](const test::FakeRequest& request) {
+                readLost = true;
+                return test::timeOutAnswer().make(holdings.take(path, request));
+            });
+            server.route(QMServerPaths::kBookOperateList, [this, &readLost](const test::FakeRequest&) {
+                return readLost ? test::timeOutAnswer().make(holdings.records())
+                                : test::FakeAnswer::success(holdings.records());
+            });
+            int done = 0, failed = 0;
+            castOne(path, done, failed);
+            ASSERT_TRUE(runUntil([&] { return done + failed > 0; }));
+            ASSERT_TRUE(settleRequests());
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+
+            const auto logins = road.logins;
+            const size_t before = road.backAfterTheRead ? logins.size() - 1 : logins.size();
+            for (size_t i = 0; i < before; ++i) ASSERT_TRUE(QMAccountChange::changeAccountWithData(loginAnswer(logins[i])));
+            passTime(5);
+            if (!road.backAfterTheRead) {
+                int doneAgain = 0, failedAgain = 0;
+                castOne(path, doneAgain, failedAgain);
+                ASSERT_TRUE(runUntil([&] { return doneAgain + failedAgain > 0; }));
+                ASSERT_TRUE(settleRequests());
+                EXPECT_EQ(server.requestCount(path), 1u) << "the second tap went out while the first may still arrive";
+                EXPECT_EQ(holdings.spends[path], 1);
+            }
+
+            // The records answer again: once a late cast would have arrived, the first is read
+            // back with its maker's login and found made.
+            readLost = false;
+            app->toasts.clear();
+            passTime(QMPendingChanges::kLateArrivalSeconds);
+            ASSERT_TRUE(settleRequests());
+            if (road.backAfterTheRead) {
+                EXPECT_EQ(app->toastMessages(), std::vector<std::string>{}) << "told to another reader";
+                EXPECT_EQ(done, 0);
+                ASSERT_EQ(QMPendingChanges::all().size(), 1u) << "the made cast was not kept for its maker";
+                ASSERT_TRUE(QMAccountChange::changeAccountWithData(loginAnswer(logins.back())));
+                ASSERT_TRUE(passTimeUntil([&] { return settleRequests() && QMPendingChanges::all().empty(); }, 5));
+            }
+            passTime(QMPendingChanges::kLateArrivalSeconds);
+            ASSERT_TRUE(settleRequests());
+            for (const auto& request : server.requests())
+                EXPECT_EQ(request.field("account"), "reader1") << request.path << " asked with another login";
+            EXPECT_EQ(done + countOf(app->toastMessages(), doneTextOf(path)), 1) << "the made cast told otherwise than once";
+            EXPECT_EQ(holdings.spends[path], 1);
+            EXPECT_TRUE(QMPendingChanges::all().empty());
+        }
+}
+
+// Three casts of one kind, each lost and each tapped after the hold's window: each keeps
+// a note of its own, each is read back by itself and told made once; none is left.
+TEST_F(SpendAnswerLostTest, EachUnknownCastKeepsItsOwnNoteAndIsToldOnce)
+{
+    for (const char* path : {TJConsumeManager::kTicketPath, TJConsumeManager::kAwardPath}) {
+        SCOPED_TRACE(path);
+        startRowAsReader1();
+        // The records read before each send answers; each read after a cast is lost.
+        std::atomic<bool> readLost{false};
+        server.route(path, [this, path = std::string(path), &readLost](const test::FakeRequest& request) {
+            readLost = true;
+            return test::timeOutAnswer().make(holdings.take(path, request));
+        });
+        server.route(QMServerPaths::kBookOperateList, [this, &readLost](const test::FakeRequest&) {
+            return readLost ? test::timeOutAnswer().make(holdings.records())
+                            : test::FakeAnswer::success(holdings.records());
+        });
+        int done = 0, failed = 0;
+        for (int cast = 0; cast < 3; ++cast) {
+            const int ended = done + failed;
+            readLost = false;
+            castOne(path, done, failed);
+            ASSERT_TRUE(runUntil([&] { return done + failed > ended; }));
+            ASSERT_TRUE(settleRequests());
+            // Past the hold's window, but the late read still fails.
+            passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+            ASSERT_TRUE(settleRequests());
+        }
+        EXPECT_EQ(holdings.spends[path], 3);
+        EXPECT_EQ(QMPendingChanges::all().size(), 3u) << "a later tap took an earlier one's note";
+        const auto kept = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
+        EXPECT_EQ(kept && kept->is_array() ? kept->size() : 0u, 3u);
+        // The records answer again: the next start reads each back and tells it once.
+        readLost = false;
+        app->toasts.clear();
+        QMPendingChanges::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return settleRequests() && QMPendingChanges::all().empty(); }, 10));
+        passTime(QMPendingChanges::kLateArrivalSeconds);
+        ASSERT_TRUE(settleRequests());
+        EXPECT_EQ(done + countOf(app->toastMessages(), doneTextOf(path)), 3);
+        EXPECT_TRUE(QMPendingChanges::all().empty());
+    }
 }
 
 } // namespace
