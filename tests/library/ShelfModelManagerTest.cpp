@@ -14,6 +14,7 @@
 #include "core/model/QMDivision.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMPendingChangesStore.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
@@ -746,7 +747,7 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         ASSERT_EQ(localLoad(), Outcome::Success);
         EXPECT_EQ(server.requestCount(kShelfList), c.mayStillArrive ? 1u : 0u);
         // The next case starts with no change noted.
-        TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
+        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/TJCacheFlag.h"
 #include "core/net/QMFailureShapes.h"
 #include "core/net/QMPendingChanges.h"
+#include "core/net/QMPendingChangesStore.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
@@ -190,7 +191,7 @@ TEST_F(QMRequestLoginTest, EveryChangeWhoseReaderLeftEndsItsCallerQuietlyOnce)
                 passTime(1);
                 EXPECT_EQ(std::pair(heard, quiet), std::pair(0, 1));
                 EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
-                TJCacheFlag::tj_cacheValue(std::nullopt, QMPendingChanges::kDefaultsKey);
+                QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
             }
     }
 }
