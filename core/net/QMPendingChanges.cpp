@@ -270,6 +270,7 @@ std::optional<QMPendingChanges::Change> QMPendingChanges::find(std::string_view 
 
 void QMPendingChanges::forgetThisRun()
 {
+    kMainQueue.check();
     const std::lock_guard lock(notesMutex());
     inFlight().clear();
     answeredThisRun().clear();
