@@ -38,7 +38,7 @@ struct DemoAccount {
 constexpr DemoAccount kDemoAccounts[] = {
     {"13800138000", "reader@example.com", "青芒书友", "2", "f7a1c2e9b4d83a6c",
      "4b0b6efa30c78d2ab293fd8e604e88a92bcfde3b58f04bc8df97470a54abcbb5"},
-    {"13800138001", "second@example.com", "竹溪书友", "1", "3c9e5b71d0a24f68",
+    {"13700137000", "second@example.com", "竹溪书友", "1", "3c9e5b71d0a24f68",
      "862156e818e9362915a953bb59f7aea561451819244566c565608b2bf290bd8a"},
 };
 

@@ -1080,7 +1080,7 @@ bool castThenChangeAccountAndBack(std::string& steps, const std::string& path)
                 "wait 2\ntap 书架\nwait 1\nexpect 书架\n" + beforeCast + tourCast.cast +
                 // The second tap comes well within the first's late arrival.
                 "expect 正在处理中\nwait 1\ntap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_Back\nexpect 书架\n" +
-                quickLoginByHand("13800138001") + quickLoginByHand("13800138000") +
+                quickLoginByHand("13700137000") + quickLoginByHand("13800138000") +
                 "tap 唐诗三百首\ntap 取消\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_More\nwait 1\ndrag 187 640 187 480\nwait 1\ntap-name " +
                 tourCast.row + "\nwait 1\n" + tourCast.cast + "expect 正在处理中\nwait " +
                 std::to_string(static_cast<int>(QMPendingChanges::kLateArrivalSeconds) + 10) + "\n";
