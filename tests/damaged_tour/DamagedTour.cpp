@@ -1388,7 +1388,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             const std::string success =
                 lost && (lost->twinCasts || lost->accountChange || lost->accountChangeBack || lost->screenClosed)
                     ? castSuccess(lost->path)
-                                                                                       : std::string();
+                    : std::string();
             if (!success.empty()) watched.push_back(success);
             std::set<std::string> showing;
             const auto lookForSuccess = [&] {
