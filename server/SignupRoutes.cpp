@@ -33,10 +33,13 @@ struct DemoAccount {
     const char* passwordDigest;
 };
 
-// Password "reader123".
+// Password "reader123" each. A second account lets a reader change to another reader
+// and back to the first.
 constexpr DemoAccount kDemoAccounts[] = {
     {"13800138000", "reader@example.com", "青芒书友", "2", "f7a1c2e9b4d83a6c",
      "4b0b6efa30c78d2ab293fd8e604e88a92bcfde3b58f04bc8df97470a54abcbb5"},
+    {"13700137000", "second@example.com", "竹溪书友", "1", "3c9e5b71d0a24f68",
+     "862156e818e9362915a953bb59f7aea561451819244566c565608b2bf290bd8a"},
 };
 
 bool isMobile(const std::string& text)

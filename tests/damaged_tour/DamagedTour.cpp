@@ -799,6 +799,7 @@ std::string LostAnswer::describe() const
                        : nextStart == NextStart::CastsDamaged ? " twin-casts-damaged"
                                                               : " twin-overlap");
     if (accountChange) return path + " account-change";
+    if (accountChangeBack) return path + " account-change-back";
     if (screenClosed) return path + " screen-closed";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
@@ -1041,6 +1042,48 @@ bool castThenChangeAccount(std::string& steps, const std::string& path)
         steps = steps.substr(0, at) + tourCast.cast +
                 "wait 1\ntap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_Back\nwait 2\nexpect 书架\n" +
                 kLoginByHandSteps + "wait 30\n";
+        return true;
+    }
+    return false;
+}
+
+// A login by hand to the demo account of `phone` from the shelf, back on the shelf after
+// it, with as few waits as its steps allow: each counts on the tour's clock.
+std::string quickLoginByHand(const std::string& phone)
+{
+    return "tap 我的\nwait 1\nswipe up\nwait 1\ntap 切换账户\nexpect 切换账号\ntap-name login_account\ntype " + phone +
+           "\ntap-name login_password\ntype reader123\ntap-name login_button\nwait 1\ntap 书架\nexpect 书架\n";
+}
+
+// `steps` with the reader logged in by hand to the demo account after the first start,
+// up to the cast of `path`, which is told not known; then the reader back to the shelf,
+// logged in to the second demo account and back to his own, the book opened again (the
+// offer of the reading progress kept on the server declined) and the cast tapped again
+// while the first may still arrive, and the tour waiting on until it can no longer
+// arrive; nothing after. Whether the tour casts it.
+bool castThenChangeAccountAndBack(std::string& steps, const std::string& path)
+{
+    const std::string firstStart = "tap 男生\nwait 1\nexpect 书架\n";
+    const size_t started = steps.find(firstStart);
+    if (started == std::string::npos) return false;
+    for (const auto& tourCast : kTourCasts) {
+        if (path != tourCast.path) continue;
+        const size_t at = steps.find(std::string(tourCast.cast) + tourCast.told);
+        if (at == std::string::npos) return false;
+        // The personal centre's guide, shown on its first visit, tapped away before the
+        // login rather than at the recharge.
+        const std::string guide = "tap-at 187 500\nwait 1\n";
+        std::string beforeCast = steps.substr(started + firstStart.size(), at - started - firstStart.size());
+        if (const size_t tapped = beforeCast.find(guide); tapped != std::string::npos)
+            beforeCast.erase(tapped, guide.size());
+        steps = steps.substr(0, started + firstStart.size()) + "tap 我的\nwait 2\n" + guide + kLoginByHandSteps +
+                "wait 2\ntap 书架\nwait 1\nexpect 书架\n" + beforeCast + tourCast.cast +
+                // The second tap comes well within the first's late arrival.
+                "expect 正在处理中\nwait 1\ntap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_Back\nexpect 书架\n" +
+                quickLoginByHand("13700137000") + quickLoginByHand("13800138000") +
+                "tap 唐诗三百首\ntap 取消\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_More\nwait 1\ndrag 187 640 187 480\nwait 1\ntap-name " +
+                tourCast.row + "\nwait 1\n" + tourCast.cast + "expect 正在处理中\nwait " +
+                std::to_string(static_cast<int>(QMPendingChanges::kLateArrivalSeconds) + 10) + "\n";
         return true;
     }
     return false;
@@ -1311,6 +1354,8 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->screenClosed && !castThenCloseScreen(steps, lost->path))
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
+    if (lost && lost->accountChangeBack && !castThenChangeAccountAndBack(steps, lost->path))
+        outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->killed) {
         // The tour runs in a process of its own until its kill, and the app starts again
         // in another, as a new process on the data the killed one left, with no tap. This
@@ -1341,8 +1386,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             // each counted every time it comes anew.
             std::vector<std::string> watched = rewrite ? rewrite->watched : std::vector<std::string>();
             const std::string success =
-                lost && (lost->twinCasts || lost->accountChange || lost->screenClosed) ? castSuccess(lost->path)
-                                                                                       : std::string();
+                lost && (lost->twinCasts || lost->accountChange || lost->accountChangeBack || lost->screenClosed)
+                    ? castSuccess(lost->path)
+                    : std::string();
             if (!success.empty()) watched.push_back(success);
             std::set<std::string> showing;
             const auto lookForSuccess = [&] {

@@ -160,6 +160,13 @@ struct LostAnswer {
     // to the demo account) while the change's support records read, made before its send,
     // is held until the tour's clock has moved `slowSeconds` on; the tour ends there.
     bool accountChange = false;
+    // The reader, logged in by hand to the demo account before the tour's first step,
+    // confirms the change, whose answer is closed and whose read-back's too (the loss
+    // Closed, `readBackLoss` Closed), so he is told its outcome is not known; he leaves
+    // the book, logs in to the second demo account and back to his own, opens the book
+    // again and taps the same change while the first may still arrive; the tour waits on
+    // until it can no longer arrive (its read again made after the logins), and ends there.
+    bool accountChangeBack = false;
     // The reader confirms the change and leaves its screen at once (the sheet, the menu
     // and the reader closed) while the change's support records read, made before its
     // send, is held until the tour's clock has moved `slowSeconds` on; the tour ends
@@ -177,6 +184,7 @@ struct LostAnswer {
     // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
     // "book/give_yp twin-overlap", "book/give_yp twin-day-later", "book/give_yp twin-clock-back",
     // "book/give_yp twin-casts-damaged", "book/give_yp account-change", "book/give_yp screen-closed",
+    // "book/give_yp account-change-back",
     // "chapter/buy gateway-late"
     std::string describe() const;
 };

@@ -21,7 +21,10 @@
 // app started again after the first is told not known: a day later, with the clock set
 // back a day, or with the kept casts damaged between the two starts; or a monthly ticket or
 // a reward confirmed and another account logged in by hand while that read is held (the
-// spend never sent, nothing of it shown). Each run checks that the change was sent once per
+// spend never sent, nothing of it shown); or a monthly ticket or a reward whose answer and
+// read-back are lost, told not known, then a change of account and back to its maker, who
+// taps it again while it may still arrive (held, and the first told to him once it is
+// found made). Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance and the tickets once a
@@ -129,6 +132,17 @@ LostAnswer accountChangeRow(const std::string& path)
     return row;
 }
 
+// The change confirmed by a reader logged in by hand, its answer closed and its
+// read-back's too: told not known. Then a change of account and back, and the same tap
+// again while the first may still arrive.
+LostAnswer accountChangeBackRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Closed};
+    row.readBackLoss = Loss::Closed;
+    row.accountChangeBack = true;
+    return row;
+}
+
 // The change confirmed, and its screen left at once (the reader closed) while its support
 // records read (held until the tour's clock moved 20 s on) is under way: it goes once its
 // screen is gone. Nothing is lost on the way.
@@ -209,6 +223,9 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // The same spend, its reader gone from the app before it goes.
     if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
         rows.push_back(accountChangeRow(path));
+    // The same spend told not known, its maker gone to another account and back.
+    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
+        rows.push_back(accountChangeBackRow(path));
     // The same spend, its screen closed at once after the tap.
     if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
         rows.push_back(screenClosedRow(path));
@@ -267,6 +284,36 @@ protected:
                     EXPECT_NE(toast, told) << row << ": the new reader was told of the spend";
             for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
             EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            return;
+        }
+        if (lost.accountChangeBack) {
+            // What the server may still do outlives the logins: the second tap is held
+            // while the first may still arrive, and the first, read back with its own
+            // login, is told made to its maker once he holds the app again; nothing of it
+            // reaches the other reader.
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            EXPECT_EQ(outcome.roadBackFailure, "") << row;
+            EXPECT_TRUE(outcome.answerLost) << row << ": the cast's answer was never lost";
+            EXPECT_EQ(outcome.lostPathRequests, cleanSends)
+                << row << ": the cast went out again while the first might still arrive";
+            EXPECT_EQ(outcome.successesShown, 1u) << row << ": \"" << success << "\" shown " << outcome.successesShown
+                                                  << " times for the one cast the server made";
+            // Told not known at the cast and at the tap again (held); the first told made once,
+            // read again after the logins (the walk's clock is past its late arrival only
+            // once the maker tapped again).
+            EXPECT_GE(std::count(outcome.toasts.begin(), outcome.toasts.end(),
+                                 std::string(QMStateChange::kUnknownOutcomeText)),
+                      2)
+                << row << ": the cast and the tap again were not both told not known";
+            for (const auto& toast : outcome.toasts)
+                EXPECT_NE(toast, QMWebInstance::kNetworkFailureText) << row << ": the cast was told failed";
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
+            EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            const auto readers = outcome.stored.find("userbase_table");
+            EXPECT_TRUE(readers != outcome.stored.end() && readers->second.size() == 1 &&
+                        readers->second.front().count("phone_num") &&
+                        readers->second.front().at("phone_num") == "13800138000")
+                << row << ": the stored reader is not the cast's maker";
             return;
         }
         if (lost.screenClosed) {
@@ -452,6 +499,8 @@ const LostAnswer kTable[] = {
     accountChangeRow(QMServerPaths::kGiveMonthlyTicket),
     // A monthly ticket confirmed, and its screen closed at once.
     screenClosedRow(QMServerPaths::kGiveMonthlyTicket),
+    // A monthly ticket told not known, then a change of account and back.
+    accountChangeBackRow(QMServerPaths::kGiveMonthlyTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)
