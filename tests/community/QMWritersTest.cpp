@@ -337,21 +337,7 @@ TEST_F(QMWritersTest, TheRulesAlertsDimmingLiesOverTheReviewBoxsTextAndCaret)
     const test::PixelProbe over = test::PixelProbe::ofWindow(*window);
     ASSERT_GT(under.countWhere([&](ui::Color c) { return test::PixelProbe::near(c, box->caretColor); }, area), 0u)
         << "the caret lies under the dimming";
-    int differing = 0;
-    std::string first;
-    const double step = 1.0 / under.image()->scale();
-    for (double y = area.minY() + step / 2; y < area.maxY(); y += step)
-        for (double x = area.minX() + step / 2; x < area.maxX(); x += step) {
-            const ui::Color below = under.colorAt({x, y});
-            const ui::Color want{dim->red * alpha + below.red * (1 - alpha), dim->green * alpha + below.green * (1 - alpha),
-                                 dim->blue * alpha + below.blue * (1 - alpha), 1};
-            const ui::Color got = over.colorAt({x, y});
-            if (test::PixelProbe::near(got, want, 3.0 / 255)) continue;
-            if (differing++ == 0)
-                first = test::PixelProbe::describe(got) + " at " + std::to_string(x) + "," + std::to_string(y) + " for " +
-                        test::PixelProbe::describe(want);
-        }
-    EXPECT_EQ(differing, 0) << "the first: " << first;
+    EXPECT_EQ(test::PixelProbe::coverMismatches(under, over, area, *dim, alpha), "");
     ASSERT_TRUE(alert->tapButtonWithTitle("取消"));
     advance(0.5);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace test {
 
@@ -118,6 +119,27 @@ bool PixelProbe::samePixels(const ui::Image& a, const ui::Image& b)
         for (int x = 0; x < a.pixelWidth(); ++x)
             if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
     return true;
+}
+
+std::string PixelProbe::coverMismatches(const PixelProbe& under, const PixelProbe& over, ui::Rect area, ui::Color color,
+                                        double alpha, const std::function<bool(ui::Point)>& passOver)
+{
+    std::ostringstream out;
+    int bad = 0;
+    const double step = 1.0 / under.image()->scale();
+    for (double y = area.minY() + step / 2; y < area.maxY(); y += step)
+        for (double x = area.minX() + step / 2; x < area.maxX(); x += step) {
+            if (passOver && passOver({x, y})) continue;
+            const ui::Color below = under.colorAt({x, y});
+            const ui::Color want{color.red * alpha + below.red * (1 - alpha), color.green * alpha + below.green * (1 - alpha),
+                                 color.blue * alpha + below.blue * (1 - alpha), 1};
+            const ui::Color got = over.colorAt({x, y});
+            if (near(got, want, 3.0 / 255)) continue;
+            if (++bad <= 3)
+                out << " at (" << x << "," << y << ") " << describe(got) << " for " << describe(want) << " ("
+                    << describe(below) << " beneath)";
+        }
+    return bad == 0 ? std::string() : std::to_string(bad) + " pixels:" + out.str();
 }
 
 } // namespace test

@@ -46,6 +46,11 @@ public:
     static std::string describe(ui::Color color);
     // Whether two images have the same size and the same pixels, exactly.
     static bool samePixels(const ui::Image& a, const ui::Image& b);
+    // Where `over` is not a cover of `color` at `alpha` blended over `under`, within `area`
+    // (the points `passOver` takes, such as the cover's own words, left out): empty where
+    // every pixel is, else how many are not and the first few described.
+    static std::string coverMismatches(const PixelProbe& under, const PixelProbe& over, ui::Rect area, ui::Color color,
+                                       double alpha, const std::function<bool(ui::Point)>& passOver = {});
 
     static constexpr double kTolerance = 0.06;
 

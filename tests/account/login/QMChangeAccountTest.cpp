@@ -443,21 +443,12 @@ TEST_F(QMChangeAccountTest, TheFormatToastLiesOverThePasswordsDotsAndCaret)
     ASSERT_GT(under.countWhere(isCaret, area), 0u) << "the caret lies under the toast";
     ASSERT_GT(under.countWhere(isDot, area), 0u) << "dots lie under the toast";
 
-    int differing = 0;
-    std::string first;
-    const double step = 1.0 / under.image()->scale();
-    for (double y = area.minY() + step / 2; y < area.maxY(); y += step)
-        for (double x = area.minX() + step / 2; x < area.maxX(); x += step) {
-            if (std::any_of(words.begin(), words.end(), [&](const ui::Rect& w) { return w.contains({x, y}); })) continue;
-            const ui::Color below = under.colorAt({x, y});
-            const ui::Color want{below.red * (1 - alpha), below.green * (1 - alpha), below.blue * (1 - alpha), 1};
-            const ui::Color got = over.colorAt({x, y});
-            if (test::PixelProbe::near(got, want, 3.0 / 255)) continue;
-            if (differing++ == 0)
-                first = test::PixelProbe::describe(got) + " at " + std::to_string(x) + "," + std::to_string(y) + " for " +
-                        test::PixelProbe::describe(want);
-        }
-    EXPECT_EQ(differing, 0) << "the first: " << first;
+    EXPECT_EQ(test::PixelProbe::coverMismatches(under, over, area, ui::Color::black(), alpha,
+                                                [&](ui::Point p) {
+                                                    return std::any_of(words.begin(), words.end(),
+                                                                       [&](const ui::Rect& w) { return w.contains(p); });
+                                                }),
+              "");
     passTime(3);
 }
 

@@ -130,22 +130,7 @@ protected:
         const test::PixelProbe under = test::PixelProbe::ofWindow(*window);
         cover->setHidden(false);
         const test::PixelProbe over = test::PixelProbe::ofWindow(*window);
-        std::ostringstream out;
-        int bad = 0;
-        const double step = 1.0 / under.image()->scale();
-        for (double y = area.minY() + step / 2; y < area.maxY(); y += step)
-            for (double x = area.minX() + step / 2; x < area.maxX(); x += step) {
-                const Color below = under.colorAt({x, y});
-                const Color want{coverColor.red * coverAlpha + below.red * (1 - coverAlpha),
-                                 coverColor.green * coverAlpha + below.green * (1 - coverAlpha),
-                                 coverColor.blue * coverAlpha + below.blue * (1 - coverAlpha), 1};
-                const Color got = over.colorAt({x, y});
-                if (test::PixelProbe::near(got, want, 3.0 / 255)) continue;
-                if (++bad <= 3)
-                    out << " at (" << x << "," << y << ") " << test::PixelProbe::describe(got) << " for "
-                        << test::PixelProbe::describe(want) << " (" << test::PixelProbe::describe(below) << " beneath)";
-            }
-        return bad == 0 ? std::string() : std::to_string(bad) + " pixels:" + out.str();
+        return test::PixelProbe::coverMismatches(under, over, area, coverColor, coverAlpha);
     }
 
     void SetUp() override { window->setBackgroundColor(Color::white()); }

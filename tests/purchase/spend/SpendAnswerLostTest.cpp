@@ -131,6 +131,20 @@ protected:
         reader->rest_yp = "5";
     }
 
+    // Each cast of `path` is made and its answer lost (it sets `readLost`); the support
+    // records read answers until then, and is lost too while `readLost` holds.
+    void loseEachCastAndTheReadsAfterIt(const char* path, std::atomic<bool>& readLost)
+    {
+        server.route(path, [this, path = std::string(path), &readLost](const test::FakeRequest& request) {
+            readLost = true;
+            return test::timeOutAnswer().make(holdings.take(path, request));
+        });
+        server.route(QMServerPaths::kBookOperateList, [this, &readLost](const test::FakeRequest&) {
+            return readLost ? test::timeOutAnswer().make(holdings.records())
+                            : test::FakeAnswer::success(holdings.records());
+        });
+    }
+
     // Casts a reward of 100 or one monthly ticket (`path`), counting its ends.
     // `quiet`: counts the quiet ends of a spend whose reader left the app apart.
     void castOne(std::string_view path, int& done, int& failed, int* quiet = nullptr)
@@ -944,14 +958,7 @@ TEST_F(SpendAnswerLostTest, ACastNotKnownIsHeldAcrossLoginsAndToldToItsMakerOnce
             startRowAsReader1();
             // The records read before the send answers; each read after the cast is lost.
             std::atomic<bool> readLost{false};
-            server.route(path, [this, path = std::string(path), &readLost](const test::FakeRequest& request) {
-                readLost = true;
-                return test::timeOutAnswer().make(holdings.take(path, request));
-            });
-            server.route(QMServerPaths::kBookOperateList, [this, &readLost](const test::FakeRequest&) {
-                return readLost ? test::timeOutAnswer().make(holdings.records())
-                                : test::FakeAnswer::success(holdings.records());
-            });
+            loseEachCastAndTheReadsAfterIt(path, readLost);
             int done = 0, failed = 0;
             castOne(path, done, failed);
             ASSERT_TRUE(runUntil([&] { return done + failed > 0; }));
@@ -1003,14 +1010,7 @@ TEST_F(SpendAnswerLostTest, EachUnknownCastKeepsItsOwnNoteAndIsToldOnce)
         startRowAsReader1();
         // The records read before each send answers; each read after a cast is lost.
         std::atomic<bool> readLost{false};
-        server.route(path, [this, path = std::string(path), &readLost](const test::FakeRequest& request) {
-            readLost = true;
-            return test::timeOutAnswer().make(holdings.take(path, request));
-        });
-        server.route(QMServerPaths::kBookOperateList, [this, &readLost](const test::FakeRequest&) {
-            return readLost ? test::timeOutAnswer().make(holdings.records())
-                            : test::FakeAnswer::success(holdings.records());
-        });
+        loseEachCastAndTheReadsAfterIt(path, readLost);
         int done = 0, failed = 0;
         for (int cast = 0; cast < 3; ++cast) {
             const int ended = done + failed;
