@@ -89,6 +89,13 @@ void QMPendingChangesStore::moveFromDefaults()
                 if (std::find(joined.begin(), joined.end(), entry) == joined.end()) joined.push_back(entry);
             if (joined != *held) setValue(joined, key);
         }
+        // They leave the user defaults only once the store holds them all: a write that
+        // failed, or a damaged file, keeps them there for the next start to move.
+        const auto now = valueForKey(key);
+        const auto holds = [&now](const json& entry) { return std::find(now->begin(), now->end(), entry) != now->end(); };
+        const bool taken = now && (kept->is_array() ? now->is_array() && std::all_of(kept->begin(), kept->end(), holds)
+                                                    : *now == *kept);
+        if (!taken) continue;
         defaults.removeObjectForKey(key);
         (void)defaults.synchronize();
     }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 using nlohmann::json;
@@ -104,6 +107,40 @@ TEST_F(QMPendingChangesStoreTest, ADamagedFileLeavesTheCastsItMayHoldNotKnown)
         EXPECT_EQ(QMPendingChanges::all().size(), c.notes + 1);
         EXPECT_TRUE(QMSupportCasts::others(QMServerPaths::kGiveMonthlyTicket, kForm, heldOf(mark)));
         EXPECT_EQ(bool(QMSupportCasts::others(QMServerPaths::kGiveMonthlyTicket, kForm, heldOf("a"))), c.castsKnown);
+        QMPendingChanges::forgetThisRun();
+    }
+}
+
+// An earlier version's notes leave the user defaults only once the store holds them: a
+// store that cannot be written (its folder's name taken by a file) or whose file is
+// damaged keeps them where they were, for the next start to move.
+TEST_F(QMPendingChangesStoreTest, NotesTheStoreCannotTakeStayInTheUserDefaults)
+{
+    auto& defaults = ns::UserDefaults::standard();
+    const auto folder = QMPendingChangesStore::filePath().parent_path();
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"no folder can be made", [&] { ASSERT_TRUE(ns::writeFileAtomically(folder, "a file")); }},
+        {"a damaged file", [&] { ASSERT_TRUE(ns::writeFileAtomically(QMPendingChangesStore::filePath(), "{cut")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        c.spoil();
+        ASSERT_TRUE(defaults.setObject(json::array({ticketNote(100, "a")}), QMPendingChangesStore::kChangesKey));
+
+        QMPendingChangesStore::moveFromDefaults();
+
+        EXPECT_EQ(defaults.objectForKey(QMPendingChangesStore::kChangesKey), json::array({ticketNote(100, "a")}));
+        std::filesystem::remove_all(folder, ec);
+        QMPendingChangesStore::moveFromDefaults();
+        EXPECT_FALSE(defaults.objectForKey(QMPendingChangesStore::kChangesKey)) << "moved once the store can take it";
+        EXPECT_EQ(QMPendingChanges::all().size(), 1u);
+        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
         QMPendingChanges::forgetThisRun();
     }
 }
