@@ -33,6 +33,11 @@ set(CMAKE_C_ARCHIVE_APPEND ${CMAKE_CXX_ARCHIVE_APPEND})
 # ar writes the symbol index itself: ranlib would only read every object again.
 set(CMAKE_CXX_ARCHIVE_FINISH "")
 set(CMAKE_C_ARCHIVE_FINISH "")
+# Whether AddressSanitizer is in, for the code that must know (GCC says so in a macro of
+# its own, clang 14 only through __has_feature).
+if(FOLVANE_SANITIZE OR FOLVANE_FUZZ)
+  target_compile_definitions(folvane_options INTERFACE FOLVANE_ADDRESS_SANITIZER=1)
+endif()
 if(FOLVANE_SANITIZE)
   # Two of the undefined-behaviour checks cost a third of every compile of the test build
   # and add nothing there: a null pointer read or written stops the test all the same
@@ -164,6 +169,9 @@ endfunction()
 set(FOLVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 if(FOLVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND FOLVANE_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0
+    -fno-sanitize-address-use-after-scope)
+elseif(FOLVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND FOLVANE_TEST_COMPILE_OPTIONS "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0"
     -fno-sanitize-address-use-after-scope)
 endif()
 

@@ -27,7 +27,7 @@
 #include <set>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FOLVANE_ADDRESS_SANITIZER)
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -36,7 +36,7 @@ namespace render {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FOLVANE_ADDRESS_SANITIZER)
 // The shared objects loaded now, by path.
 std::set<std::string> loadedObjects()
 {
@@ -57,7 +57,7 @@ std::set<std::string> loadedObjects()
 // its life looks leaked, from frames of no module that a suppression could name.
 class KeepLoadedForTheLeakCheck {
 public:
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FOLVANE_ADDRESS_SANITIZER)
     KeepLoadedForTheLeakCheck()
         : m_before(loadedObjects())
     {

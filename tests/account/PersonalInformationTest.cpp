@@ -177,7 +177,7 @@ TEST_F(PersonalInformationTest, GenderShowsItsTextAndPlaceholder)
         {"1", "男", "gender_boy_60"}, {"2", "女", "gender_girl_60"}, {"0", "女", "gender_girl_60"}, {"", "女", "gender_girl_60"}};
     for (const auto& [gender, text, placeholder] : cases) {
         SCOPED_TRACE(gender);
-        setReader([&](QMUserBase& r) { r.gender = gender; });
+        setReader([&gender = gender](QMUserBase& r) { r.gender = gender; });
         auto screen = open();
         const auto& info = screen->dataArray()[1];
         const auto row = std::find_if(info.begin(), info.end(), [](const Row& r) { return r.title == "性别"; });

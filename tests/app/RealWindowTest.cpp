@@ -222,7 +222,7 @@ void hebrewTappedAtBothEnds(realwindow::Session& session)
         // The bar as drawn: its blue columns in the line, beside the letter's ink once the
         // window has drawn the caret's move (looked at again a while at most).
         const realwindow::Rect around{band.x, band.y - 4, band.width, band.height + 8};
-        const auto beside = [&](int x) { return x >= left - 4 && x <= right + 4; };
+        const auto beside = [left = left, right = right](int x) { return x >= left - 4 && x <= right + 4; };
         int bar = -1;
         for (int looks = 0; looks < 100 && !beside(bar); ++looks) {
             // Looked at again after the app's next turn, which draws what moved.

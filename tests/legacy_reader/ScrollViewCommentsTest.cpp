@@ -191,8 +191,8 @@ TEST_F(ScrollViewCommentsTest, BulletCommentsOpenAroundThePageShownPlayByParagra
     screen->openBarrageView();
     EXPECT_TRUE(QMCommonManager::isBarrageOpen());
     EXPECT_TRUE(screen->readerSetter()->isBarrageOpen);
-    EXPECT_EQ(screen->readerSetter()->textReadSize, ui::Size(375 - 50, 667 - 165));
-    EXPECT_EQ(screen->paginaterManager()->textReaderSize, ui::Size(375 - 50, 667 - 165));
+    EXPECT_EQ(screen->readerSetter()->textReadSize, (ui::Size{375 - 50, 667 - 165}));
+    EXPECT_EQ(screen->paginaterManager()->textReaderSize, (ui::Size{375 - 50, 667 - 165}));
     ASSERT_EQ(page()->current_index, 1u);
     EXPECT_LE(page()->textRange.location, before.location);
     EXPECT_GT(page()->textRange.max(), before.location);
@@ -237,7 +237,7 @@ TEST_F(ScrollViewCommentsTest, BulletCommentsOpenAroundThePageShownPlayByParagra
     screen->closeDanmu();
     pass(1);
     EXPECT_FALSE(QMCommonManager::isBarrageOpen());
-    EXPECT_EQ(screen->readerSetter()->textReadSize, ui::Size(375 - 50, 667 - 80));
+    EXPECT_EQ(screen->readerSetter()->textReadSize, (ui::Size{375 - 50, 667 - 80}));
     ASSERT_EQ(page()->current_index, 1u);
     EXPECT_NE(page()->text().find(openText.substr(0, 30)), std::string::npos);
     EXPECT_FALSE(engine->danmuView()->superview());

@@ -128,7 +128,7 @@ TEST_F(BookFiguresTest, EveryPathAnswersOneFigurePerBookPerKind)
             EXPECT_EQ(values.size(), 1u) << id << " " << key << ": " << json(values).dump();
         }
         clicks.insert(*keys.at("total_click").begin());
-        const auto number = [&](const char* key) { return std::stoll(*keys.at(key).begin()); };
+        const auto number = [&keys = keys](const char* key) { return std::stoll(*keys.at(key).begin()); };
         EXPECT_GT(number("total_click"), 999) << "shows as a number of 万";
         EXPECT_LE(number("week_click"), number("month_click"));
         EXPECT_LE(number("month_click"), number("total_click"));

@@ -1,6 +1,6 @@
 #include "tests/support/LargeAllocations.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FOLVANE_ADDRESS_SANITIZER)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                          void (*free_hook)(const volatile void*));
 #endif
@@ -11,7 +11,7 @@ namespace {
 
 thread_local LargeAllocations* t_counting = nullptr;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FOLVANE_ADDRESS_SANITIZER)
 void onMalloc(const volatile void*, std::size_t size) { LargeAllocations::note(size); }
 void onFree(const volatile void*) {}
 

@@ -298,7 +298,9 @@ TEST_F(WindowHostTest, AStillWindowTakesNoTurnsAndDrawsNothing)
 // the loop as the app runs it, then rests again.
 TEST_F(WindowHostTest, ARestingWindowWakesForAnEventAMarkedViewOrTheLoopsWork)
 {
-    auto [pad, field] = padAndField();
+    const auto made = padAndField();
+    const auto& pad = made.first;
+    const auto& field = made.second;
     auto host = render::WindowHost::open(window, "folvane");
     ASSERT_TRUE(host) << SDL_GetError();
     host->start();
