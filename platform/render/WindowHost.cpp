@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -179,8 +180,6 @@ WindowHost::~WindowHost()
         SDL_SetEventFilter(nullptr, nullptr);
     takeArrivals();
     for (const auto& event : m_queue->waiting) releaseEvent(event);
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_sdlWindow) {
         ns::Pasteboard::general().setClipboard(nullptr);
         SDL_StopTextInput();
@@ -199,17 +198,19 @@ bool WindowHost::create(const std::string& title)
     auto& device = ns::Device::current();
     int width = static_cast<int>(std::lround(device.screenWidth()));
     int height = static_cast<int>(std::lround(device.screenHeight()));
-    // Hidden until the renderer is made: for one of its own kind SDL may make the X window
-    // anew, and a window shown before that is one the display (and whoever finds the app
-    // by its window) met and then lost.
+    // Hidden until its surface is made: the display (and whoever finds the app by its
+    // window) meets a window the app can draw in.
     m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_sdlWindow) return false;
-    m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer) return false;
+    // The picture is drawn by Cairo in the app's own memory and only copied to the
+    // display: the window's own surface takes it without a renderer, and lets a frame
+    // send only the part that changed. Not through a texture of SDL's renderer (its
+    // default where a GL driver loads, which on a display without a GPU draws in
+    // software and sends the whole window every frame).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(m_sdlWindow)) return false;
     keep.keepWhatCameSince();
-    // After the renderer, on the window it left.
     SDL_ShowWindow(m_sdlWindow);
     stopKeyReleases(m_sdlWindow);
     SDL_StartTextInput();
@@ -403,10 +404,18 @@ WindowHost::Fit WindowHost::fitScreen(ui::Size screen, ui::Size drawable)
     return {scale, {(drawable.width - width) / 2, (drawable.height - height) / 2, width, height}};
 }
 
+bool WindowHost::drawableSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (!m_sdlWindow) return false;
+    SDL_GetWindowSizeInPixels(m_sdlWindow, &width, &height);
+    return width > 0 && height > 0;
+}
+
 WindowHost::Fit WindowHost::currentFit() const
 {
     int outW = 0, outH = 0;
-    if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0) return {};
+    if (!drawableSize(outW, outH)) return {};
     auto& device = ns::Device::current();
     return fitScreen({device.screenWidth(), device.screenHeight()}, {double(outW), double(outH)});
 }
@@ -418,7 +427,7 @@ bool WindowHost::toPoints(int x, int y, double& px, double& py) const
     int w = 0, h = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(m_sdlWindow, &w, &h);
     const Fit fit = currentFit();
-    if (w <= 0 || h <= 0 || !(fit.scale > 0) || !m_renderer || SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0) {
+    if (w <= 0 || h <= 0 || !(fit.scale > 0) || !drawableSize(outW, outH)) {
         px = x, py = y;
         return true;
     }
@@ -477,6 +486,9 @@ void WindowHost::handleEvent(const SDL_Event& event)
             m_mouseDown = false;
             m_window->sendTouchCancelled(m_lastTouch);
         }
+        // The window may have been resized, shown again or given a new surface: the
+        // next frame sends the whole picture.
+        m_shown.clear();
         m_dirty = true;
         return;
     case SDL_MOUSEBUTTONDOWN:
@@ -548,7 +560,7 @@ void WindowHost::handleEvent(const SDL_Event& event)
 void WindowHost::redraw()
 {
     m_dirty = false;
-    if (!m_renderer) return;
+    if (!m_sdlWindow) return;
     // The whole screen scaled to fit the window, its shape kept, drawn at the window's
     // own pixel density (not the phone's 2x) and shown 1:1, with a plain margin around.
     const Fit fit = currentFit();
@@ -575,24 +587,66 @@ void WindowHost::redraw()
     Renderer::drawWindow(*m_window, *m_canvas->context);
     cairo_restore(m_canvas->cr);
     Renderer::clearNeedsDisplay(*m_window);
-    if (!m_texture || m_textureWidth != width || m_textureHeight != height) {
-        if (m_texture) SDL_DestroyTexture(m_texture);
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        m_textureWidth = width;
-        m_textureHeight = height;
-        if (!m_texture) return;
-    }
-    // Cairo's ARGB32 is the same native-endian 32-bit layout as SDL's ARGB8888.
-    cairo_surface_t* surface = m_canvas->surface;
-    cairo_surface_flush(surface);
-    SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    const SDL_Rect place{static_cast<int>(std::lround(fit.picture.minX())), static_cast<int>(std::lround(fit.picture.minY())),
-                         width, height};
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, &place);
-    SDL_RenderPresent(m_renderer);
+    cairo_surface_flush(m_canvas->surface);
+    present(fit.picture);
     ++m_redraws;
+}
+
+void WindowHost::present(const ui::Rect& picture)
+{
+    SDL_Surface* target = SDL_GetWindowSurface(m_sdlWindow);
+    if (!target) return;
+    const int width = m_canvas->width, height = m_canvas->height;
+    const int stride = cairo_image_surface_get_stride(m_canvas->surface) / 4;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(m_canvas->surface));
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    auto row = [&](int y) { return pixels + static_cast<std::ptrdiff_t>(y) * stride; };
+    auto shownRow = [&](int y) { return m_shown.data() + static_cast<std::ptrdiff_t>(y) * width; };
+
+    // The part that differs from what the display holds: the rows from the first that
+    // differs to the last, the columns likewise; all of it after a window event (the
+    // window resized, shown again, its surface made anew) or at the first frame.
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const bool whole = m_shown.size() != size || m_shownOn != target || m_shownOnWidth != target->w ||
+                       m_shownOnHeight != target->h;
+    m_shownOn = target, m_shownOnWidth = target->w, m_shownOnHeight = target->h;
+    int top = 0, bottom = height, left = 0, right = width;
+    if (whole) {
+        m_shown.resize(size);
+    } else {
+        while (top < height && std::memcmp(row(top), shownRow(top), rowBytes) == 0) ++top;
+        if (top == height) return; // the display already shows this picture
+        while (std::memcmp(row(bottom - 1), shownRow(bottom - 1), rowBytes) == 0) --bottom;
+        left = width, right = 0;
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t *now = row(y), *was = shownRow(y);
+            int l = 0, r = width;
+            while (l < left && now[l] == was[l]) ++l;
+            while (r > right && now[r - 1] == was[r - 1]) --r;
+            left = std::min(left, l), right = std::max(right, r);
+        }
+    }
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(shownRow(y) + left, row(y) + left, static_cast<std::size_t>(right - left) * 4);
+
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_canvas->surface), width,
+                                                             height, 32, stride * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas) {
+        m_shown.clear();
+        return;
+    }
+    SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_NONE);
+    SDL_Rect from{left, top, right - left, bottom - top};
+    SDL_Rect to{static_cast<int>(std::lround(picture.minX())) + left, static_cast<int>(std::lround(picture.minY())) + top,
+                from.w, from.h};
+    if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    // What could not be sent is sent whole with the next frame.
+    if (SDL_BlitSurface(canvas, &from, target, &to) != 0) m_shown.clear();
+    SDL_FreeSurface(canvas);
+    if (whole)
+        SDL_UpdateWindowSurface(m_sdlWindow);
+    else
+        SDL_UpdateWindowSurfaceRects(m_sdlWindow, &to, 1);
 }
 
 std::shared_ptr<const ui::Image> WindowHost::shownFrame() const

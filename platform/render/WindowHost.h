@@ -3,7 +3,9 @@
 // the ui::Window and feeds it input. The left mouse button is the finger (down, drag,
 // up as a touch through the window's touch entry points), typed text goes to the first
 // responder as the soft keyboard would type it, Return and Backspace are the
-// keyboard's return and delete keys. Events are taken and the picture redrawn from a
+// keyboard's return and delete keys. The picture is drawn by Cairo into a canvas and
+// shown through the window's own surface; a frame sends the display only the part of
+// the picture that differs from the one shown before it. Events are taken and the picture redrawn from a
 // repeating ~16 ms timer on the main run loop, so the app's own loop drives it; while
 // a window stands still the timer rests and the loop sleeps in SDL's wait for the
 // display's next event (or its own next timer, or work posted to it), and a turn comes
@@ -12,21 +14,21 @@
 // (SDL's holds 65,535 and drops the rest), so nothing typed is lost however much comes;
 // a turn takes in all the display has sent, then hands over in order what a frame's
 // budget allows before it draws, and the rest waits for the next turn. While a host
-// is open it is SDL's event filter: one host at a time. Owns the SDL window, renderer
-// and texture; holds the ui::Window. Main thread only (SDL's video calls must stay on
+// is open it is SDL's event filter: one host at a time. Owns the SDL window; holds the
+// ui::Window. Main thread only (SDL's video calls must stay on
 // the thread that made the window).
 #include "platform/ui/base/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 union SDL_Event;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace ns {
 class RunLoop;
@@ -113,6 +115,10 @@ public:
 
 private:
     bool create(const std::string& title);
+    // The window's size in the display's pixels (more than its points on a dense display).
+    bool drawableSize(int& width, int& height) const;
+    // Sends the display what the canvas, placed at `picture`, shows anew.
+    void present(const ui::Rect& picture);
     Fit currentFit() const;
     // SDL window coordinates to window points through the picture's place (the SDL
     // window may have been resized): false for a place on the margin, which is clamped
@@ -154,9 +160,13 @@ private:
     std::unique_ptr<Queue> m_queue;
     std::unique_ptr<Canvas> m_canvas;
     SDL_Window* m_sdlWindow = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    int m_textureWidth = 0, m_textureHeight = 0;
+    // The picture the display was last sent, a row of the canvas after another; empty
+    // when the whole window must be sent again (at the start, after a window event).
+    std::vector<std::uint32_t> m_shown;
+    // The window surface it was sent to, and that surface's size: a surface SDL made anew
+    // (the window resized) holds none of it.
+    const void* m_shownOn = nullptr;
+    int m_shownOnWidth = 0, m_shownOnHeight = 0;
     bool m_videoInitialised = false;
     std::shared_ptr<ns::Timer> m_timer;
     std::function<void()> m_onClose;

@@ -35,6 +35,25 @@ Rect standardized(const Rect& r)
     return {r.minX(), r.minY(), r.width(), r.height()};
 }
 
+
+// Where the whole picture (its pixels as user space) is drawn smaller than its pixels on
+// both axes, unturned: the picture as filtered down once to the device pixels it covers
+// (kept by the image), with the user space scaled to match, so that Cairo only places it
+// instead of filtering every pixel again on every frame. Null where the picture is drawn
+// otherwise, the user space left as it was.
+cairo_surface_t* downscaledForDrawing(cairo_t* cr, const Image& image)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return nullptr;
+    const double width = image.pixelWidth() * m.xx, height = image.pixelHeight() * m.yy;
+    if (!(width < image.pixelWidth() - 0.5 && height < image.pixelHeight() - 0.5)) return nullptr;
+    const int w = static_cast<int>(std::lround(width)), h = static_cast<int>(std::lround(height));
+    cairo_surface_t* kept = image.downscaledSurface(w, h);
+    if (kept) cairo_scale(cr, double(image.pixelWidth()) / w, double(image.pixelHeight()) / h);
+    return kept;
+}
+
 } // namespace
 
 GraphicsContext::GraphicsContext(cairo_t* cr, double screenScale)
@@ -301,8 +320,10 @@ void GraphicsContext::drawImage(const Image& image, const Rect& r, double alpha)
         // A part of the picture is drawn from a sub-surface, so the filter never
         // blends in the pixels of the neighbouring part.
         bool whole = sx == 0 && sy == 0 && sw == pw && sh == ph;
-        cairo_surface_t* source = whole ? cairo_surface_reference(image.surface())
-                                        : cairo_surface_create_for_rectangle(image.surface(), sx, sy, sw, sh);
+        cairo_surface_t* source = whole ? downscaledForDrawing(m_cr, image) : nullptr;
+        if (!source)
+            source = whole ? cairo_surface_reference(image.surface())
+                           : cairo_surface_create_for_rectangle(image.surface(), sx, sy, sw, sh);
         cairo_set_source_surface(m_cr, source, 0, 0);
         cairo_surface_destroy(source);
         cairo_pattern_t* pattern = cairo_get_source(m_cr);

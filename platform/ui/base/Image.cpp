@@ -487,6 +487,27 @@ Image::Ptr Image::scaledToSize(Size size) const
     return image;
 }
 
+cairo_surface_t* Image::downscaledSurface(int width, int height) const
+{
+    if (width < 1 || height < 1 || width >= m_pixelWidth || height >= m_pixelHeight) return nullptr;
+    std::lock_guard lock(m_downscaledMutex);
+    cairo_surface_t* kept = m_downscaled.get();
+    if (!kept || cairo_image_surface_get_width(kept) != width || cairo_image_surface_get_height(kept) != height) {
+        cairo_surface_t* s = newSurface(width, height);
+        if (!s) return nullptr;
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, double(width) / m_pixelWidth, double(height) / m_pixelHeight);
+        cairo_set_source_surface(cr, m_surface.get(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        m_downscaled.reset(s);
+        kept = s;
+    }
+    return cairo_surface_reference(kept);
+}
+
 Image::Ptr Image::resizableWithCapInsets(EdgeInsets caps) const
 {
     auto image = copy();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,11 @@ public:
     Color pixelAt(int x, int y) const;
     // The pixels for drawing; the surface belongs to the image.
     cairo_surface_t* surface() const { return m_surface.get(); }
+    // The pixels filtered down to `width` x `height` (both smaller than the picture's
+    // own), as drawing filters them, kept for the next draw at that size: a picture shown
+    // smaller than its pixels (a cover, a banner in a window of lower density) is filtered
+    // once, not on every frame it is drawn in. A new reference; null when it cannot be made.
+    cairo_surface_t* downscaledSurface(int width, int height) const;
 
     // Use the factories.
     Image(Key, cairo_surface_t* adoptedSurface, double scale);
@@ -87,6 +93,9 @@ private:
     double m_scale = 1;
     EdgeInsets m_caps;
     std::string m_name;
+    // The last size downscaledSurface made (drawing may run on more than one thread).
+    mutable std::mutex m_downscaledMutex;
+    mutable std::unique_ptr<cairo_surface_t, SurfaceRelease> m_downscaled;
 };
 
 } // namespace ui

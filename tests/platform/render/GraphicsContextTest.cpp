@@ -1,7 +1,10 @@
 #include "platform/ui/base/GraphicsContext.h"
 #include "tests/support/FolvaneTest.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -190,3 +193,66 @@ TEST_F(GraphicsContextTest, EllipseAndImageWithAlpha)
 }
 
 } // namespace
+
+// A picture drawn smaller than its pixels (a 2x cover in a window of density 1) is
+// filtered once for its size and then only placed: each frame shows what a filter of the
+// whole picture would, where the picture stands, and a draw at another size filters anew.
+TEST_F(GraphicsContextTest, APictureDrawnSmallerThanItsPixelsShowsTheSameEveryFrame)
+{
+    // Left half red, right half blue, a black column at the middle; 2 pixels a point.
+    auto picture = ImageRenderer::render({100, 60}, 2, [](GraphicsContext& ctx) {
+        ctx.fillRect({0, 0, 50, 60}, Color::rgba(1, 0, 0));
+        ctx.fillRect({50, 0, 50, 60}, Color::rgba(0, 0, 1));
+        ctx.fillRect({49, 0, 2, 60}, Color::black());
+    });
+    ASSERT_TRUE(picture);
+    // What a single filter of the whole picture into 100 x 60 pixels gives.
+    auto filtered = picture->scaledToSize({50, 30});
+    ASSERT_TRUE(filtered);
+    ASSERT_EQ(filtered->pixelWidth(), 100);
+    auto near = [](Color a, Color b) {
+        return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) +
+                   std::abs(a.alpha - b.alpha) < 0.02;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        auto shown = ImageRenderer::render({120, 80}, 1, [&](GraphicsContext& ctx) {
+            ctx.drawImage(*picture, {10, 10, 100, 60});
+        });
+        ASSERT_TRUE(shown);
+        int differing = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (!near(shown->pixelAt(10 + x, 10 + y), filtered->pixelAt(x, y))) ++differing;
+        EXPECT_EQ(differing, 0) << "frame " << frame;
+        EXPECT_TRUE(isClear(shown->pixelAt(5, 5))) << "drawn outside its place, frame " << frame;
+        EXPECT_TRUE(isClear(shown->pixelAt(111, 71))) << "drawn outside its place, frame " << frame;
+    }
+
+    // Half a pixel along (a carousel mid-slide): the same halves, in their places.
+    auto between = ImageRenderer::render({120, 80}, 1, [&](GraphicsContext& ctx) {
+        ctx.drawImage(*picture, {10.5, 10, 100, 60});
+    });
+    ASSERT_TRUE(between);
+    EXPECT_TRUE(near(between->pixelAt(30, 40), Color::rgba(1, 0, 0)));
+    EXPECT_TRUE(near(between->pixelAt(90, 40), Color::rgba(0, 0, 1)));
+    EXPECT_TRUE(isClear(between->pixelAt(9, 40)));
+    EXPECT_TRUE(isClear(between->pixelAt(112, 40)));
+
+    // Another size: the whole picture again, filtered for it.
+    auto smaller = ImageRenderer::render({60, 40}, 1, [&](GraphicsContext& ctx) {
+        ctx.drawImage(*picture, {0, 0, 50, 30});
+    });
+    ASSERT_TRUE(smaller);
+    EXPECT_TRUE(near(smaller->pixelAt(5, 15), Color::rgba(1, 0, 0)));
+    EXPECT_TRUE(near(smaller->pixelAt(45, 15), Color::rgba(0, 0, 1)));
+    EXPECT_TRUE(isClear(smaller->pixelAt(55, 15)));
+
+    // Filtered once per size: the kept pixels are handed out again.
+    cairo_surface_t* first = picture->downscaledSurface(100, 60);
+    cairo_surface_t* again = picture->downscaledSurface(100, 60);
+    EXPECT_EQ(first, again);
+    cairo_surface_destroy(first);
+    cairo_surface_destroy(again);
+    EXPECT_EQ(picture->downscaledSurface(200, 120), nullptr) << "its own size is no downscale";
+    EXPECT_EQ(picture->downscaledSurface(0, 60), nullptr);
+}

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -475,6 +476,91 @@ TEST_F(WindowHostTest, AChangeToOneSmallViewAmongOthersShowsInTheNextFrame)
     }
 }
 
+// What the display holds is each frame whole: a frame sends it only the part that
+// differs from the frame before (what lies outside stays as the display held it), and
+// after a window event (the window resized or shown again, its pixels perhaps lost) the
+// next frame sends all of it.
+TEST_F(WindowHostTest, TheDisplayHoldsEachFrameWhole)
+{
+    auto root = View::create();
+    root->setBackgroundColor(Color::white());
+    window->setRootView(root);
+    auto label = ui::Label::create({10, 100, 200, 30});
+    label->setFont(ui::Font::systemFontOfSize(20));
+    label->setText("字字字字");
+    root->addSubview(label);
+    auto square = View::create({40, 300, 60, 60});
+    square->setBackgroundColor(Color::rgba(1, 0, 0));
+    root->addSubview(square);
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    SDL_Surface* display = SDL_GetWindowSurface(host->sdlWindow());
+    ASSERT_TRUE(display) << SDL_GetError();
+    const auto& device = ns::Device::current();
+    const auto fit = render::WindowHost::fitScreen({device.screenWidth(), device.screenHeight()},
+                                                   {double(display->w), double(display->h)});
+    const int left = static_cast<int>(std::lround(fit.picture.minX())), top = static_cast<int>(std::lround(fit.picture.minY()));
+    const auto shown = [&](int x, int y) {
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const Uint8*>(display->pixels) + (top + y) * display->pitch;
+        SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[left + x], display->format, &r, &g, &b);
+        return std::array<int, 3>{r, g, b};
+    };
+    // The pixels where the display differs from the frame just drawn.
+    const auto differing = [&] {
+        host->redraw();
+        const auto frame = host->shownFrame();
+        if (!frame) return -1;
+        int count = 0;
+        for (int y = 0; y < frame->pixelHeight(); ++y)
+            for (int x = 0; x < frame->pixelWidth(); ++x) {
+                const Color c = frame->pixelAt(x, y);
+                const std::array<int, 3> drawn{static_cast<int>(std::lround(c.red * 255)),
+                                               static_cast<int>(std::lround(c.green * 255)),
+                                               static_cast<int>(std::lround(c.blue * 255))};
+                if (shown(x, y) != drawn) ++count;
+            }
+        return count;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"the first frame", [] {}},
+        {"a label recoloured", [&] { label->setTextColor(Color::rgba(0, 0, 1)); }},
+        {"a square moved", [&] { square->setFrame({200, 500, 60, 60}); }},
+        {"nothing changed", [] {}},
+        {"a label and a square far apart", [&] {
+             label->setText("字");
+             square->setBackgroundColor(Color::black());
+         }},
+        {"the square at the window's last row", [&] { square->setFrame({300, device.screenHeight() - 20, 75, 20}); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(differing(), 0) << step.what;
+    }
+
+    // Only what changed is sent: a pixel the display holds outside it stays.
+    const Uint32 green = SDL_MapRGB(display->format, 0, 255, 0);
+    SDL_Rect corner{left, top, 4, 4};
+    SDL_FillRect(display, &corner, green);
+    label->setTextColor(Color::rgba(1, 0, 0));
+    EXPECT_EQ(differing(), 16) << "the frame sent what had not changed";
+    EXPECT_EQ(shown(0, 0), (std::array<int, 3>{0, 255, 0}));
+
+    // A window event: the whole picture again.
+    host->start();
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(host->sdlWindow());
+    ASSERT_GE(SDL_PushEvent(&exposed), 0);
+    advance(render::WindowHost::kFrameInterval * 2);
+    EXPECT_EQ(shown(0, 0), (std::array<int, 3>{255, 255, 255})) << "the frame after a window event sent only a part";
+}
+
 TEST_F(WindowHostTest, TheWheelScrollsTheScrollViewUnderThePointer)
 {
     auto root = View::create();
@@ -580,13 +666,14 @@ TEST_F(WindowHostTest, AResizedWindowShowsTheWholeScreenAndAPressLandsOnWhatShow
             << "the picture fills the window one way";
 
         // What the window shows: the red corner at the picture's bottom right, the margin plain.
-        SDL_Renderer* renderer = SDL_GetRenderer(host->sdlWindow());
-        ASSERT_TRUE(renderer);
+        SDL_Surface* display = SDL_GetWindowSurface(host->sdlWindow());
+        ASSERT_TRUE(display) << SDL_GetError();
+        ASSERT_EQ(display->w, c.width);
         const auto pixel = [&](int x, int y) {
-            Uint32 value = 0;
-            SDL_Rect one{x, y, 1, 1};
-            EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &value, 4), 0) << SDL_GetError();
-            return value & 0xFFFFFF;
+            Uint8 r = 0, g = 0, b = 0;
+            const auto* row = static_cast<const Uint8*>(display->pixels) + y * display->pitch;
+            SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], display->format, &r, &g, &b);
+            return Uint32(r) << 16 | Uint32(g) << 8 | b;
         };
         const int right = int(fit.picture.maxX()) - 3, bottom = int(fit.picture.maxY()) - 3;
         EXPECT_EQ(pixel(right, bottom), 0xFF0000u) << "the screen's corner is drawn in the window's";
