@@ -141,6 +141,12 @@ size_t RunLoop::workRun() const
     return m_workRun;
 }
 
+size_t RunLoop::waitsBegun() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waitsBegun;
+}
+
 void RunLoop::post(Task task)
 {
     {
@@ -245,6 +251,7 @@ void RunLoop::waitForWork(TimeInterval realDeadline)
         m_woken = false;
         return;
     }
+    ++m_waitsBegun;
     m_cv.wait_for(lock, std::chrono::duration<double>(wait),
                   [&] { return !m_tasks.empty() || m_stopped || m_woken; });
     m_woken = false;

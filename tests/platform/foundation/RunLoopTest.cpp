@@ -272,31 +272,45 @@ TEST(MainQueueAssertionTest, OnlyACallFromAnotherThreadStopsNamingTheClass)
 
 namespace {
 
-// Waits, with the real clock, until a thread's loop has run everything it was handed and
-// has had a moment to fall into its own wait.
+// Waits until a thread's loop has run everything it was handed and has begun its own
+// wait: on the manual clock only work handed to it wakes it (its wait is bounded by an
+// hour of real time, not by its timers).
 void letTheLoopFallAsleep(RunLoop& threadLoop)
 {
     std::atomic<bool> ran = false;
-    threadLoop.post([&] { ran = true; });
-    while (!ran) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<size_t> waitsBefore = 0;
+    threadLoop.post([&] {
+        waitsBefore = threadLoop.waitsBegun();
+        ran = true;
+    });
+    const auto guard = std::chrono::steady_clock::now() + test::kHangGuard;
+    while ((!ran || threadLoop.waitsBegun() == waitsBefore) && std::chrono::steady_clock::now() < guard)
+        std::this_thread::yield();
+    ASSERT_TRUE(ran && threadLoop.waitsBegun() > waitsBefore) << "the loop never fell asleep";
+}
+
+// Waits until `done` holds (true), or gives up at the hang guard (false).
+bool waitFor(const std::atomic<bool>& done)
+{
+    const auto guard = std::chrono::steady_clock::now() + test::kHangGuard;
+    while (!done && std::chrono::steady_clock::now() < guard) std::this_thread::yield();
+    return done;
 }
 
 } // namespace
 
 // A loop run by a thread of its own, asleep with nothing to do, wakes for a timer added or
-// moved from another thread as it does for a post: the timer fires when it falls due.
+// moved from another thread as it does for a post: a timer due now fires.
 TEST_F(RunLoopTest, ATimerAddedOrMovedFromAnotherThreadWakesTheLoopsOwnWait)
 {
-    ns::setClock(std::make_shared<ns::SystemClock>());
     enum class How { Added, Moved, AddedThenMoved };
     const struct {
         const char* what;
         How how;
     } cases[] = {
-        {"a timer added due in 50 ms", How::Added},
-        {"a paused timer moved to 50 ms from now", How::Moved},
-        {"a timer added paused, then moved to 50 ms from now", How::AddedThenMoved},
+        {"a timer added due now", How::Added},
+        {"a paused timer moved to now", How::Moved},
+        {"a timer added paused, then moved to now", How::AddedThenMoved},
     };
     for (const auto& c : cases) {
         RunLoopThread thread("wake");
@@ -310,24 +324,22 @@ TEST_F(RunLoopTest, ATimerAddedOrMovedFromAnotherThreadWakesTheLoopsOwnWait)
         letTheLoopFallAsleep(*threadLoop);
         switch (c.how) {
         case How::Added:
-            timer = Timer::scheduledTimer(0.05, Repeats::No, [&](Timer&) { fired = true; }, threadLoop);
+            // Due now on the manual clock (a scheduled timer waits at least a moment).
+            timer = std::make_shared<Timer>(1, Repeats::No, [&](Timer&) { fired = true; });
+            timer->setFireDate(ns::now());
+            threadLoop->addTimer(timer);
             break;
-        case How::Moved: timer->setFireDate(ns::now() + 0.05); break;
+        case How::Moved: timer->setFireDate(ns::now()); break;
         case How::AddedThenMoved:
-            timer = Timer::scheduledTimer(0.05, Repeats::No, [&](Timer&) { fired = true; }, threadLoop);
+            timer = Timer::scheduledTimer(1, Repeats::No, [&](Timer&) { fired = true; }, threadLoop);
             timer->setFireDate(Timer::distantFuture);
             letTheLoopFallAsleep(*threadLoop);
-            timer->setFireDate(ns::now() + 0.05);
+            timer->setFireDate(ns::now());
             break;
         }
-        // The bound is generous: it catches a loop that sleeps for its hour, not a slow one.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!fired && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(fired) << c.what << ": the loop slept through it";
+        EXPECT_TRUE(waitFor(fired)) << c.what << ": the loop slept through it";
         timer->invalidate();
     }
-    ns::setClock(clock);
 }
 
 // A due timer gets its turn while tasks keep posting themselves: it waits behind a bounded
@@ -353,9 +365,7 @@ TEST_F(RunLoopTest, ADueTimerRunsWhileTasksKeepComing)
     threadLoop->post(again);
     clock->advance(kDueIn);
     // The tasks never stop by themselves; the guard catches a timer that never gets its turn.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fired && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitFor(fired);
     quit = true;
     // Twice: the task under way when the tasks were told to stop may post one more.
     letTheLoopFallAsleep(*threadLoop);
