@@ -374,7 +374,7 @@ TEST_F(QMUserBaseTest, AValueNotOfItsFieldsKindKeepsTheField)
     // no binding; only what is no such value keeps the field.
     const json notAnIntegerFlag = {"NaN", "", "yes", 1.5, 1e308, json::array()};
     const json notABoolFlag = {"", "(null)", json::array(), json::object()};
-    const json notAnIdList = {json{"NaN", "NaN"}, json{0}, json{-1}, json{9223372036854775808ULL}, json{"1e308"}, json{json{1}},
+    const json notAnIdList = {json{"NaN", "NaN"}, json{0}, json{-1}, json{9223372036854775808ULL}, json{"1e308"}, json::array({json::array({1})}),
                               json{true}, "NaN", "1,,2", 5, true};
     struct Row {
         const char* field;
