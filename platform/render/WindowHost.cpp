@@ -52,7 +52,7 @@ std::set<std::string> loadedObjects()
 }
 #endif
 
-// What SDL loads for the window (the GL driver and what it needs) it unloads again when
+// What SDL loads for the window (the display's client libraries) it unloads again when
 // the video ends. In a sanitizer build those stay loaded to the process's end: the leak
 // check at exit reads an unloaded library's globals no more, so what the driver holds for
 // its life looks leaked, from frames of no module that a suppression could name.
@@ -305,8 +305,8 @@ int WindowHost::takeEvent(void* queue, SDL_Event* event)
     // does the mark SDL's wait leaves at the end of what it read (SDL passes over it).
     if (event->type == wakeEventType() || event->type == SDL_POLLSENTINEL) return 1;
     // A window event goes on into SDL's own queue too (taken from there in its turn): the
-    // renderer learns a new size of the window only from events that pass the filter,
-    // and a renderer that did not would draw a resized window at its old size.
+    // parts of SDL that follow the window's size learn of it only from events that pass
+    // the filter.
     const bool window = event->type == SDL_WINDOWEVENT;
     auto& taken = *static_cast<Queue*>(queue);
     std::shared_ptr<ns::RunLoop> loop;
@@ -569,8 +569,8 @@ void WindowHost::redraw()
     const int width = static_cast<int>(std::lround(fit.picture.width()));
     const int height = static_cast<int>(std::lround(fit.picture.height()));
     if (width <= 0 || height <= 0 || width > ui::Image::kMaxSide || height > ui::Image::kMaxSide) return;
-    // One canvas and one texture, kept from frame to frame while the size holds: a frame
-    // costs its drawing, not a fresh window-sized buffer to fault in and give back.
+    // One canvas, kept from frame to frame while the size holds: a frame costs its
+    // drawing, not a fresh window-sized buffer to fault in and give back.
     if (!m_canvas || m_canvas->width != width || m_canvas->height != height) {
         m_canvas.reset();
         auto canvas = std::make_unique<Canvas>();
