@@ -21,7 +21,8 @@ public:
     }
 
 private:
-    const char* m_owner;
+    // Read by the check alone, which release builds leave out.
+    [[maybe_unused]] const char* m_owner;
 };
 
 } // namespace ns
