@@ -35,7 +35,6 @@ Rect standardized(const Rect& r)
     return {r.minX(), r.minY(), r.width(), r.height()};
 }
 
-
 // Where the whole picture (its pixels as user space) is drawn smaller than its pixels on
 // both axes, unturned: the picture as filtered down once to the device pixels it covers
 // (kept by the image), with the user space scaled to match, so that Cairo only places it
