@@ -35,21 +35,25 @@ Rect standardized(const Rect& r)
     return {r.minX(), r.minY(), r.width(), r.height()};
 }
 
-// Where the whole picture (its pixels as user space) is drawn smaller than its pixels on
-// both axes, unturned: the picture as filtered down once to the device pixels it covers
-// (kept by the image), with the user space scaled to match, so that Cairo only places it
-// instead of filtering every pixel again on every frame. Null where the picture is drawn
-// otherwise, the user space left as it was.
+// Where the whole picture (its pixels as user space) is drawn unturned and smaller than
+// its pixels on one axis or both: the picture as filtered down once to the device pixels
+// it covers on the axes it shrinks on (kept by the image), with the user space scaled to
+// match, so that Cairo only places it (or stretches it, which costs little) instead of
+// filtering every pixel again on every frame. Null where the picture is drawn otherwise,
+// the user space left as it was.
 cairo_surface_t* downscaledForDrawing(cairo_t* cr, const Image& image)
 {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return nullptr;
-    const double width = image.pixelWidth() * m.xx, height = image.pixelHeight() * m.yy;
-    if (!(width < image.pixelWidth() - 0.5 && height < image.pixelHeight() - 0.5)) return nullptr;
-    const int w = static_cast<int>(std::lround(width)), h = static_cast<int>(std::lround(height));
+    const int pw = image.pixelWidth(), ph = image.pixelHeight();
+    const double width = pw * m.xx, height = ph * m.yy;
+    const bool narrower = width < pw - 0.5, lower = height < ph - 0.5;
+    if (!narrower && !lower) return nullptr;
+    const int w = narrower ? static_cast<int>(std::lround(width)) : pw;
+    const int h = lower ? static_cast<int>(std::lround(height)) : ph;
     cairo_surface_t* kept = image.downscaledSurface(w, h);
-    if (kept) cairo_scale(cr, double(image.pixelWidth()) / w, double(image.pixelHeight()) / h);
+    if (kept) cairo_scale(cr, double(pw) / w, double(ph) / h);
     return kept;
 }
 

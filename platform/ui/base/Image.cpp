@@ -489,7 +489,9 @@ Image::Ptr Image::scaledToSize(Size size) const
 
 cairo_surface_t* Image::downscaledSurface(int width, int height) const
 {
-    if (width < 1 || height < 1 || width >= m_pixelWidth || height >= m_pixelHeight) return nullptr;
+    if (width < 1 || height < 1 || width > m_pixelWidth || height > m_pixelHeight ||
+        (width == m_pixelWidth && height == m_pixelHeight))
+        return nullptr;
     std::lock_guard lock(m_downscaledMutex);
     cairo_surface_t* kept = m_downscaled.get();
     if (!kept || cairo_image_surface_get_width(kept) != width || cairo_image_surface_get_height(kept) != height) {

@@ -247,12 +247,30 @@ TEST_F(GraphicsContextTest, APictureDrawnSmallerThanItsPixelsShowsTheSameEveryFr
     EXPECT_TRUE(near(smaller->pixelAt(45, 15), Color::rgba(0, 0, 1)));
     EXPECT_TRUE(isClear(smaller->pixelAt(55, 15)));
 
+    // Narrower but taller than its pixels (a banner shown at another shape): filtered on
+    // the axis it shrinks on, stretched on the other, every part in its place.
+    auto reshaped = ImageRenderer::render({60, 100}, 1, [&](GraphicsContext& ctx) {
+        ctx.drawImage(*picture, {5, 0, 50, 90});
+    });
+    ASSERT_TRUE(reshaped);
+    for (const int y : {2, 45, 87}) {
+        EXPECT_TRUE(near(reshaped->pixelAt(15, y), Color::rgba(1, 0, 0))) << "row " << y;
+        EXPECT_TRUE(near(reshaped->pixelAt(45, y), Color::rgba(0, 0, 1))) << "row " << y;
+    }
+    EXPECT_TRUE(isClear(reshaped->pixelAt(2, 45)));
+    EXPECT_TRUE(isClear(reshaped->pixelAt(57, 45)));
+    EXPECT_TRUE(isClear(reshaped->pixelAt(30, 95)));
+
     // Filtered once per size: the kept pixels are handed out again.
     cairo_surface_t* first = picture->downscaledSurface(100, 60);
     cairo_surface_t* again = picture->downscaledSurface(100, 60);
     EXPECT_EQ(first, again);
     cairo_surface_destroy(first);
     cairo_surface_destroy(again);
+    cairo_surface_t* narrower = picture->downscaledSurface(50, 120);
+    EXPECT_TRUE(narrower) << "one axis smaller is a downscale";
+    cairo_surface_destroy(narrower);
     EXPECT_EQ(picture->downscaledSurface(200, 120), nullptr) << "its own size is no downscale";
+    EXPECT_EQ(picture->downscaledSurface(250, 60), nullptr) << "a larger axis is no downscale";
     EXPECT_EQ(picture->downscaledSurface(0, 60), nullptr);
 }
