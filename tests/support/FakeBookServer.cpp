@@ -231,6 +231,7 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
     // A delay counts from the request's arrival, read before the request is counted: a
     // test that waits for the request and then moves the clock must find it held already.
     const ns::TimeInterval arrived = ns::now();
+    int holder = 0;
     {
         std::lock_guard lock(m_mutex);
         if (auto found = m_routes.find(request.path); found != m_routes.end())
@@ -238,9 +239,12 @@ FakeAnswer FakeBookServer::reply(const FakeRequest& request)
         else
             responder = m_fallback;
         m_requests.push_back(request);
+        // Held from the moment it is counted, as a delay is: a test that waits for the
+        // request finds it held already.
+        holder = startHolding(request);
     }
     m_changed.notify_all();
-    waitWhileHeld(request);
+    if (holder) waitWhileHeld(holder);
 
     if (!responder) return FakeAnswer::raw("").withStatus(404).withContentType("text/plain");
     FakeAnswer answer = responder(request);
@@ -398,18 +402,20 @@ size_t FakeBookServer::Hold::held() const
     return found == m_server->m_holds.end() ? 0 : found->second.waiting;
 }
 
-void FakeBookServer::waitWhileHeld(const FakeRequest& request)
+int FakeBookServer::startHolding(const FakeRequest& request)
 {
-    std::unique_lock lock(m_mutex);
-    int holder = 0;
     for (auto& [id, hold] : m_holds)
         if (hold.which && hold.which(request)) {
-            holder = id;
             ++hold.waiting;
-            break;
+            ++g_heldByTest;
+            return id;
         }
-    if (!holder) return;
-    ++g_heldByTest;
+    return 0;
+}
+
+void FakeBookServer::waitWhileHeld(int holder)
+{
+    std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_stopping || !m_holds.count(holder); });
     --g_heldByTest;
     if (const auto found = m_holds.find(holder); found != m_holds.end()) --found->second.waiting;

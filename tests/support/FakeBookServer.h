@@ -195,8 +195,10 @@ private:
     // server's answers do): run so, the suite meets other orders of the answers a client
     // has in flight at once.
     static std::chrono::milliseconds answerJitter();
-    // Returns once no hold picks `request` (or the server stops).
-    void waitWhileHeld(const FakeRequest& request);
+    // The hold that picks `request` (0 for none), which counts it held; under m_mutex.
+    int startHolding(const FakeRequest& request);
+    // Returns once `holder`'s hold has let go (or the server stops).
+    void waitWhileHeld(int holder);
 
     std::string m_passPhrase;
     std::atomic<double> m_clockAhead{0};
