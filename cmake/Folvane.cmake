@@ -65,7 +65,8 @@ endif()
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/folvane_pch.cpp CONTENT "")
 add_library(folvane_pch OBJECT ${PROJECT_BINARY_DIR}/folvane_pch.cpp)
 target_link_libraries(folvane_pch PRIVATE folvane_options nlohmann_json::nlohmann_json)
-target_precompile_headers(folvane_pch PRIVATE <nlohmann/json.hpp> <string> <vector> <memory> <functional>)
+set(FOLVANE_PCH_HEADERS <nlohmann/json.hpp> <string> <vector> <memory> <functional>)
+target_precompile_headers(folvane_pch PRIVATE ${FOLVANE_PCH_HEADERS})
 
 # folvane_fresh_pch(TARGET...): the targets that precompile a header of their own compile
 # it afresh (cmake/fresh_pch.sh says why), through the compile cache where there is one.
@@ -77,6 +78,23 @@ function(folvane_fresh_pch)
   set_target_properties(${ARGN} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
 endfunction()
 folvane_fresh_pch(folvane_pch)
+
+# Most of the app's code runs little under the tests: a profile of the whole suite put
+# each library's own code (the core's, the frame's, every subsystem's screens, the app's
+# assembly, the platform's kits) below a quarter of a percent of the tests' CPU time; the
+# sanitizers' runtime, the kernel, the system's libraries and the platform's views,
+# drawing and text take it. The test build compiles those libraries (RUNS_LITTLE to
+# folvane_library), the fuzz replay program and the benches it builds at -O0, in about
+# two fifths of -Og's time: a clean two-core build spent about 260 CPU seconds less, and
+# the suite ran no slower side by side. The platform's other libraries and the demo
+# server keep -Og. Every sanitizer check stays. A precompiled header is made at its
+# users' level (clang refuses one made with another).
+set(FOLVANE_RUNS_LITTLE_OPTIONS $<$<CONFIG:Debug>:-O0>)
+add_library(folvane_pch_runs_little OBJECT ${PROJECT_BINARY_DIR}/folvane_pch.cpp)
+target_link_libraries(folvane_pch_runs_little PRIVATE folvane_options nlohmann_json::nlohmann_json)
+target_compile_options(folvane_pch_runs_little PRIVATE ${FOLVANE_RUNS_LITTLE_OPTIONS})
+target_precompile_headers(folvane_pch_runs_little PRIVATE ${FOLVANE_PCH_HEADERS})
+folvane_fresh_pch(folvane_pch_runs_little)
 
 # Sources compile in batches of up to 32 files each ("unity" sources): the inline code and
 # templates of the headers they share are compiled once per batch instead of once per
@@ -135,11 +153,11 @@ function(folvane_batched out name)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# folvane_library(NAME DIR [DEPS ...]): one static library from every source below DIR
-# (sub-folders that hold libraries of their own, and sources that go into a program, are
-# listed in EXCLUDE).
+# folvane_library(NAME DIR [RUNS_LITTLE] [DEPS ...]): one static library from every source
+# below DIR (sub-folders that hold libraries of their own, and sources that go into a
+# program, are listed in EXCLUDE); RUNS_LITTLE: see FOLVANE_RUNS_LITTLE_OPTIONS.
 function(folvane_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_LITTLE" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${dir}/${ex}(/|$)")
@@ -153,7 +171,12 @@ function(folvane_library name dir)
   folvane_batched(sources ${name} ${sources})
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC folvane_options ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM folvane_pch)
+  if(ARG_RUNS_LITTLE)
+    target_compile_options(${name} PRIVATE ${FOLVANE_RUNS_LITTLE_OPTIONS})
+    target_precompile_headers(${name} REUSE_FROM folvane_pch_runs_little)
+  else()
+    target_precompile_headers(${name} REUSE_FROM folvane_pch)
+  endif()
 endfunction()
 
 # What the tests' own sources (the test binaries, their support library and their

@@ -86,6 +86,9 @@ ${rows}};
     add_executable(fuzz_replay ${sources})
     target_include_directories(fuzz_replay PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
     target_link_libraries(fuzz_replay PRIVATE folvane_options ${replay_deps})
+    # The targets only hand each input to the readers they test, whose libraries set
+    # their own level.
+    target_compile_options(fuzz_replay PRIVATE ${FOLVANE_RUNS_LITTLE_OPTIONS})
   endif()
 
   # The list ./run fuzz walks.
