@@ -74,9 +74,10 @@ public:
     // The pixels for drawing; the surface belongs to the image.
     cairo_surface_t* surface() const { return m_surface.get(); }
     // The pixels filtered down to `width` x `height` (neither larger than the picture's
-    // own, one smaller), as drawing filters them, kept for the next draw at that size: a picture shown
-    // smaller than its pixels (a cover, a banner in a window of lower density) is filtered
-    // once, not on every frame it is drawn in. A new reference; null when it cannot be made.
+    // own, one smaller), as drawing filters them, kept for the next draw at that size: a
+    // picture shown smaller than its pixels (a cover, a banner in a window of lower
+    // density) is filtered once, not on every frame it is drawn in. A new reference; null
+    // when it cannot be made.
     cairo_surface_t* downscaledSurface(int width, int height) const;
 
     // Use the factories.

@@ -272,6 +272,19 @@ TEST(MainQueueAssertionTest, OnlyACallFromAnotherThreadStopsNamingTheClass)
 
 namespace {
 
+// Waits until `done` holds (true), or gives up at the hang guard (false).
+bool waitUntil(const std::function<bool()>& done)
+{
+    const auto guard = std::chrono::steady_clock::now() + test::kHangGuard;
+    while (!done() && std::chrono::steady_clock::now() < guard) std::this_thread::yield();
+    return done();
+}
+
+bool waitFor(const std::atomic<bool>& done)
+{
+    return waitUntil([&] { return done.load(); });
+}
+
 // Waits until a thread's loop has run everything it was handed and has begun its own
 // wait: on the manual clock only work handed to it wakes it (its wait is bounded by an
 // hour of real time, not by its timers).
@@ -283,18 +296,8 @@ void letTheLoopFallAsleep(RunLoop& threadLoop)
         waitsBefore = threadLoop.waitsBegun();
         ran = true;
     });
-    const auto guard = std::chrono::steady_clock::now() + test::kHangGuard;
-    while ((!ran || threadLoop.waitsBegun() == waitsBefore) && std::chrono::steady_clock::now() < guard)
-        std::this_thread::yield();
-    ASSERT_TRUE(ran && threadLoop.waitsBegun() > waitsBefore) << "the loop never fell asleep";
-}
-
-// Waits until `done` holds (true), or gives up at the hang guard (false).
-bool waitFor(const std::atomic<bool>& done)
-{
-    const auto guard = std::chrono::steady_clock::now() + test::kHangGuard;
-    while (!done && std::chrono::steady_clock::now() < guard) std::this_thread::yield();
-    return done;
+    ASSERT_TRUE(waitUntil([&] { return ran && threadLoop.waitsBegun() > waitsBefore; }))
+        << "the loop never fell asleep";
 }
 
 } // namespace
