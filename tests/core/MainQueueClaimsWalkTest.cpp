@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +66,11 @@ const SourceLines& linesOf(const std::filesystem::path& path)
 bool isClaim(const std::string& line)
 {
     static const std::regex claim("^\\s*//.*[^\"]main[- ]queue only", std::regex::icase);
-    return std::regex_search(line, claim);
+    // Searched only where the words stand: a search of every line of every header cost
+    // a tenth of the walk in the sanitizer build.
+    std::string lower(line);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find("queue only") != std::string::npos && std::regex_search(line, claim);
 }
 
 std::string trimmed(const std::string& text)
@@ -95,7 +101,9 @@ std::optional<ClassBody> classAt(const SourceLines& lines, std::size_t at)
     static const std::regex head("^(\\s*)(class|struct)\\s+(?:\\[\\[\\w+\\]\\]\\s+)?(\\w+)\\b");
     std::smatch m;
     const std::string& line = lines.code[at];
-    if (!std::regex_search(line, m, head) || line.find(';') != std::string::npos) return std::nullopt;
+    if ((line.find("class") == std::string::npos && line.find("struct") == std::string::npos) ||
+        line.find(';') != std::string::npos || !std::regex_search(line, m, head))
+        return std::nullopt;
     const std::string closing = m[1].str() + "};";
     for (std::size_t k = at + 1; k < lines.raw.size(); ++k)
         if (lines.raw[k] == closing) return ClassBody{m[3], m[2] == "struct", at, k};
@@ -124,7 +132,7 @@ std::set<std::string> publicMethods(const SourceLines& lines, const ClassBody& b
             depth = 1;
         }
         std::smatch m;
-        if (depth == 1 && std::regex_search(line, m, access)) {
+        if (depth == 1 && line.find(':') != std::string::npos && std::regex_search(line, m, access)) {
             isPublic = m[1] == "public";
             continue;
         }
@@ -133,7 +141,7 @@ std::set<std::string> publicMethods(const SourceLines& lines, const ClassBody& b
             isPublic = true;
             continue;
         }
-        if (depth == 1 && isPublic && std::regex_search(line, m, call)) {
+        if (depth == 1 && isPublic && line.find('(') != std::string::npos && std::regex_search(line, m, call)) {
             const std::string name = m[1];
             const std::string before = m.prefix();
             const bool upper = name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;

@@ -4,6 +4,7 @@
 // the server-reads walk fails on a value read outside a record. A field without a kind
 // takes whatever a server sends: an escape sequence as a volume's name, a list as a
 // message's text. Real numbers, dates, bytes and nested records read by their type.
+#include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SourceText.h"
 
@@ -52,9 +53,9 @@ void fieldsWithoutKindIn(const std::string& file, const std::string& text, std::
     static const std::regex record("QMModelClass::define<(\\w+)>");
     static const std::regex field("\\.(text|integer|boolean|real|date|blob|notStored|nested(?:<\\w+>)?)\\(\\s*\"(\\w+)\"");
     static const std::regex kind("\\.(kind|keyKind|readJSON)\\(");
-    for (auto r = std::sregex_iterator(text.begin(), text.end(), record); r != std::sregex_iterator(); ++r) {
-        const std::string name = (*r)[1];
-        const std::size_t start = r->position() + r->length();
+    for (const auto& [at, r] : test::matchesFrom(text, record, test::offsetsOf(text, {"QMModelClass::define<"}))) {
+        const std::string name = r[1];
+        const std::size_t start = at + static_cast<std::size_t>(r.length(0));
         const std::size_t end = text.find("return cls;", start);
         const std::string body = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::vector<std::smatch> fields;
@@ -102,8 +103,8 @@ std::vector<std::pair<std::string, std::string>> recordsWithFieldLists()
         for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceDir() / folder)) {
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
             const std::string text = sourceWithoutComments(entry.path());
-            for (auto r = std::sregex_iterator(text.begin(), text.end(), record); r != std::sregex_iterator(); ++r)
-                found.emplace_back((*r)[1], entry.path().lexically_relative(test::sourceDir()).string());
+            for (const auto& [at, r] : test::matchesFrom(text, record, test::offsetsOf(text, {"QMModelClass::define<"})))
+                found.emplace_back(r[1], entry.path().lexically_relative(test::sourceDir()).string());
         }
     return found;
 }
@@ -255,10 +256,11 @@ std::vector<FlagField> twoStateFlags()
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
             const std::string text = sourceWithoutComments(entry.path());
             const std::string file = entry.path().lexically_relative(test::sourceDir()).string();
-            for (auto r = std::sregex_iterator(text.begin(), text.end(), record); r != std::sregex_iterator(); ++r) {
-                const std::string name = (*r)[1].matched ? (*r)[1].str() : "QMReaderFields";
-                const std::size_t start = r->position() + r->length();
-                const std::size_t end = text.find((*r)[1].matched ? "return cls;" : "\n}\n", start);
+            for (const auto& [at, r] :
+                 test::matchesFrom(text, record, test::offsetsOf(text, {"QMModelClass::define<", "void declareReaderFields("}))) {
+                const std::string name = r[1].matched ? r[1].str() : "QMReaderFields";
+                const std::size_t start = at + static_cast<std::size_t>(r.length(0));
+                const std::size_t end = text.find(r[1].matched ? "return cls;" : "\n}\n", start);
                 const std::string body = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
                 std::vector<std::smatch> fields;
                 for (auto f = std::sregex_iterator(body.begin(), body.end(), field); f != std::sregex_iterator(); ++f)

@@ -319,12 +319,17 @@ std::vector<KeyReadingHelper> keyReadingHelpersIn(const test::SourceText& source
     static const std::regex jsonParameter("^(?:const\\s+)?(?:nlohmann::)?(?:ordered_)?json\\s*&?\\s*(\\w+)$");
     static const std::regex keyParameter(
         "^(?:const\\s+)?(?:char\\s*(?:const\\s*)?\\*|std::string(?:_view)?\\s*&?)\\s*(\\w+)$");
-    // A head begins where a name does.
+    // A head begins where a name does that a parenthesis or a lambda's "=" follows.
     std::vector<std::size_t> names;
     const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (std::size_t i = 0; i < body.size(); ++i)
-        if ((std::isalpha(static_cast<unsigned char>(body[i])) || body[i] == '_') && (i == 0 || !isWord(body[i - 1])))
-            names.push_back(i);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (!(std::isalpha(static_cast<unsigned char>(body[i])) || body[i] == '_') || (i > 0 && isWord(body[i - 1]))) continue;
+        std::size_t next = i;
+        while (next < body.size() && isWord(body[next])) ++next;
+        while (next < body.size() && std::isspace(static_cast<unsigned char>(body[next]))) ++next;
+        if (next < body.size() && (body[next] == '(' || body[next] == '=')) names.push_back(i);
+        i = next - 1;
+    }
     std::vector<KeyReadingHelper> helpers;
     for (const auto& [at, match] : test::matchesFrom(body, head, names)) {
         std::string value, key;
@@ -904,24 +909,25 @@ std::vector<DigitComparison> digitComparisonsOutsideRecords(const test::SourceTe
     static const std::regex lastName(R"re((\w+)"?\s*$)re");
     static const std::regex firstChain(R"(^[\s*(]*(?:QMSafeString\s*\(\s*)?\(?\s*\*?([\w.]+(?:->[\w.]+)*))");
     static const std::regex chainTail(R"((\w+)$)");
-    const auto inRecord = recordMembersIn(source, records);
     std::vector<DigitComparison> found;
-    for (std::sregex_iterator it(body.begin(), body.end(), comparison), end; it != end; ++it) {
-        const auto at = static_cast<std::size_t>(it->position(0));
+    const auto comparisons = test::matchesFrom(body, comparison, test::offsetsOf(body, {"==", "!=", "\""}));
+    if (comparisons.empty()) return found;
+    const auto inRecord = recordMembersIn(source, records);
+    for (const auto& [at, match] : comparisons) {
         // Within a text (past its own opening quote) nothing is compared.
         const test::Literal* within = source.literalAt(at);
         if (inRecord[at] || (within && within->at != at)) continue;
         const std::size_t lineStart = body.rfind('\n', at) == std::string::npos ? 0 : body.rfind('\n', at) + 1;
         std::string operand;
         std::smatch named;
-        if ((*it)[1].matched) {
+        if (match[1].matched) {
             // The value before the operator: its last name, past closing parentheses and a
             // default (`QMSafeString(reader.gender)`, `type.value_or("")`).
             std::string before = std::regex_replace(body.substr(lineStart, at - lineStart), valueOrTail, "");
             while (!before.empty() && (before.back() == ')' || before.back() == ' ')) before.pop_back();
             if (std::regex_search(before, named, lastName)) operand = named[1];
         } else {
-            const std::size_t after = at + static_cast<std::size_t>(it->length(0));
+            const std::size_t after = at + static_cast<std::size_t>(match.length(0));
             const std::string rest = body.substr(after, body.find('\n', after) - after);
             if (std::smatch chain; std::regex_search(rest, chain, firstChain)) {
                 const std::string text = chain[1];

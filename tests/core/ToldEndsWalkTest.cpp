@@ -290,15 +290,19 @@ std::optional<Finding> returnsBeforeTelling(const std::string& lambda, std::size
     static const std::regex lockedGuard(R"(if\s*\(\s*!\s*\w+\s*\.\s*lock\s*\(\s*\)\s*\)\s*return\b[^;]*;)");
     static const std::regex lockedCondition(
         R"(if\s*\(\s*(auto\s+\w+\s*=\s*)?([\w:<>]+\s*\(\s*)?\w+\s*\.\s*lock\s*\(\s*\)\s*\)?\s*\)\s*)");
+    // Each pattern is searched for only in a body that holds its words: every completion
+    // searched whole took most of the walk in the sanitizer build.
+    const bool locks = body.find("lock") != std::string::npos;
     std::smatch g;
-    if (std::regex_search(body, g, lockedGuard)) {
+    if (locks && std::regex_search(body, g, lockedGuard)) {
         const std::string after = body.substr(static_cast<std::size_t>(g.position(0) + g.length(0)));
         std::smatch t;
         if (std::regex_search(after, t, telling))
             return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(g.position(0)),
                            "returns once its screen is gone, before it tells: " + t.str()};
     }
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), lockedCondition); it != std::sregex_iterator(); ++it) {
+    for (auto it = locks ? std::sregex_iterator(body.begin(), body.end(), lockedCondition) : std::sregex_iterator();
+         it != std::sregex_iterator(); ++it) {
         const std::size_t start = static_cast<std::size_t>(it->position(0) + it->length(0));
         const std::size_t end = start < body.size() && body[start] == '{' ? closingBrace(body, start, body.size())
                                                                            : body.find(';', start);
@@ -308,7 +312,9 @@ std::optional<Finding> returnsBeforeTelling(const std::string& lambda, std::size
             return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(it->position(0)),
                            "tells only while its screen shows: " + t.str()};
     }
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), guard); it != std::sregex_iterator(); ++it) {
+    for (auto it = body.find("return") != std::string::npos ? std::sregex_iterator(body.begin(), body.end(), guard)
+                                                              : std::sregex_iterator();
+         it != std::sregex_iterator(); ++it) {
         const std::string name = (*it)[1].str();
         // The guarded name holds what a weak reference gave: `lock()` itself, or a
         // helper of the file whose body locks (`auto self = stop();`).
