@@ -34,14 +34,24 @@ std::string stringOr(const json& item, const char* key)
     return it != item.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Member by member: a braced list of pairs builds each pair as an array first and copies
+// it into the object, and the store writes every comment it holds at every change (over
+// a thousand once seeded).
 json commentToJSON(const DemoComment& comment)
 {
-    return {{"tsukkomi_id", comment.tsukkomiId},     {"book_id", comment.bookId},
-            {"chapter_id", comment.chapterId},       {"paragraph_index", comment.paragraphIndex},
-            {"tsukkomi_content", comment.content},   {"author_id", comment.authorId},
-            {"author_name", comment.authorName},     {"author_gender", comment.authorGender},
-            {"ctime", comment.ctime},                {"liked_by", comment.likedBy},
-            {"unliked_by", comment.unlikedBy}};
+    json item = json::object();
+    item["tsukkomi_id"] = comment.tsukkomiId;
+    item["book_id"] = comment.bookId;
+    item["chapter_id"] = comment.chapterId;
+    item["paragraph_index"] = comment.paragraphIndex;
+    item["tsukkomi_content"] = comment.content;
+    item["author_id"] = comment.authorId;
+    item["author_name"] = comment.authorName;
+    item["author_gender"] = comment.authorGender;
+    item["ctime"] = comment.ctime;
+    item["liked_by"] = comment.likedBy;
+    item["unliked_by"] = comment.unlikedBy;
+    return item;
 }
 
 std::optional<DemoComment> commentFromJSON(const json& item)
@@ -254,11 +264,12 @@ void CommentStore::seed(const DemoService& service)
 
 bool CommentStore::save(const State& state) const
 {
-    json comments = json::array();
+    json stored = json::object();
+    json& comments = stored["comments"] = json::array();
     for (const auto& comment : state.comments) comments.push_back(commentToJSON(comment));
-    json follows = json::object();
+    json& follows = stored["follows"] = json::object();
     for (const auto& [readerId, targets] : state.follows) follows[readerId] = targets;
-    const json stored = {{"comments", comments}, {"follows", follows}, {"next_id", state.nextId}};
+    stored["next_id"] = state.nextId;
     return ns::writeFileAtomically(path_, stored.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
