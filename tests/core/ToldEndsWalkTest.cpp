@@ -9,6 +9,7 @@
 // (`if (!self) return;` on what a weak reference's `lock()` gave) before it tells:
 // `QMHandle::show...` or a notification posted.
 #include "core/net/QMServerPathLists.h"
+#include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SourceText.h"
 
@@ -290,37 +291,32 @@ std::optional<Finding> returnsBeforeTelling(const std::string& lambda, std::size
     static const std::regex lockedGuard(R"(if\s*\(\s*!\s*\w+\s*\.\s*lock\s*\(\s*\)\s*\)\s*return\b[^;]*;)");
     static const std::regex lockedCondition(
         R"(if\s*\(\s*(auto\s+\w+\s*=\s*)?([\w:<>]+\s*\(\s*)?\w+\s*\.\s*lock\s*\(\s*\)\s*\)?\s*\)\s*)");
-    // Each pattern is searched for only in a body that holds its words: every completion
-    // searched whole took most of the walk in the sanitizer build.
-    const bool locks = body.find("lock") != std::string::npos;
-    std::smatch g;
-    if (locks && std::regex_search(body, g, lockedGuard)) {
-        const std::string after = body.substr(static_cast<std::size_t>(g.position(0) + g.length(0)));
+    // Each pattern begins with its "if": searched only there (every completion searched
+    // whole took most of the walk in the sanitizer build).
+    const auto ifs = test::offsetsOf(body, {"if"});
+    if (const auto guards = test::matchesFrom(body, lockedGuard, ifs); !guards.empty()) {
+        const auto& [at, g] = guards.front();
+        const std::string after = body.substr(at + static_cast<std::size_t>(g.length(0)));
         std::smatch t;
         if (std::regex_search(after, t, telling))
-            return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(g.position(0)),
-                           "returns once its screen is gone, before it tells: " + t.str()};
+            return Finding{lambdaAt + open + 1 + at, "returns once its screen is gone, before it tells: " + t.str()};
     }
-    for (auto it = locks ? std::sregex_iterator(body.begin(), body.end(), lockedCondition) : std::sregex_iterator();
-         it != std::sregex_iterator(); ++it) {
-        const std::size_t start = static_cast<std::size_t>(it->position(0) + it->length(0));
+    for (const auto& [at, condition] : test::matchesFrom(body, lockedCondition, ifs)) {
+        const std::size_t start = at + static_cast<std::size_t>(condition.length(0));
         const std::size_t end = start < body.size() && body[start] == '{' ? closingBrace(body, start, body.size())
                                                                            : body.find(';', start);
         const std::string governed = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::smatch t;
         if (std::regex_search(governed, t, telling))
-            return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(it->position(0)),
-                           "tells only while its screen shows: " + t.str()};
+            return Finding{lambdaAt + open + 1 + at, "tells only while its screen shows: " + t.str()};
     }
-    for (auto it = body.find("return") != std::string::npos ? std::sregex_iterator(body.begin(), body.end(), guard)
-                                                              : std::sregex_iterator();
-         it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1].str();
+    for (const auto& [at, guarded] : test::matchesFrom(body, guard, ifs)) {
+        const std::string name = guarded[1].str();
         // The guarded name holds what a weak reference gave: `lock()` itself, or a
         // helper of the file whose body locks (`auto self = stop();`).
         const std::regex declared(R"((\b|\*|&)\s*)" + name + R"(\s*=\s*([^;]*);)");
         std::smatch d;
-        const std::string before = body.substr(0, static_cast<std::size_t>(it->position(0)));
+        const std::string before = body.substr(0, at);
         if (!std::regex_search(before, d, declared)) continue;
         const std::string value = d[2].str();
         bool locked = value.find("lock()") != std::string::npos;
@@ -335,11 +331,10 @@ std::optional<Finding> returnsBeforeTelling(const std::string& lambda, std::size
             }
         }
         if (!locked) continue;
-        const std::string after = body.substr(static_cast<std::size_t>(it->position(0) + it->length(0)));
+        const std::string after = body.substr(at + static_cast<std::size_t>(guarded.length(0)));
         std::smatch t;
         if (std::regex_search(after, t, telling))
-            return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(it->position(0)),
-                           "returns once its screen is gone, before it tells: " + t.str()};
+            return Finding{lambdaAt + open + 1 + at, "returns once its screen is gone, before it tells: " + t.str()};
     }
     return std::nullopt;
 }
