@@ -1,13 +1,21 @@
 # The fuzz targets' build, for fuzz/CMakeLists.txt (and the clang check's own test,
 # which builds a small tree with it): folvane_fuzz() for each target, then
-# folvane_fuzz_programs() once. Needs the folvane_options target; FOLVANE_FUZZ,
-# BUILD_TESTING, FOLVANE_UNITY and FOLVANE_TEST_TIMEOUT say what to make.
+# folvane_fuzz_programs() once. Needs the folvane_options target and the precompiled
+# header that the build's libraries reuse (folvane_pch, and folvane_pch_runs_little for
+# the test build's); FOLVANE_FUZZ, BUILD_TESTING, FOLVANE_RUNS_LITTLE_OPTIONS and
+# FOLVANE_TEST_TIMEOUT say what to make.
 #
-# - The test build (GCC, ASan and UBSan) links every source into one program with
+# Both builds compile each target's source alone, with the libraries' precompiled
+# header (the standard and JSON headers) and never in a batch: a batch would lend a
+# target the headers its neighbours include, which the other build's compile of it
+# then lacks. As an object library, so that it takes the libraries' header (a header
+# precompiled for a library's code is refused by a program's).
+# - The test build (ASan and UBSan) links every source into one program with
 #   replay_main.cpp, which feeds every file of a target's corpus folder to its function
 #   once; ctest runs it per target, so an input that once crashed stays fixed without a
-#   second, clang, build of the project. There each source's function gets a name of
-#   its own (fuzz_NAME), so that one link serves every target.
+#   second build of the project. There each source's function gets a name of its own
+#   (fuzz_NAME), so that one link serves every target. Built by clang, it is itself the
+#   check that clang accepts each target as the fuzz build compiles it.
 # - The fuzz build (FOLVANE_FUZZ=ON, clang; ./run fuzz) links each source with libFuzzer.
 
 # folvane_fuzz(NAME DEPS ...): NAME.cpp beside the calling CMakeLists.txt, corpus
@@ -17,8 +25,11 @@ function(folvane_fuzz name)
   set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   if(FOLVANE_FUZZ)
-    add_executable(fuzz_${name} ${source})
-    target_link_libraries(fuzz_${name} PRIVATE folvane_options ${ARG_DEPS})
+    add_library(fuzz_${name}_source OBJECT ${source})
+    target_link_libraries(fuzz_${name}_source PRIVATE folvane_options ${ARG_DEPS})
+    target_precompile_headers(fuzz_${name}_source REUSE_FROM folvane_pch)
+    add_executable(fuzz_${name})
+    target_link_libraries(fuzz_${name} PRIVATE fuzz_${name}_source folvane_options ${ARG_DEPS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY FOLVANE_FUZZ_TARGETS ${name})
     add_dependencies(fuzz_all fuzz_${name})
@@ -29,13 +40,6 @@ function(folvane_fuzz name)
     add_test(NAME fuzz_replay_${name} COMMAND fuzz_replay ${name} ${corpus})
     set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT}
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
-    # The fuzz build compiles the source alone, with its own links' flags and no
-    # precompiled header, where the replay program takes it in a batch after sources
-    # that may include what it forgot: its compile as the fuzz build makes it stands in
-    # this build's compile database (never built here), so that the clang check sees
-    # it so.
-    add_library(fuzz_alone_${name} OBJECT EXCLUDE_FROM_ALL ${source})
-    target_link_libraries(fuzz_alone_${name} PRIVATE folvane_options ${ARG_DEPS})
   endif()
 endfunction()
 
@@ -69,25 +73,15 @@ ${rows}};
 ")
     get_property(replay_deps GLOBAL PROPERTY FOLVANE_REPLAY_DEPS)
     list(REMOVE_DUPLICATES replay_deps)
-    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
-    if(FOLVANE_UNITY)
-      # One batch: each source alone parsed the same app headers again, most of the
-      # program's compile. Each source's function takes its own name around its include,
-      # and the sources' file-local names must differ (as in every batch).
-      set(content "")
-      foreach(name IN LISTS replay_targets)
-        string(APPEND content "#define LLVMFuzzerTestOneInput fuzz_${name}\n#include \"fuzz/${name}.cpp\"\n#undef LLVMFuzzerTestOneInput\n")
-      endforeach()
-      string(APPEND content "#include \"fuzz/replay_main.cpp\"\n")
-      set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/fuzz_replay_0.cpp)
-      file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
-      set(sources ${batch})
-    endif()
-    add_executable(fuzz_replay ${sources})
-    target_include_directories(fuzz_replay PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
-    target_link_libraries(fuzz_replay PRIVATE folvane_options ${replay_deps})
     # The targets only hand each input to the readers they test, whose libraries set
     # their own level.
+    add_library(fuzz_replay_targets OBJECT ${sources})
+    target_link_libraries(fuzz_replay_targets PRIVATE folvane_options ${replay_deps})
+    target_compile_options(fuzz_replay_targets PRIVATE ${FOLVANE_RUNS_LITTLE_OPTIONS})
+    target_precompile_headers(fuzz_replay_targets REUSE_FROM folvane_pch_runs_little)
+    add_executable(fuzz_replay ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
+    target_include_directories(fuzz_replay PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+    target_link_libraries(fuzz_replay PRIVATE fuzz_replay_targets folvane_options ${replay_deps})
     target_compile_options(fuzz_replay PRIVATE ${FOLVANE_RUNS_LITTLE_OPTIONS})
   endif()
 

@@ -3,7 +3,7 @@
 # (built as the test build builds them: GCC's own flags, a quoted definition, a unity
 # batch, CMake's precompiled header), and a source that only clang refuses is caught,
 # with clang's message naming its file and line, by exactly one of the parts that share
-# the work; a fuzz target is checked alone, as the fuzz build compiles it. The tests' own
+# the work; a fuzz target is checked alone, as both builds compile it. The tests' own
 # sources are left alone.
 #   check_clang_test.sh [CHECK]   (default: tools/check-clang of this checkout)
 set -uo pipefail
@@ -84,43 +84,52 @@ else
   fail "a structured binding's capture is caught by $caught parts of two"
 fi
 
-# A fuzz target the fuzz build compiles alone, which the test build's replay program
-# takes in a batch after a target that includes <vector>: forgetting <vector> itself is
-# caught, naming the target; the same target with its include passes. (A small tree built
-# with the project's own fuzz CMake, so that the database is the one CMake writes.)
+# Each fuzz target is compiled alone, by the fuzz build and the test build alike, with
+# the libraries' precompiled header: one that forgets a header of the app's own, which a
+# neighbour includes, is caught, naming the target; the same target with its include
+# passes. (A small tree built with the project's own fuzz CMake, so that the database is
+# the one CMake writes, for the compiler ./run chose.)
 tree=$work/fuzztree
 # shellcheck disable=SC2016 # CMake's own ${...}, not the shell's
 put "$tree/CMakeLists.txt" 'cmake_minimum_required(VERSION 3.25)
 project(planted CXX)
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(BUILD_TESTING ON)
-set(FOLVANE_UNITY ON)
 set(FOLVANE_TEST_TIMEOUT 60)
 add_library(folvane_options INTERFACE)
 target_include_directories(folvane_options INTERFACE ${PROJECT_SOURCE_DIR})
+add_library(folvane_pch_runs_little OBJECT pch.cpp)
+target_link_libraries(folvane_pch_runs_little PRIVATE folvane_options)
+target_precompile_headers(folvane_pch_runs_little PRIVATE <string>)
 add_subdirectory(fuzz)'
+: >"$tree/pch.cpp"
 put "$tree/fuzz/CMakeLists.txt" "include($here/../../fuzz/FuzzTargets.cmake)
 folvane_fuzz(words)
 folvane_fuzz(counts)
 folvane_fuzz_programs()"
+put "$tree/fuzz/Tally.h" '#pragma once
+#include <cstddef>
+inline std::size_t tally(std::size_t size) { return size; }'
 target() {
   printf '%s\n#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)\n{\n    %s\n    return 0;\n}\n' "$1" "$2"
 }
-put "$tree/fuzz/words.cpp" "$(target '#include <string>
-#include <vector>' 'std::vector<std::string> words(1, std::string(data, data + size));')"
+put "$tree/fuzz/words.cpp" "$(target '#include "fuzz/Tally.h"
+#include <string>' 'std::string word(data, data + tally(size));')"
 put "$tree/fuzz/replay_main.cpp" '#include "ReplayTargets.h"
 int main() { return 0; }'
-for row in 'forgets <vector>|' 'includes <vector>|#include <vector>'; do
+# The database is the same for both rows (each writes counts.cpp anew): configured once.
+: >"$tree/fuzz/counts.cpp"
+if ! out=$(cmake -S "$tree" -B "$work/fuzzbuild" -G Ninja 2>&1); then
+  fail "the small fuzz tree does not configure" "$out"
+fi
+for row in 'forgets its header|' 'includes its header|#include "fuzz/Tally.h"'; do
   IFS='|' read -r name include <<<"$row"
-  put "$tree/fuzz/counts.cpp" "$(target "$include" 'std::vector<std::size_t> counts(256); if (size) ++counts[data[0]];')"
-  rm -rf "$work/fuzzbuild"
-  if ! out=$(cmake -S "$tree" -B "$work/fuzzbuild" -G Ninja 2>&1); then
-    fail "the small fuzz tree does not configure" "$out"
-    break
-  fi
-  if out=$("$check" "$work/fuzzbuild/compile_commands.json" 2>&1); then
-    [ -z "$include" ] && fail "a fuzz target that $name passes, its batch lending it the header" "$out"
+  put "$tree/fuzz/counts.cpp" "$(target "$include" 'if (tally(size) > 1) return data[0];')"
+  # Both rows share clang's precompiled header, made by the first.
+  if out=$("$check" "$work/fuzzbuild/compile_commands.json" 0/1 "$work/fuzz-pch" 2>&1); then
+    [ -z "$include" ] && fail "a fuzz target that $name passes" "$out"
     [ -n "$include" ] && echo "ok: a fuzz target that $name passes"
   else
     if [ -n "$include" ]; then
