@@ -123,24 +123,25 @@ int main() { return 0; }'
 : >"$tree/fuzz/counts.cpp"
 if ! out=$(cmake -S "$tree" -B "$work/fuzzbuild" -G Ninja 2>&1); then
   fail "the small fuzz tree does not configure" "$out"
-fi
-for row in 'forgets its header|' 'includes its header|#include "fuzz/Tally.h"'; do
-  IFS='|' read -r name include <<<"$row"
-  put "$tree/fuzz/counts.cpp" "$(target "$include" 'if (tally(size) > 1) return data[0];')"
-  # Both rows share clang's precompiled header, made by the first.
-  if out=$("$check" "$work/fuzzbuild/compile_commands.json" 0/1 "$work/fuzz-pch" 2>&1); then
-    [ -z "$include" ] && fail "a fuzz target that $name passes" "$out"
-    [ -n "$include" ] && echo "ok: a fuzz target that $name passes"
-  else
-    if [ -n "$include" ]; then
-      fail "a fuzz target that $name is refused" "$out"
-    elif [[ $out == *"fuzz/counts.cpp:"*"error:"* ]]; then
-      echo "ok: a fuzz target that $name is caught alone, its file named"
+else
+  for row in 'forgets its header|' 'includes its header|#include "fuzz/Tally.h"'; do
+    IFS='|' read -r name include <<<"$row"
+    put "$tree/fuzz/counts.cpp" "$(target "$include" 'if (tally(size) > 1) return data[0];')"
+    # Both rows share clang's precompiled header, made by the first.
+    if out=$("$check" "$work/fuzzbuild/compile_commands.json" 0/1 "$work/fuzz-pch" 2>&1); then
+      [ -z "$include" ] && fail "a fuzz target that $name passes" "$out"
+      [ -n "$include" ] && echo "ok: a fuzz target that $name passes"
     else
-      fail "a fuzz target that $name is refused without clang naming fuzz/counts.cpp" "$out"
+      if [ -n "$include" ]; then
+        fail "a fuzz target that $name is refused" "$out"
+      elif [[ $out == *"fuzz/counts.cpp:"*"error:"* ]]; then
+        echo "ok: a fuzz target that $name is caught alone, its file named"
+      else
+        fail "a fuzz target that $name is refused without clang naming fuzz/counts.cpp" "$out"
+      fi
     fi
-  fi
-done
+  done
+fi
 
 for row in 'no database|' 'a database without a source of the app|tests'; do
   IFS='|' read -r name kind <<<"$row"
