@@ -197,17 +197,16 @@ std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesyst
 std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesystem::path& directory,
                                                              std::string& error, const Options& options)
 {
-    std::vector<FortuneSource> sources = fortuneSources();
-    std::map<std::string, std::string> texts; // by file name
-    for (auto& source : sources) {
-        if (const auto read = texts.find(source.fileName); read != texts.end()) {
-            source.text = read->second;
-            continue;
-        }
+    // Each file is read and split once, however many sources select from it: most are
+    // selections of one file of about 2 MB.
+    const std::vector<FortuneSource> sources = fortuneSources();
+    std::map<std::string, std::vector<FortuneText::Entry>> entriesByFile;
+    for (const auto& source : sources) {
+        if (entriesByFile.count(source.fileName)) continue;
         std::error_code code;
         std::filesystem::path path = directory / (source.fileName + ".u8");
         if (!std::filesystem::exists(path, code)) path = directory / source.fileName;
-        auto text = ns::readFile(path);
+        const auto text = ns::readFile(path);
         if (!text) {
             error = "DemoLibrary: cannot read " + path.string()
                     + " (the demo books are made from the texts of the Debian package fortunes-zh; install it)";
@@ -217,15 +216,16 @@ std::optional<DemoLibrary> DemoLibrary::fromFortuneDirectory(const std::filesyst
             error = "DemoLibrary: " + path.string() + " is not UTF-8 text";
             return std::nullopt;
         }
-        if (!FortuneText::holdsAnEntry(*text)) {
+        auto entries = FortuneText::splitEntries(*text);
+        if (entries.empty()) {
             error = "DemoLibrary: " + path.string() + " holds no entries";
             return std::nullopt;
         }
-        source.text = std::move(*text);
-        texts[source.fileName] = source.text;
+        entriesByFile.emplace(source.fileName, std::move(entries));
     }
-    DemoLibrary library = fromSources(sources, options);
-    return library;
+    return fromEntries(sources, [&](const FortuneSource& source) -> const std::vector<FortuneText::Entry>& {
+        return entriesByFile.at(source.fileName);
+    }, options);
 }
 
 DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources)
@@ -235,14 +235,22 @@ DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources)
 
 DemoLibrary DemoLibrary::fromSources(const std::vector<FortuneSource>& sources, const Options& options)
 {
-    DemoLibrary library;
     // Several books are selections of one file: each text is split once, not once per book.
     std::map<std::string_view, std::vector<FortuneText::Entry>> split;
+    for (const auto& source : sources)
+        if (auto [found, fresh] = split.try_emplace(source.text); fresh) found->second = FortuneText::splitEntries(source.text);
+    return fromEntries(sources, [&](const FortuneSource& source) -> const std::vector<FortuneText::Entry>& {
+        return split.at(source.text);
+    }, options);
+}
+
+DemoLibrary DemoLibrary::fromEntries(const std::vector<FortuneSource>& sources, const EntriesOf& entriesOf,
+                                     const Options& options)
+{
+    DemoLibrary library;
     for (const auto& source : sources) {
-        auto [found, fresh] = split.try_emplace(source.text);
-        if (fresh) found->second = FortuneText::splitEntries(source.text);
         std::vector<FortuneText::Entry> entries;
-        for (const auto& entry : found->second)
+        for (const auto& entry : entriesOf(source))
             if (selects(source, sources, entry)) entries.push_back(entry);
         auto chapters = groupChapters(std::move(entries), std::max<int64_t>(1, options.chapterCharacters));
         if (chapters.empty()) continue;

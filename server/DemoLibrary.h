@@ -5,8 +5,11 @@
 // its chapters into volumes. Ids and titles depend only on the text, so they stay the
 // same from one start to the next; so do the times, unless the options date the newest
 // chapter. Immutable once built; safe to read from any thread.
+#include "server/FortuneText.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -140,6 +143,10 @@ public:
     static void setZoneHours(int hours);
 
 private:
+    // The entries of a source's file, split once however many sources select from it.
+    using EntriesOf = std::function<const std::vector<FortuneText::Entry>&(const FortuneSource&)>;
+    static DemoLibrary fromEntries(const std::vector<FortuneSource>& sources, const EntriesOf& entriesOf,
+                                   const Options& options);
     void index();
 
     std::vector<DemoBook> books_;

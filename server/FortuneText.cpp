@@ -272,56 +272,26 @@ std::string FortuneText::stripColourCodes(std::string_view text)
     return out;
 }
 
-namespace {
-
-// Hands `take` each entry of `text` that splitEntries keeps, in order, until it says stop.
-template <class Take>
-void eachKeptEntry(std::string_view text, Take take)
+std::vector<FortuneText::Entry> FortuneText::splitEntries(std::string_view text)
 {
-    const std::string clean = FortuneText::stripColourCodes(text);
-    FortuneText::Entry current;
-    // Ends the entry so far: false once `take` says stop.
+    const std::string clean = stripColourCodes(text);
+    std::vector<Entry> entries;
+    Entry current;
     auto finish = [&] {
-        bool more = true;
-        if (!current.empty() && FortuneText::isReadable(current)) more = take(std::move(current));
+        if (!current.empty() && isReadable(current)) entries.push_back(std::move(current));
         current.clear();
-        return more;
     };
     std::string_view rest = clean;
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        const std::string_view trimmed = FortuneText::trim(line);
-        if (trimmed == "%") {
-            if (!finish()) return;
-        } else if (!trimmed.empty()) {
-            current.emplace_back(trimmed);
-        }
+        const std::string_view trimmed = trim(line);
+        if (trimmed == "%") finish();
+        else if (!trimmed.empty()) current.emplace_back(trimmed);
     }
     finish();
-}
-
-} // namespace
-
-std::vector<FortuneText::Entry> FortuneText::splitEntries(std::string_view text)
-{
-    std::vector<Entry> entries;
-    eachKeptEntry(text, [&](Entry&& entry) {
-        entries.push_back(std::move(entry));
-        return true;
-    });
     return entries;
-}
-
-bool FortuneText::holdsAnEntry(std::string_view text)
-{
-    bool held = false;
-    eachKeptEntry(text, [&](Entry&&) {
-        held = true;
-        return false;
-    });
-    return held;
 }
 
 bool FortuneText::isValidUTF8(std::string_view text)

@@ -23,8 +23,6 @@ public:
     // are stripped first; entries without any non-blank line and entries that are not
     // for a bookshop's reader (isReadable) are dropped.
     static std::vector<Entry> splitEntries(std::string_view text);
-    // Whether splitEntries(text) is not empty, found at the first entry that is kept.
-    static bool holdsAnEntry(std::string_view text);
 
     // Whether an entry reads as literature in the books' one script: not a manual page,
     // no word in Latin letters (half or full width: commands, program and project names

@@ -54,10 +54,11 @@ fi
 out=$("$app" --data "$work/tour" --server "$url" --network wifi --headless --device "$device" --script "$tour" \
   --shots "$work/shots" --clock-file "$work/clock")
 echo "$out"
-# Every shot the tour takes is there and listed.
+# Every shot the tour takes is there and listed (matched in the shell: a grep for each
+# of the tour's 132 shots was a process each, in five tours).
 for shot in $(awk '$1 == "shot" { print $2 }' "$tour"); do
   [ -s "$work/shots/$shot.png" ] || { echo "the tour left no $shot.png"; exit 1; }
-  grep -q "$work/shots/$shot.png" <<<"$out" || { echo "the app did not list $shot.png"; exit 1; }
+  [[ $out == *"$work/shots/$shot.png"* ]] || { echo "the app did not list $shot.png"; exit 1; }
 done
 # PNG signature and the device's pixels in the header: the phone's 750 x 1334, the
 # tablet's 1536 x 2048. The shelf tab's shot, whatever its number in the tour.

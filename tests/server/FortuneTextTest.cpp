@@ -34,18 +34,6 @@ TEST(FortuneText, SplitsEntriesOnPercentLinesAndDropsBlankLines)
     EXPECT_TRUE(FortuneText::splitEntries("%\n%\n").empty());
 }
 
-// Whether a file holds an entry agrees with its split, the last entry and one after
-// entries left out included.
-TEST(FortuneText, HoldsAnEntryWhereTheSplitKeepsOne)
-{
-    const char* const texts[] = {"", "%\n%\n", "  \n%\n", "dpkg -L\n%\nls --all\n", "dpkg -L\n%\n末条",
-                                 "末条", "软件\n%\n\n%\n两株桃杏映篱斜\n%\n", "\x1b[32m\x1b[m\n%\n"};
-    for (const char* text : texts)
-        EXPECT_EQ(FortuneText::holdsAnEntry(text), !FortuneText::splitEntries(text).empty()) << text;
-    EXPECT_TRUE(FortuneText::holdsAnEntry("dpkg -L\n%\n末条"));
-    EXPECT_FALSE(FortuneText::holdsAnEntry("dpkg -L\n%\n软件\n"));
-}
-
 TEST(FortuneText, TitlesComeFromTitleMarksOrTheFirstLine)
 {
     EXPECT_EQ(FortuneText::entryTitle({"题目:《塞上》", "作者:柳开"}), "塞上");
