@@ -105,17 +105,16 @@ folvane_fresh_pch(folvane_pch_runs_little)
 # with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
 set(FOLVANE_UNITY_BATCH 32)
-# A test binary's batches hold up to 24: an edit of one test recompiles its batch, and
+# A test binary's batches hold up to 40: an edit of one test recompiles its batch, and
 # the fast loop (one test edited, its binary built and the test run) is mostly that
 # batch's compile. A batch pays once for what its sources share (the precompiled
 # header's load, the code of the templates and inline functions they use, emitted again
-# in every batch at -O0), then about 1.5 CPU seconds a source: 26 of test_core's sources
-# took 40 to 56 CPU seconds in one batch and about 61 in two of 13. Batches of up to 24
-# put test_core's 52 sources in three (an edit recompiles 17 or 18 of them instead of
-# 26: 38 seconds with the link at three jobs on a busy machine), and the reader's,
-# the community's and five other binaries' in one batch more than batches of 48 did:
-# about a twentieth more of the tests' compile.
-set(FOLVANE_TEST_UNITY_BATCH 24)
+# in every batch at -O0), then about 1.5 CPU seconds a source: the store's 33 test
+# sources took about 32 CPU seconds in one batch and 39 to 41 in two (runs side by side,
+# in turn). Batches of up to 40 put test_core's and test_platform's sources in two each
+# and every other binary's in one, seven batches fewer than batches of up to 24 made; an
+# edit of one of test_core's tests recompiles 27 of its sources.
+set(FOLVANE_TEST_UNITY_BATCH 40)
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
 # as few as hold at most FOLVANE_UNITY_BATCH files each, the files shared evenly among
@@ -188,8 +187,11 @@ endfunction()
 # body's assertions make a temporary or two each, and marking every one cost a tenth of
 # their compile. The app's code keeps that check (and every other); what a test source
 # loses is a use after scope of its own locals, and of the locals of a header's inline
-# function whose copy the linker takes from a test source.
-set(FOLVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
+# function whose copy the linker takes from a test source. They carry no line tables:
+# a failed assertion names its file and line itself, and a sanitizer's report still names
+# each of their functions (from the symbols) and gives the app's frames their lines; the
+# tables cost a ninth of their compile, and the binaries' size to each link and start.
+set(FOLVANE_TEST_COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O0;-g0>")
 if(FOLVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND FOLVANE_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0
     -fno-sanitize-address-use-after-scope)
