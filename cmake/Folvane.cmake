@@ -200,6 +200,51 @@ elseif(FOLVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     -fno-sanitize-address-use-after-scope)
 endif()
 
+# The code of a template's instance (a member of std::string, say) is made again in
+# every batch that uses it, and the linker keeps the copy of the object it reads first:
+# a test program's own objects, compiled at -O0 and calling the sanitizer's check for
+# every memory access. The app's code at -Og called those copies too. In the test build
+# the instances the tests' programs spend most of their time in are compiled once at -Og
+# (cmake/StdInstances.cpp, with every check of the app's code) and linked first in every
+# program (folvane_std_instances_first), so that their copies are the ones kept: a
+# shard of test_core spent about 12% less CPU time, a shard of the damaged tour about
+# 6% (runs in turn), for a compile of about a second.
+if(FOLVANE_SANITIZE)
+  add_library(folvane_std_instances OBJECT ${PROJECT_SOURCE_DIR}/cmake/StdInstances.cpp)
+  target_link_libraries(folvane_std_instances PRIVATE folvane_options)
+endif()
+
+# folvane_std_instances_first(): every program built with the project's flags, in every
+# folder, links the object of folvane_std_instances before its own objects (a link
+# option stands before them on the link's command line). Called once every program is
+# made.
+function(folvane_std_instances_first)
+  if(NOT TARGET folvane_std_instances)
+    return()
+  endif()
+  set(object $<TARGET_OBJECTS:folvane_std_instances>)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      # Only a program built with the project's flags (the sanitizers' runtime) can.
+      folvane_linked(linked ${target})
+      if("folvane_options" IN_LIST linked)
+        target_link_options(${target} BEFORE PRIVATE ${object})
+        add_dependencies(${target} folvane_std_instances)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${object})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # The most wall-clock time ctest gives one test (a binary, a shard of one, an app tour, a
 # fuzz replay): it only ends a hang. On a two-core machine with six busy processes per
 # core a test runs several times as long as on a quiet one, and how long a test takes

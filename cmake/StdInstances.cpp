@@ -1,0 +1,10 @@
+// The standard library's instances that the tests' programs spend most of their time in
+// (a tenth of it in a profile of the suite: the string's members and the shared
+// pointers' counts), instantiated whole for the test build's object that comes first in
+// each of its links (cmake/Folvane.cmake says why).
+#include <memory>
+#include <string>
+
+template class std::__cxx11::basic_string<char>;
+template class std::_Sp_counted_base<__gnu_cxx::_S_atomic>;
+template class std::__shared_count<__gnu_cxx::_S_atomic>;
