@@ -110,10 +110,10 @@ set(FOLVANE_UNITY_BATCH 32)
 # batch's compile. A batch pays once for what its sources share (the precompiled
 # header's load, the code of the templates and inline functions they use, emitted again
 # in every batch at -O0), then about 1.5 CPU seconds a source: the store's 33 test
-# sources took about 32 CPU seconds in one batch and 39 to 41 in two (runs side by side,
-# in turn). Batches of up to 40 put test_core's and test_platform's sources in two each
-# and every other binary's in one, seven batches fewer than batches of up to 24 made; an
-# edit of one of test_core's tests recompiles 27 of its sources.
+# sources took about 32 CPU seconds in one batch and 39 to 41 in two (each run in turn
+# on one core). Batches of up to 40 put test_core's and test_platform's sources in two
+# each and every other binary's in one, seven batches fewer than batches of up to 24
+# made; an edit of one of test_core's tests recompiles 27 of its sources.
 set(FOLVANE_TEST_UNITY_BATCH 40)
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
