@@ -649,11 +649,16 @@ std::vector<std::uint32_t> Session::pixels(const Rect& rect)
 std::optional<double> Session::msUntilChanged(const Rect& rect, const std::vector<std::uint32_t>& before,
                                               double seconds)
 {
+    // Each look is followed by a pause at least as long as the look took: the wait takes
+    // at most about half a core, with the display server's share, however slow a look is
+    // (a whole window through the display in a sanitizer build took 10 to 20 ms, and the
+    // real window's tests spent about a third of their processor time looking).
     const auto start = Clock::now();
     while (secondsSince(start) < seconds) {
+        const auto look = Clock::now();
         if (pixels(rect) != before) return secondsSince(start) * 1000;
         if (!running(m_state->app)) return std::nullopt;
-        pause(0.005);
+        pause(std::max(0.005, secondsSince(look)));
     }
     return std::nullopt;
 }
