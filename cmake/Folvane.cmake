@@ -49,8 +49,8 @@ if(FOLVANE_SANITIZE)
   # A function with locals on the stack otherwise carries, at its entry and every return,
   # the code that would move them to a heap frame for the check of a use after return:
   # that check runs only when ASAN_OPTIONS asks for it (detect_stack_use_after_return,
-  # off by default), and nothing here ever does. Without that code every object of the
-  # build is about 3% smaller, and compiles and runs that much less.
+  # off by default), and nothing here ever does. Without that code a test batch's object
+  # is about 3% smaller.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(folvane_options INTERFACE -fsanitize-address-use-after-return=never)
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
