@@ -210,7 +210,7 @@ bool RunLoop::runOneReady()
             ++m_tasksInARow;
         }
         busy.taken = m_busy = task || due;
-        if (task || (due && !due->changesNothingShown())) ++m_workRun;
+        if (task || due) ++m_workRun;
     }
     if (task) {
         task();

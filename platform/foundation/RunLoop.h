@@ -71,8 +71,7 @@ public:
     // The loop's thread: `waiter` sleeps for the loop while nothing is ready, until it is
     // replaced (nothing: the loop's own sleep again).
     void setWaiter(std::shared_ptr<RunLoopWaiter> waiter);
-    // How many tasks and timer fires the loop has run, ever, but the fires of timers that
-    // change nothing shown (any thread).
+    // How many tasks and timer fires the loop has run, ever (any thread).
     size_t workRun() const;
     // How many times the loop's own wait (no waiter set) has begun to sleep, ever (any
     // thread): a wait begun after work was handed over is one that work must wake.

@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     render::UIDriver::setRequestsHeldByClock(
         [] { return test::FakeBookServer::answersHeldByClock() + test::FakeBookServer::answersHeldByTest(); });
     test::failTestsOnOnceFaults();
+    test::failTestsOnStaleFrames();
     const int failed = RUN_ALL_TESTS();
     // What singletons let go at exit is past every test: printed.
     QMOnceFaults::setHandler(nullptr);
