@@ -170,10 +170,9 @@ constexpr StillScreen kStillScreens[] = {
     {"personal_centre_after_channels", "shot 07-shelf-tab",
      "tap 推荐\nwait 2\ntap 进入男频\nwait 2\ntap 同人\nwait 2\n" FOLVANE_TO_PERSONAL_CENTRE},
     // The reader with its bullet comments flying over the page (not still: what they
-    // cost), and with the paragraph composer over the band they fly in.
+    // cost), and with the comment composer their band's send button opens over the band.
     {"reader_comments_flying", "shot 22-reader-bullet-comments", "", true},
-    {"reader_comments_covered", "shot 22-reader-bullet-comments",
-     "tap-name paragraph-1\nwait 2\ntap-name postbar-comment\nwait 1\n"},
+    {"reader_comments_covered", "shot 22-reader-bullet-comments", "tap 发送弹幕\nwait 1\n"},
 };
 
 #undef FOLVANE_TO_PERSONAL_CENTRE
