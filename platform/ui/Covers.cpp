@@ -82,6 +82,9 @@ Covers::Hidden Covers::hidden() const
 std::optional<std::size_t> Covers::endOf(const View& view) const
 {
     kMainQueue.check();
+    // Made at the first question: a picture drawn whole asks none.
+    if (m_index.empty())
+        for (std::size_t i = 0; i < m_views.size(); ++i) m_index.emplace(m_views[i].view, i);
     const auto found = m_index.find(&view);
     if (found == m_index.end()) return std::nullopt;
     return m_views[found->second].end;
@@ -104,7 +107,6 @@ std::optional<Rect> Covers::visit(const View& view, const Place& above)
     const std::size_t index = m_views.size();
     const bool still = above.still && !view.hasAnimations();
     m_views.push_back({&view, above.clip ? placed.intersection(*above.clip) : placed, placed, 0, still});
-    m_index[&view] = index;
 
     Place inner{toScreen, above.clip, above.opaque && alpha >= 1, above.exactClip, still};
     if (view.clipsToBounds()) {

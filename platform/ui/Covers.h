@@ -83,7 +83,7 @@ private:
     PixelGrid m_grid;
     std::vector<Entry> m_views;
     std::vector<Cover> m_covers;
-    std::unordered_map<const View*, std::size_t> m_index;
+    mutable std::unordered_map<const View*, std::size_t> m_index;
     static constexpr ns::MainQueueChecker kMainQueue{"Covers"};
 };
 

@@ -639,17 +639,28 @@ bool View::gestureRecognizerShouldBegin(const GestureRecognizer&) const
 
 // ---- layout ------------------------------------------------------------------------
 
+void View::setNeedsLayout()
+{
+    kMainQueue.check();
+    m_needsLayout = true;
+    for (auto up = m_superview.lock(); up; up = up->m_superview.lock()) up->m_descendantNeedsLayout = true;
+}
+
 void View::layoutIfNeeded()
 {
     kMainQueue.check();
+    if (!m_needsLayout && !m_descendantNeedsLayout) return;
     auto keep = shared_from_this();
     const bool laidOut = m_needsLayout;
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();
     }
-    auto children = m_subviews;
-    for (auto& child : children) child->layoutIfNeeded();
+    if (m_descendantNeedsLayout) {
+        m_descendantNeedsLayout = false;
+        auto children = m_subviews;
+        for (auto& child : children) child->layoutIfNeeded();
+    }
     // A controller's view tells its controller once the whole tree has its frames.
     if (laidOut) {
         if (auto controller = std::dynamic_pointer_cast<ViewController>(m_owner.lock());

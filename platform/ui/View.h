@@ -167,9 +167,10 @@ public:
     void setAutoresizingMask(unsigned mask) { kMainQueue.check(); m_autoresizingMask = mask; }
     bool autoresizesSubviews() const { kMainQueue.check(); return m_autoresizesSubviews; }
     void setAutoresizesSubviews(bool autoresizes) { kMainQueue.check(); m_autoresizesSubviews = autoresizes; }
-    void setNeedsLayout() { kMainQueue.check(); m_needsLayout = true; }
+    void setNeedsLayout();
     bool needsLayout() const { kMainQueue.check(); return m_needsLayout; }
-    // Lays out this view and its subtree where a layout is pending (parents first).
+    // Lays out this view and its subtree where a layout is pending (parents first); a
+    // subtree with none pending costs nothing.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
     virtual Size sizeThatFits(Size size) const;
@@ -321,6 +322,8 @@ private:
     std::weak_ptr<Responder> m_owner;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
     bool m_needsLayout = true;
+    // A view it holds has a layout pending.
+    bool m_descendantNeedsLayout = false;
     unsigned m_autoresizingMask = AutoresizingNone;
     int m_frontLevel = 0;
     Overlap m_overlap = Overlap::None;
