@@ -566,6 +566,9 @@ void WindowHost::handleEvent(const SDL_Event& event)
         if (event.type == coverEventType()) {
             m_covered = event.user.code != 0;
             showDisplayState();
+            // What was covered the display may not have kept: sent whole once seen again.
+            m_shown.clear();
+            m_dirty = true;
         }
         return;
     }
