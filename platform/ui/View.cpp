@@ -185,44 +185,47 @@ void View::setHidden(bool hidden)
     if (!hidden) Animator::shared().sightMayHaveChanged();
 }
 
+namespace {
+// Sets a look of the view; whether it changed.
+template <class T>
+bool lookChanged(T& kept, const T& value)
+{
+    if (kept == value) return false;
+    kept = value;
+    return true;
+}
+} // namespace
+
+// The background and the border are its own drawing; the corners and the clip cut what it
+// holds too.
 void View::setBackgroundColor(std::optional<Color> color)
 {
     kMainQueue.check();
-    if (color == m_backgroundColor) return;
-    m_backgroundColor = color;
-    markChanged(ContentChanged);
+    if (lookChanged(m_backgroundColor, color)) markChanged(ContentChanged);
 }
 
 void View::setClipsToBounds(bool clips)
 {
     kMainQueue.check();
-    if (clips == m_clipsToBounds) return;
-    m_clipsToBounds = clips;
-    markChanged(PlaceChanged);
+    if (lookChanged(m_clipsToBounds, clips)) markChanged(PlaceChanged);
 }
 
 void View::setCornerRadius(double radius)
 {
     kMainQueue.check();
-    if (radius == m_cornerRadius) return;
-    m_cornerRadius = radius;
-    markChanged(PlaceChanged);
+    if (lookChanged(m_cornerRadius, radius)) markChanged(PlaceChanged);
 }
 
 void View::setBorderWidth(double width)
 {
     kMainQueue.check();
-    if (width == m_borderWidth) return;
-    m_borderWidth = width;
-    markChanged(ContentChanged);
+    if (lookChanged(m_borderWidth, width)) markChanged(ContentChanged);
 }
 
 void View::setBorderColor(Color color)
 {
     kMainQueue.check();
-    if (color == m_borderColor) return;
-    m_borderColor = color;
-    markChanged(ContentChanged);
+    if (lookChanged(m_borderColor, color)) markChanged(ContentChanged);
 }
 
 void View::setNeedsDisplay()
