@@ -1659,8 +1659,9 @@ void QMScrollViewController::confirmSubcrite()
         },
         [weak](const QMRequestFailure& failure) {
             if (auto self = weak.lock()) self->loadingView()->stopAnimating();
-            // Not known yet whether the server took it: the reader has been told so.
-            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kWholeBookFailedToast);
+            // Not known yet whether the server took it: the reader has been told so; its
+            // maker gone, nothing is shown.
+            if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kWholeBookFailedToast);
             QMMiddleView::shareInstance()->hide();
         });
 }

@@ -535,9 +535,16 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 answer(TJBuyResult::Bought);
             },
             // Not known whether the server took it (the reader has been told): the
-            // chapter stays locked as it is, with no word of a failure.
+            // chapter stays locked as it is, with no word of a failure. Its maker gone,
+            // the loading ends and nothing is shown.
             [answer](const QMRequestFailure& failure) {
-                answer(failure.outcomeKnown() ? TJBuyResult::Failed : TJBuyResult::NoPermission);
+                switch (failure.outcome()) {
+                case QMChangeOutcome::MakerLeft: return answer(TJBuyResult::MakerLeft);
+                case QMChangeOutcome::NotKnown: return answer(TJBuyResult::NoPermission);
+                case QMChangeOutcome::Made:
+                case QMChangeOutcome::Refused:
+                case QMChangeOutcome::NotMade: return answer(TJBuyResult::Failed);
+                }
             });
         return;
     }
@@ -749,8 +756,9 @@ void TJReaderController::confirmSubcrite()
             self->updateShowReadController();
         },
         [](const QMRequestFailure& failure) {
-            // Not known yet: the reader has been told so, and nothing failed.
-            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kWholeBookFailedToast);
+            // Not known yet: the reader has been told so, and nothing failed; its maker
+            // gone, nothing is shown.
+            if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kWholeBookFailedToast);
         });
 }
 
@@ -895,7 +903,10 @@ void TJReaderController::downloadBookOnbackground()
                 }
                 self->m_book->is_inshelf = "1";
             },
-            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kShelfAddFailedToast); });
+            // Not known (told so), or its maker gone: no word of a failure.
+            [](const QMRequestFailure& failure) {
+                if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kShelfAddFailedToast);
+            });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/HangGuard.h"
 
 #include "core/db/QMDataBase.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/util/QMOnce.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
+
+#include <filesystem>
 
 namespace test {
 
@@ -48,10 +51,18 @@ FolvaneTest::~FolvaneTest()
     // A merge step cancelled by flag ends before the next test's data root.
     sig::Scheduler::drainBackground();
     QMDataBase::resetShareInstance();
+    QMChangeJournal::forgetThisRun();
     ns::RunLoop::resetMain();
     ns::NotificationCenter::defaultCenter().removeAllObservers();
     ns::setClock(nullptr);
     loop.reset();
+}
+
+void eraseChangeJournal()
+{
+    QMChangeJournal::forgetThisRun();
+    std::error_code ec;
+    std::filesystem::remove_all(QMChangeJournal::filePath().parent_path(), ec);
 }
 
 void failTestsOnOnceFaults()
