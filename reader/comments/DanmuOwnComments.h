@@ -1,0 +1,41 @@
+#pragma once
+// The reader's own new paragraph comments on their way to the bullet comments. Each one
+// the server made waits here until the comments of its own chapter play on a reading
+// screen that shows; it is then handed to that screen's engine once, to fly next in
+// green. A list of the chapter that carries it again (the server's, or the copy kept
+// with the chapter's comments) leaves it out, so it never flies twice and never over
+// another chapter's page. Owned by one reading screen; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DanmuDataSource;
+class DanmuManager;
+class QMTsukkomi;
+
+class DanmuOwnComments {
+public:
+    // How the screen makes a bullet comment of a comment (its speed and avatar).
+    using SourceMaker = std::function<std::shared_ptr<DanmuDataSource>(const QMTsukkomi&)>;
+    explicit DanmuOwnComments(SourceMaker makeSource) : m_makeSource(std::move(makeSource)) {}
+
+    // A comment the server made for this reader; one whose text shows nothing never flies.
+    void add(const std::shared_ptr<const QMTsukkomi>& comment);
+    // Whether the comment with this id and text, of a list of `chapterId`, is one waiting
+    // here: the list leaves it to this road.
+    bool waits(const std::string& chapterId, const std::string& tsukkomiId, const std::string& content) const;
+    // Hands every comment waiting for `chapterId` to `engine`, whose play list holds that
+    // chapter's comments, each next to fly, in green; true when it handed any.
+    bool handTo(DanmuManager& engine, const std::string& chapterId);
+    // An engine given an own comment flies it now: a played-out list resumes, a stopped
+    // or empty one starts again; a running one takes it on its next tick.
+    static void letFly(DanmuManager& engine);
+
+private:
+    SourceMaker m_makeSource;
+    std::vector<std::shared_ptr<const QMTsukkomi>> m_waiting;
+    static constexpr ns::MainQueueChecker kMainQueue{"DanmuOwnComments"};
+};
