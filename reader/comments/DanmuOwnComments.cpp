@@ -6,16 +6,23 @@
 #include "core/model/QMTsukkomi.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
+#include "platform/ui/ViewController.h"
 
 #include <algorithm>
 
-void DanmuOwnComments::add(const std::shared_ptr<const QMTsukkomi>& comment)
+bool DanmuOwnComments::add(const std::shared_ptr<const QMTsukkomi>& comment)
 {
     kMainQueue.check();
-    if (!comment || !DanmuView::hasShownText(QMSafeString(comment->tsukkomi_content))) return;
-    // Announced again, it is still one comment.
-    if (std::find(m_waiting.begin(), m_waiting.end(), comment) != m_waiting.end()) return;
-    m_waiting.push_back(comment);
+    if (!comment) return false;
+    const std::string id = QMSafeString(comment->tsukkomi_id);
+    const bool taken = std::any_of(m_taken.begin(), m_taken.end(), [&](const Taken& entry) {
+        return entry.comment == comment ||
+               (!id.empty() && QMSafeString(entry.comment->tsukkomi_id) == id &&
+                QMSafeString(entry.comment->chapter_id) == QMSafeString(comment->chapter_id));
+    });
+    if (taken) return false;
+    m_taken.push_back({comment, !DanmuView::hasShownText(QMSafeString(comment->tsukkomi_content))});
+    return true;
 }
 
 bool DanmuOwnComments::waits(const std::string& chapterId, const std::string& tsukkomiId,
@@ -24,26 +31,32 @@ bool DanmuOwnComments::waits(const std::string& chapterId, const std::string& ts
     kMainQueue.check();
     // The id alone would take a comment the answer named without one for every other
     // such comment; its text as well keeps the match to the comment itself.
-    return std::any_of(m_waiting.begin(), m_waiting.end(), [&](const auto& comment) {
-        return QMSafeString(comment->chapter_id) == chapterId && QMSafeString(comment->tsukkomi_id) == tsukkomiId &&
-               QMSafeString(comment->tsukkomi_content) == content;
+    return std::any_of(m_taken.begin(), m_taken.end(), [&](const Taken& entry) {
+        const auto& comment = *entry.comment;
+        return !entry.handed && QMSafeString(comment.chapter_id) == chapterId &&
+               QMSafeString(comment.tsukkomi_id) == tsukkomiId && QMSafeString(comment.tsukkomi_content) == content;
     });
 }
 
-bool DanmuOwnComments::handTo(DanmuManager& engine, const std::string& chapterId)
+bool DanmuOwnComments::handTo(const ui::ViewController& screen, DanmuManager& engine, const std::string& chapterId)
 {
     kMainQueue.check();
+    // NOTE: a screen covered by another (a paragraph's comment screen) has stopped its
+    // engine and starts it again when it comes back: handed now, the comment would fly
+    // unseen, or once more from the start of the list.
+    const auto appearance = screen.appearanceState();
+    if (appearance != ui::AppearanceState::Appearing && appearance != ui::AppearanceState::Appeared) return false;
     if (chapterId.empty()) return false;
     bool handed = false;
-    std::erase_if(m_waiting, [&](const auto& comment) {
-        if (QMSafeString(comment->chapter_id) != chapterId) return false;
-        auto source = m_makeSource(*comment);
-        if (!source) return true;
+    for (auto& entry : m_taken) {
+        if (entry.handed || QMSafeString(entry.comment->chapter_id) != chapterId) continue;
+        entry.handed = true;
+        auto source = m_makeSource(*entry.comment);
+        if (!source) continue;
         source->textColor = DefaultColor::defaultGreenColor();
         engine.insertNewDanmuSource(source, false);
         handed = true;
-        return true;
-    });
+    }
     return handed;
 }
 

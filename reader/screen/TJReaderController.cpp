@@ -1228,22 +1228,17 @@ void TJReaderController::postComment(const std::string& text)
 void TJReaderController::ownCommentMade(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
 {
     kMainQueue.check();
-    if (!tsukkomi) return;
+    // Announced again, it is the same comment: counted and flown once.
+    if (!m_ownComments.add(tsukkomi)) return;
     if (m_danmuData) m_danmuData->storeNewDanmuDataWithModel(*tsukkomi);
     redrawDanmuCounts(QMSafeString(tsukkomi->chapter_id));
-    m_ownComments.add(tsukkomi);
     if (handOwnComments()) DanmuOwnComments::letFly(*m_danmuManager);
 }
 
 bool TJReaderController::handOwnComments()
 {
-    // NOTE: a screen covered by another (the paragraph's comment screen) has stopped its
-    // engine and starts it again when it comes back: handed now, the comment would fly
-    // unseen, or be played again from the start of the list.
-    const auto appearance = appearanceState();
-    const bool shown = appearance == ui::AppearanceState::Appearing || appearance == ui::AppearanceState::Appeared;
-    if (!shown || !m_readerSetter || !m_readerSetter->isBarrageOpen || !m_danmuManager) return false;
-    return m_ownComments.handTo(*m_danmuManager, m_playListChapterId);
+    if (!m_readerSetter || !m_readerSetter->isBarrageOpen || !m_danmuManager) return false;
+    return m_ownComments.handTo(*this, *m_danmuManager, m_playListChapterId);
 }
 
 std::shared_ptr<DanmuDataSource> TJReaderController::ownCommentSource(const QMTsukkomi& tsukkomi)

@@ -543,8 +543,9 @@ TEST_F(ReaderOwnCommentFlightTest, LeftOpenUntilTheAnswerTheCommentFliesOnceInGr
     EXPECT_TRUE(flights.firstInGreen);
 }
 
-// With bullet comments off the comment waits: nothing plays; turned on, it flies once,
-// first, in green. An announcement that carries no comment is not read as one.
+// With bullet comments off the comment waits: counted, nothing plays; turned on, it flies
+// once, first, in green, however often it was announced. An announcement that carries
+// no comment is not read as one.
 TEST_F(ReaderOwnCommentFlightTest, MadeWhileBulletCommentsAreOffItFliesOnceTheyAreOn)
 {
     openWithBulletComments();
@@ -554,8 +555,11 @@ TEST_F(ReaderOwnCommentFlightTest, MadeWhileBulletCommentsAreOffItFliesOnceTheyA
     ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
     auto record = QMTsukkomi::initWithDict({{"tsukkomi_id", "901"}, {"chapter_id", chapterId(1)}, {"paragraph_index", 2},
                                              {"tsukkomi_content", kOwnText}, {"reader_info", json::object()}});
-    ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, record);
-    driver->wait(0.5);
+    for (int i = 0; i < 2; ++i) {
+        // Announced twice, it is one comment.
+        ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, record);
+        driver->wait(0.5);
+    }
     EXPECT_EQ(engine->dataArray().size(), kListSize);
     EXPECT_EQ(engine->state(), DanmuManager::Stopped);
     EXPECT_EQ(reader->pageController()->danmuDict().at(chapterId(1)).at("2")->tsukkomi_num, "1");
