@@ -517,31 +517,26 @@ protected:
         TJReaderController::kPostTsukkomiNotification, [this](const ns::Notification&) { ++announced; });
 };
 
-TEST_F(ReaderOwnCommentFlightTest, ClosedAtOnceTheCommentFliesOnceInGreen)
+// The comment screen closed at once, before the answer, or left open until it came.
+class ReaderOwnCommentScreenTest : public ReaderOwnCommentFlightTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReaderOwnCommentScreenTest, TheCommentFliesOnceInGreen)
 {
+    const bool closedAtOnce = GetParam();
     openWithBulletComments();
     answer.emplace(server.hold("chapter/add_tsukkomi"));
     openParagraphComments();
     writeOwnComment();
-    closeParagraphComments();
+    if (closedAtOnce) closeParagraphComments();
     answerMade();
+    if (!closedAtOnce) closeParagraphComments();
     const auto flights = flightsOf(kOwnText);
     EXPECT_EQ(flights.views.size(), 1u);
     EXPECT_TRUE(flights.firstInGreen);
 }
 
-TEST_F(ReaderOwnCommentFlightTest, LeftOpenUntilTheAnswerTheCommentFliesOnceInGreen)
-{
-    openWithBulletComments();
-    answer.emplace(server.hold("chapter/add_tsukkomi"));
-    openParagraphComments();
-    writeOwnComment();
-    answerMade();
-    closeParagraphComments();
-    const auto flights = flightsOf(kOwnText);
-    EXPECT_EQ(flights.views.size(), 1u);
-    EXPECT_TRUE(flights.firstInGreen);
-}
+INSTANTIATE_TEST_SUITE_P(ByScreen, ReaderOwnCommentScreenTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ClosedAtOnce" : "LeftOpenUntilTheAnswer"; });
 
 // With bullet comments off the comment waits: counted, nothing plays; turned on, it flies
 // once, first, in green, however often it was announced. An announcement that carries
