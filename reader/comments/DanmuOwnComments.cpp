@@ -62,6 +62,7 @@ bool DanmuOwnComments::handTo(const ui::ViewController& screen, DanmuManager& en
 
 void DanmuOwnComments::letFly(DanmuManager& engine)
 {
+    kMainQueue.check();
     switch (engine.state()) {
     case DanmuManager::Paused: engine.resumeDanmu(); break;
     case DanmuManager::Stopped:

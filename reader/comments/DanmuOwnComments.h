@@ -2,9 +2,10 @@
 // The reader's own new paragraph comments on their way to the bullet comments. Each one
 // the server made waits here until the comments of its own chapter play on a reading
 // screen that shows; it is then handed to that screen's engine once, to fly next in
-// green. A list of the chapter that carries it again (the server's, or the copy kept
-// with the chapter's comments) leaves it out, so it never flies twice and never over
-// another chapter's page. Owned by one reading screen; main queue only.
+// green, never over another chapter's page. A list of its chapter that comes while it
+// waits (the server's, or the copy kept with the chapter's comments) leaves it out, so
+// that it does not fly a second time beside it; a later replay of the whole list plays
+// it with the others. Owned by one reading screen; main queue only.
 #include "platform/foundation/MainQueueChecker.h"
 
 #include <functional>
