@@ -182,7 +182,7 @@ void TJReaderController::viewDidLoad()
     m_postTsukkomiObserver = ns::NotificationCenter::defaultCenter().addObserver(
         kPostTsukkomiNotification, [weak = weakSelf()](const ns::Notification& notification) {
             auto self = weak.lock();
-            if (auto tsukkomi = notification.objectAs<QMTsukkomi>(); self && tsukkomi) self->didPostTsukkomi(tsukkomi);
+            if (auto tsukkomi = notification.objectAs<QMTsukkomi>(); self && tsukkomi) self->ownCommentMade(tsukkomi);
         });
 }
 
@@ -242,7 +242,11 @@ void TJReaderController::viewWillAppear(bool animated)
     kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
-    if (m_readerSetter && m_readerSetter->isBarrageOpen && m_danmuManager) m_danmuManager->restartDanmu();
+    if (m_readerSetter && m_readerSetter->isBarrageOpen && m_danmuManager) {
+        m_danmuManager->restartDanmu();
+        // What was made while another screen covered this one flies first.
+        if (handOwnComments()) DanmuOwnComments::letFly(*m_danmuManager);
+    }
 }
 
 void TJReaderController::viewWillDisappear(bool animated)
@@ -1226,36 +1230,31 @@ void TJReaderController::postComment(const std::string& text)
             if (!self) return;
             const auto tsukkomi = QMTsukkomi::modelWithJSON(QMTsukkomiAnswer(data).tsukkomi_info);
             if (!tsukkomi || QMSafeString(tsukkomi->chapter_id) != chapterId) return;
-            if (self->m_readerSetter->isBarrageOpen && self->m_danmuManager &&
-                DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
-                auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
-                source->textColor = DefaultColor::defaultGreenColor();
-                self->m_danmuManager->insertNewDanmuSource(source, false);
-                switch (self->m_danmuManager->state()) {
-                case DanmuManager::Paused: self->m_danmuManager->resumeDanmu(); break;
-                case DanmuManager::Stopped:
-                case DanmuManager::Empty: self->m_danmuManager->restartDanmu(); break;
-                default: break;
-                }
-            }
-            if (self->m_danmuData) self->m_danmuData->storeNewDanmuDataWithModel(*tsukkomi);
-            self->redrawDanmuCounts(chapterId);
+            self->ownCommentMade(tsukkomi);
         },
         [](const QMRequestFailure&) {});
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageBullet, {{"send", "发送"}});
 }
 
-void TJReaderController::didPostTsukkomi(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
+void TJReaderController::ownCommentMade(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
 {
     kMainQueue.check();
-    if (!tsukkomi) return;
-    if (m_danmuManager && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
-        auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
-        source->textColor = DefaultColor::defaultGreenColor();
-        m_danmuManager->insertNewDanmuSource(source, true);
-    }
+    // Announced again, it is the same comment: counted and flown once.
+    if (!m_ownComments.add(tsukkomi)) return;
     if (m_danmuData) m_danmuData->storeNewDanmuDataWithModel(*tsukkomi);
     redrawDanmuCounts(QMSafeString(tsukkomi->chapter_id));
+    if (handOwnComments()) DanmuOwnComments::letFly(*m_danmuManager);
+}
+
+bool TJReaderController::handOwnComments()
+{
+    if (!m_readerSetter || !m_readerSetter->isBarrageOpen || !m_danmuManager) return false;
+    return m_ownComments.handTo(*this, *m_danmuManager, m_playListChapterId);
+}
+
+std::shared_ptr<DanmuDataSource> TJReaderController::ownCommentSource(const QMTsukkomi& tsukkomi)
+{
+    return DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(tsukkomi));
 }
 
 void TJReaderController::redrawDanmuCounts(const std::string& chapterId)
@@ -1293,6 +1292,7 @@ void TJReaderController::didMoveToReadChapter(std::shared_ptr<QMEveryChapter> ch
     if (chapterId == m_danmuManager->currentChapterId) return;
     m_danmuManager->stopDanmu();
     m_danmuManager->currentChapterId = chapterId;
+    m_playListChapterId.clear();
     if (!m_danmuData) {
         m_danmuData = std::make_shared<TJDanmuData>();
         m_danmuData->delegate = std::static_pointer_cast<TJDanmuDataDelegate>(weakSelf().lock());
@@ -1317,11 +1317,15 @@ void TJReaderController::didReceiveDanmuTotalDataOfChapter(
     if (!m_danmuManager || chapterId != m_danmuManager->currentChapterId) return;
     std::vector<std::shared_ptr<DanmuDataSource>> sources;
     sources.reserve(totalData.size());
-    // A comment that shows nothing would fly invisibly and hold its lane: not played.
+    // A comment that shows nothing would fly invisibly and hold its lane: not played. An
+    // own comment still waiting flies on its own road, first and in green.
     for (const auto& tsukkomi : totalData)
-        if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")))
+        if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")) &&
+            !m_ownComments.waits(chapterId, QMSafeString(tsukkomi->tsukkomi_id), QMSafeString(tsukkomi->tsukkomi_content)))
             sources.push_back(DanmuManager::converTsukkomiIntoDanmuSource(*tsukkomi));
     m_danmuManager->changeDataArray(sources);
+    m_playListChapterId = chapterId;
+    handOwnComments();
     switch (m_danmuManager->state()) {
     case DanmuManager::Stopped: m_danmuManager->showDanmuView(true); break;
     case DanmuManager::Paused: m_danmuManager->resumeDanmu(); break;
