@@ -43,10 +43,12 @@ constexpr Column kColumns[] = {
     {"told", "INTEGER NOT NULL DEFAULT 0"},
     {"word", "TEXT"},
 };
+// Each step's query goes by one of these, so that its cost does not grow with the other
+// entries (the maker's comes first in his: "told" alone would pick every entry waiting).
 constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS journal_change ON journal (change_key)",
     "CREATE INDEX IF NOT EXISTS journal_cast ON journal (cast_key)",
-    "CREATE INDEX IF NOT EXISTS journal_waiting ON journal (told, account)",
+    "CREATE INDEX IF NOT EXISTS journal_maker ON journal (account, told)",
     "CREATE INDEX IF NOT EXISTS journal_path ON journal (path, told)",
 };
 
@@ -434,7 +436,7 @@ std::optional<QMChangeJournal::Id> QMChangeJournal::note(std::string_view maker,
     const bool committed = inJournalTransaction([&](QMDatabaseConnection& db, bool& rollback) {
         const auto mark = bumpMark(db);
         if (replaces &&
-            !db.executeUpdate(QMSQLStatement("DELETE FROM journal WHERE change_key = ? AND account = ? AND state = ?",
+            !db.executeUpdate(QMSQLStatement("DELETE FROM journal WHERE change_key = ? AND +account = ? AND state = ?",
                                              {changeKey(path, noted), std::string(maker), kStateNotKnown})))
             rollback = true;
         if (!mark || rollback ||

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 using nlohmann::json;
@@ -749,6 +750,69 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         EXPECT_EQ(server.requestCount(kShelfList), 1u);
         // The next case starts with no change noted.
         test::eraseChangeJournal();
+    }
+}
+
+// A move a gateway answered 504 at once and passed on to the server 2 s later: the reader
+// is told it is not known; once it can no longer arrive it is read back, found made, and
+// the app holds the book where the server put it (on the target shelf, as the move's own
+// answer would have left it), whatever later loads and pulls do, without the reader
+// opening that shelf. From the other side, a move never made leaves the book where it
+// was.
+TEST_F(ShelfModelManagerTest, AMoveFoundMadeLateLeavesTheBookOnTheServersShelf)
+{
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "made late" : "never made");
+        (void)QMDataBase::shareInstance()->updateInDatabsaeWithSQL("delete from " + QMBookDAL::table());
+        (void)QMDataBase::shareInstance()->updateInDatabsaeWithSQL("delete from " + QMBookShelfDAL::table());
+        TJCacheFlag::tj_removeValueForKey(TJShelfModelManager::kShelvesUnknownKey);
+        for (const char* shelf : {"101", "102"}) TJShelfModelManager::saveBookListUpdateTimeWithShelfId(shelf, 0);
+        server.clearRequests();
+        serveTwoShelves();
+        manager = TJShelfModelManager::create();
+        ASSERT_EQ(localLoad(), Outcome::Success);
+        auto book = manager->bookInShelfAtIndex(0);
+        ASSERT_TRUE(book);
+        const std::string bookId = QMSafeString(book->book_id);
+        const auto sentAt = std::make_shared<std::atomic<double>>(0);
+        server.route("bookshelf/move_to_shelf", [sentAt](const test::FakeRequest&) {
+            sentAt->store(ns::now());
+            return test::FakeAnswer::raw("Gateway Timeout").withStatus(504);
+        });
+        const auto moved = [sentAt, made] { return made && sentAt->load() > 0 && ns::now() >= sentAt->load() + 2; };
+        server.route("book/get_info_by_id", [moved, bookId](const test::FakeRequest&) {
+            return test::FakeAnswer::success({{"book_info", {{"book_id", bookId}, {"book_name", "书"}}},
+                                              {"is_inshelf", "1"},
+                                              {"is_inshelf_id", moved() ? "102" : "101"}});
+        });
+        // Each shelf's books as the server lists them once it has moved the book, or not.
+        server.route(kBookList, [moved](const test::FakeRequest& request) {
+            std::vector<json> items;
+            if (request.field("shelf_id") == "101") {
+                if (!moved()) items.push_back(managerBookItem("201", "1011"));
+                items.push_back(managerBookItem("202", "1021"));
+            } else if (moved()) {
+                items.push_back(managerBookItem("201", "1011"));
+            }
+            return test::FakeAnswer::success(bookList(items));
+        });
+        services->toasts.clear();
+        EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "102", ok, fail); }), Outcome::Failure);
+        EXPECT_TRUE(toastShown("正在处理中"));
+        passTime(45);
+        ASSERT_TRUE(settleRequests());
+        // Every later load reads the shelves as the server lists them, which still list
+        // the book where it stood before (its shelf's list is read only when opened).
+        manager = TJShelfModelManager::create();
+        ASSERT_EQ(localLoad(), Outcome::Success);
+        const auto stored = std::dynamic_pointer_cast<QMBook>(QMBookDAL::getBookInfo(bookId));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(QMSafeString(stored->is_inshelf_id), made ? "102" : "101");
+        EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("102")).size(), made ? 1u : 0u);
+        EXPECT_EQ(server.requestCount("bookshelf/move_to_shelf"), 1u);
+        if (!made) {
+            EXPECT_TRUE(toastShown("网络连接失败"));
+        }
     }
 }
 

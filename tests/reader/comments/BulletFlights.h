@@ -41,12 +41,14 @@ inline BulletFlights watchBulletFlights(const DanmuManager& engine, render::UIDr
             if (std::find(flights.views.begin(), flights.views.end(), view) != flights.views.end()) continue;
             flights.views.push_back(view);
             // Just placed, it may still wait beyond the right edge: a moment on it shows.
-            const ui::Rect start = driver.visibleRect(view->textLabel());
+            // Where it stands, not what shows of it, tells the move: a comment half past
+            // the edge shows up to the edge both times however far it moved.
+            const double startX = view->presentationFrame().minX();
             clock.advance(0.5);
             driver.runUntilIdle();
             const ui::Rect later = driver.visibleRect(view->textLabel());
             EXPECT_FALSE(later.isEmpty()) << text;
-            EXPECT_TRUE(start.isEmpty() || later.maxX() < start.maxX()) << text << " crosses the page";
+            EXPECT_LT(view->presentationFrame().minX(), startX) << text << " crosses the page";
             if (flights.views.size() == 1) {
                 const auto shot = PixelProbe::ofWindow(window);
                 const auto green = DefaultColor::defaultGreenColor();
