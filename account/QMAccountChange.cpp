@@ -7,9 +7,10 @@
 #include "core/dal/QMDivisionDAL.h"
 #include "core/dal/QMMessageDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
+#include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMPendingChanges.h"
-#include "core/net/QMPendingChangesStore.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "library/TJDownloadManager.h"
@@ -28,6 +29,11 @@ void QMAccountChange::wipeLocalData()
     TJDownloadOperation::waitForStoresUnderWay();
     sig::Scheduler::drainBackground();
 
+    // The rows go with their bytes: the database overwrites what it deletes, and its
+    // write-ahead log, which still holds the pages as they were (the previous reader's
+    // login among them), is emptied into the file and cut once they are gone.
+    const auto database = QMDataBase::shareInstance();
+    (void)database->updateInDatabsaeWithSQL("PRAGMA secure_delete = ON");
     QMUserBaseDAL::deleteTable();
     QMBookShelfDAL::deleteTable();
     QMBookDAL::deleteTable();
@@ -35,15 +41,17 @@ void QMAccountChange::wipeLocalData()
     QMChapterDAL::deleteTable();
     QMBookMarkDAL::deleteTable();
     QMMessageDAL::deleteTable();
+    (void)database->updateInDatabsaeWithSQL("PRAGMA wal_checkpoint(TRUNCATE)");
+    (void)database->updateInDatabsaeWithSQL("PRAGMA secure_delete = OFF");
 
     FileManager::deleteAllBook();
     (void)ArchiveManager::deleteAllCache();
 
-    // The record of what the server may still do with a reader's money is no reader's
-    // data: the notes of changes not known and the kept casts live in a store of their own
-    // that the wipe leaves. What an earlier version kept of them in the user defaults is
-    // moved there before the keys go.
-    QMPendingChangesStore::moveFromDefaults();
+    // The journal of the readers' changes is no reader's data: each entry waits for its
+    // maker's word in a store of its own that the wipe leaves (it keeps no login token).
+    // What an earlier version kept of it in the user defaults is moved in before the keys
+    // go.
+    (void)QMChangeJournal::open();
     auto& defaults = ns::UserDefaults::standard();
     const auto all = defaults.dictionaryRepresentation();
     if (all.is_object()) {
@@ -63,9 +71,9 @@ bool QMAccountChange::changeAccountWithData(const nlohmann::json& data)
     auto reader = QMUserBase::shareInstance();
     reader->setuserBaseWith(*record);
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
-    // A change this reader made before, whose outcome is not known yet, is read back with
-    // his login and told to him now that he holds the app again.
-    QMPendingChanges::readBackAll();
+    // A change this reader made before whose final word he has not heard is told to him
+    // now that he holds the app again (read back with his login when not known yet).
+    QMChangeEnds::readBackAll();
     return true;
 }
 

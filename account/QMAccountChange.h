@@ -6,10 +6,10 @@
 // shelf, book, volume, chapter, bookmark and message tables, the chapter files, the
 // keyed archives and every user-defaults key. The plist store, the JSON caches, the
 // category, level and search tables, the image cache and the device identifier stay, and
-// so does the store of the changes whose outcome is not known and the kept casts
-// (QMPendingChangesStore): the app's record of what the server may still do with a
-// reader's money, each kept with its maker's login, so that a change is still held
-// across the login and told to its maker alone.
+// so does the change journal (QMChangeJournal): each reader's changes whose final word he
+// has not heard, kept with his account (never his token), so that a change is still held
+// across the login and told to its maker alone. The deleted rows are overwritten and the
+// database's log emptied, so that no login of the previous reader stays on the device.
 // Class operations; main thread (the wipe runs synchronously).
 #include <nlohmann/json.hpp>
 
@@ -28,7 +28,7 @@ public:
     // A login or reset answer: when it holds a reader record (an account and a login
     // token), wipes, then stores the record as the logged-in reader and returns true.
     // The changes the new reader made before whose outcome is not known are read back
-    // (QMPendingChanges::readBackAll). Any other answer changes nothing and returns false
+    // and his waiting final words told (QMChangeEnds::readBackAll). Any other answer changes nothing and returns false
     // (the caller reports a failed login): a damaged answer must not leave the device
     // without a reader.
     [[nodiscard]] static bool changeAccountWithData(const nlohmann::json& data);

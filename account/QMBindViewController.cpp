@@ -6,6 +6,7 @@
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMChangeEnds.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
@@ -273,6 +274,15 @@ void QMBindViewController::viewDidLoad()
         ui::kKeyboardWillChangeFrameNotification, [weak](const ns::Notification& notification) {
             if (auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock())) self->keyboardFrameChange(notification);
         });
+    // Its change found made after it was told not known: the reader was told and his
+    // record stored; the screen is done.
+    m_changeKnownObserver = ns::NotificationCenter::defaultCenter().addObserver(
+        std::string(kStateChangeKnownNotification), [weak](const ns::Notification& notification) {
+            auto self = std::dynamic_pointer_cast<QMBindViewController>(weak.lock());
+            if (!self || !QMChangeEnds::namesMade(notification.userInfo, submitPathForType(self->m_vcType))) return;
+            self->m_submitting = false;
+            if (auto nav = self->navigationController()) nav->popViewController(ui::Animated::Yes);
+        });
 }
 
 void QMBindViewController::setOtherViews()
@@ -451,10 +461,10 @@ void QMBindViewController::confirmBtnClicked()
         const auto reader = QMUserBase::shareInstance();
         const std::string before = key == "phone_num" ? safe(reader->phone_num) : safe(reader->email);
         const bool change = m_vcType == kChangePhone;
-        check = [key, before, account, change](QMStateChange::Tell tell) {
+        check = [key, before, account, change](const QMRequestLogin& maker, QMStateChange::Tell tell) {
             QMStateChange::readerCheck([key, before, account](const nlohmann::json& data) {
                 return QMReadBack::boundAddress(data, key, before, account);
-            })([tell, change](QMStateChange::Verdict verdict, nlohmann::json state) {
+            })(maker, [tell, change](QMStateChange::Verdict verdict, nlohmann::json state) {
                 // A phone change's answer says so in "is_success"; the record stands for it.
                 if (verdict == QMStateChange::Verdict::Done && change && state.is_object()) state["is_success"] = 1;
                 tell(verdict, state);

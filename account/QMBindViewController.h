@@ -115,4 +115,5 @@ private:
     std::shared_ptr<ui::TextField> m_passwdOKTextField;
     std::shared_ptr<ui::Button> m_confirmBtn;
     ns::ObserverToken m_keyboardObserver;
+    ns::ObserverToken m_changeKnownObserver;
 };

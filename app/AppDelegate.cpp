@@ -20,8 +20,8 @@
 #include "core/db/QMDataBase.h"
 #include "core/model/QMPushPayload.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMPendingChanges.h"
-#include "core/net/QMPendingChangesStore.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/ArchiveManager.h"
@@ -114,9 +114,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
 
     QMDataBase::shareInstance()->creatTable();
     TJResetConfigs::resetConfigs();
-    // The notes of changes not known and the kept casts an earlier version left in the
-    // user defaults move to their own store, once.
-    QMPendingChangesStore::moveFromDefaults();
+    // The change journal opens as the run starts: what an earlier run left under way is
+    // taken as such, and an earlier version's store is moved in, once.
+    (void)QMChangeJournal::open();
     showFirstScreen();
 
     kits::WeChatKit::registerApp(kWeChatAppID());
@@ -138,9 +138,10 @@ void AppDelegate::showFirstScreen()
     auto stored = QMUserBaseDAL::getUserInfomationFromDB();
     if (stored && !QMSafeString(stored->account).empty()) {
         QMUserBase::shareInstance()->setuserBaseWith(*stored);
-        // The changes an earlier run sent and never learnt the outcome of (a kill between
-        // the send and the read-back) are read back, judged against what the app held.
-        QMPendingChanges::readBackAll();
+        // The reader's changes whose final word he has not heard: told now when known, and
+        // read back, judged against what the app held, when an earlier run never learnt
+        // their outcome (a kill between the send and the read-back).
+        QMChangeEnds::readBackAll();
         getPersonalInfoFromServer();
         getPublicDataFromServer();
         if (auto root = ui::Storyboard::named(std::string(kMainStoryboardName))

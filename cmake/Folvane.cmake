@@ -39,26 +39,26 @@ if(FOLVANE_SANITIZE OR FOLVANE_FUZZ)
   target_compile_definitions(folvane_options INTERFACE FOLVANE_ADDRESS_SANITIZER=1)
 endif()
 if(FOLVANE_SANITIZE)
-  # Two of the undefined-behaviour checks cost a third of every compile of the test build
-  # and add nothing there: a null pointer read or written stops the test all the same
-  # (AddressSanitizer reports the fault with its stack), and on the processors the tests
-  # run on (x86-64, 64-bit ARM) a misaligned ordinary read is no fault. The fuzz build
-  # keeps both, for the readers of binary input.
+  # Two of the undefined-behaviour checks are a large part of every compile of the test
+  # build and add nothing there: a null pointer read or written stops the test all the
+  # same (AddressSanitizer reports the fault with its stack), and on the processors the
+  # tests run on (x86-64, 64-bit ARM) a misaligned ordinary read is no fault
+  # (docs/build-and-test-times.md). The fuzz build keeps both, for the readers of binary
+  # input.
   target_compile_options(folvane_options INTERFACE -fsanitize=address,undefined -fno-sanitize=alignment,null
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # A function with locals on the stack otherwise carries, at its entry and every return,
   # the code that would move them to a heap frame for the check of a use after return:
   # that check runs only when ASAN_OPTIONS asks for it (detect_stack_use_after_return,
-  # off by default), and nothing here ever does. Without that code a test batch's object
-  # is about 3% smaller.
+  # off by default), and nothing here ever does (docs/build-and-test-times.md).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(folvane_options INTERFACE -fsanitize-address-use-after-return=never)
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(folvane_options INTERFACE --param=asan-use-after-return=0)
   endif()
-  # The sanitizers' checks carry static records full of pointers: as position-independent
-  # executables every test binary held about 140 MB of relocations. Fixed addresses drop
-  # them, a third of each binary, and link faster.
+  # The sanitizers' checks carry static records full of pointers, which a
+  # position-independent executable keeps as relocations: fixed addresses drop them, and
+  # the binaries shrink and link faster (docs/build-and-test-times.md).
   target_link_options(folvane_options INTERFACE -fsanitize=address,undefined -no-pie)
 endif()
 # The fuzz build instruments every source for libFuzzer's coverage; only the fuzz
@@ -89,15 +89,12 @@ function(folvane_fresh_pch)
 endfunction()
 folvane_fresh_pch(folvane_pch)
 
-# Most of the app's code runs little under the tests: a profile of the whole suite put
-# each library's own code (the core's, the frame's, every subsystem's screens, the app's
-# assembly, the platform's kits) below a quarter of a percent of the tests' CPU time; the
-# sanitizers' runtime, the kernel, the system's libraries and the platform's views,
-# drawing and text take it. The test build compiles those libraries (RUNS_LITTLE to
-# folvane_library), the fuzz replay program and the benches it builds at -O0, in about
-# two fifths of -Og's time: a clean two-core build spent about 260 CPU seconds less, and
-# the suite ran no slower side by side. The platform's other libraries and the demo
-# server keep -Og. Every sanitizer check stays. A precompiled header is made at its
+# Most of the app's code runs little under the tests (the core's, the frame's, every
+# subsystem's screens, the app's assembly, the platform's kits): the test build compiles
+# those libraries (RUNS_LITTLE to folvane_library), the fuzz replay program and the
+# benches it builds at -O0, far cheaper than -Og and the suite no slower (the profile and
+# the figures: docs/build-and-test-times.md). The platform's other libraries and the
+# demo server keep -Og. Every sanitizer check stays. A precompiled header is made at its
 # users' level (clang refuses one made with another).
 set(FOLVANE_RUNS_LITTLE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 add_library(folvane_pch_runs_little OBJECT ${PROJECT_BINARY_DIR}/folvane_pch.cpp)
@@ -108,22 +105,16 @@ folvane_fresh_pch(folvane_pch_runs_little)
 
 # Sources compile in batches of up to 32 files each ("unity" sources): the inline code and
 # templates of the headers they share are compiled once per batch instead of once per
-# file, which more than halves a clean build (two batches of 16 took a third longer than
-# the same 32 files in one). Files of one batch share one translation unit: the names in
-# their anonymous namespaces must differ. A batch names its files relative to the
-# checkout, so the compile cache serves it to every clone of the same commit. A source
-# with compile definitions of its own compiles alone.
+# file (what that saves: docs/build-and-test-times.md). Files of one batch share one
+# translation unit: the names in their anonymous namespaces must differ. A batch names its
+# files relative to the checkout, so the compile cache serves it to every clone of the
+# same commit. A source with compile definitions of its own compiles alone.
 option(FOLVANE_UNITY "Compile sources in batches" ON)
 set(FOLVANE_UNITY_BATCH 32)
-# A test binary's batches hold up to 40: an edit of one test recompiles its batch, and
-# the fast loop (one test edited, its binary built and the test run) is mostly that
-# batch's compile. A batch pays once for what its sources share (the precompiled
-# header's load, the code of the templates and inline functions they use, emitted again
-# in every batch at -O0), then about 1.5 CPU seconds a source: the store's 33 test
-# sources took about 32 CPU seconds in one batch and 39 to 41 in two (each run in turn
-# on one core). Batches of up to 40 put test_core's and test_platform's sources in two
-# each and every other binary's in one, seven batches fewer than batches of up to 24
-# made; an edit of one of test_core's tests recompiles 27 of its sources.
+# A test binary's batches hold up to 40: a batch pays once for what its sources share,
+# and an edit of one test recompiles its whole batch, which is most of the fast loop; 40
+# weighs the two (the measurements, the fast loop's among them:
+# docs/build-and-test-times.md).
 set(FOLVANE_TEST_UNITY_BATCH 40)
 
 # folvane_batched(OUT NAME SOURCES...): OUT receives the batches standing for SOURCES:
@@ -189,18 +180,18 @@ function(folvane_library name dir)
 endfunction()
 
 # What the tests' own sources (the test binaries, their support library and their
-# precompiled header) compile with beyond the project's flags. They are most of the
-# compile and little of the run: they keep -O0, and under AddressSanitizer each of their
+# precompiled header) compile with beyond the project's flags: they are most of the
+# compile and little of the run, so each of these saves compile time (how much:
+# docs/build-and-test-times.md). They keep -O0, and under AddressSanitizer each of their
 # memory accesses calls the runtime's check instead of carrying the check inline (the
-# same checks, about 6% less compile time; the app's code keeps them inline, where the
-# tests' time goes). Their own locals are not poisoned at the end of each scope: a test
-# body's assertions make a temporary or two each, and marking every one cost a tenth of
-# their compile. The app's code keeps that check (and every other); what a test source
-# loses is a use after scope of its own locals, and of the locals of a header's inline
-# function whose copy the linker takes from a test source. They carry no line tables:
-# a failed assertion names its file and line itself, and a sanitizer's report still names
-# each of their functions (from the symbols) and gives the app's frames their lines; the
-# tables cost a ninth of their compile, and the binaries' size to each link and start.
+# same checks; the app's code keeps them inline, where the tests' time goes). Their own
+# locals are not poisoned at the end of each scope (a test body's assertions make a
+# temporary or two each). The app's code keeps that check (and every other); what a test
+# source loses is a use after scope of its own locals, and of the locals of a header's
+# inline function whose copy the linker takes from a test source. They carry no line
+# tables: a failed assertion names its file and line itself, and a sanitizer's report
+# still names each of their functions (from the symbols) and gives the app's frames their
+# lines.
 set(FOLVANE_TEST_COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O0;-g0>")
 if(FOLVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND FOLVANE_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0
@@ -216,9 +207,8 @@ endif()
 # every memory access. The app's code at -Og called those copies too. In the test build
 # the instances the tests' programs spend most of their time in are compiled once at -Og
 # (cmake/StdInstances.cpp, with every check of the app's code) and linked first in every
-# program (folvane_std_instances_first), so that their copies are the ones kept: a
-# shard of test_core spent about 12% less CPU time, a shard of the damaged tour about
-# 6% (runs in turn), for a compile of about a second.
+# program (folvane_std_instances_first), so that their copies are the ones kept (what
+# that saves: docs/build-and-test-times.md).
 if(FOLVANE_SANITIZE)
   add_library(folvane_std_instances OBJECT ${PROJECT_SOURCE_DIR}/cmake/StdInstances.cpp)
   target_link_libraries(folvane_std_instances PRIVATE folvane_options)
@@ -265,7 +255,8 @@ set(FOLVANE_TEST_TIMEOUT 1800)
 # entries at once. ctest starts the costliest first; a fresh clone has no timings of its
 # own (ctest keeps them in the build folder), and without these the longest entries could
 # start last and run on alone while the other core idles. The shards of a large binary
-# whose entries were not timed one by one go after those timed and before the rest.
+# whose entries were not timed one by one go after those timed and before the rest (the
+# measured entries: docs/build-and-test-times.md).
 set(FOLVANE_SHARD_COST 30)
 
 # folvane_test_part(NAME PART FILTER [SHARDS N] [COST C]): the tests of binary NAME that
@@ -340,7 +331,7 @@ function(folvane_test name)
   endif()
   if(ARG_SHARDS EQUAL 1)
     # A binary of one entry is costed as a shard is: without a cost it went after every
-    # shard and ran on alone at the end (test_account, about 30 seconds).
+    # shard and ran on alone at the end (test_account: docs/build-and-test-times.md).
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${FOLVANE_TEST_TIMEOUT} COST ${ARG_COST} ENVIRONMENT "${env}")
   else()

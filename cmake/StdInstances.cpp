@@ -1,7 +1,7 @@
 // The standard library's instances that the tests' programs spend most of their time in
-// (some 9% of it in a profile of the suite: the string's members and the shared
-// pointers' counts), instantiated whole for the test build's object that comes first in
-// each of its links (cmake/Folvane.cmake says why).
+// (the string's members and the shared pointers' counts), instantiated whole for the test
+// build's object that comes first in each of its links (cmake/Folvane.cmake says why,
+// docs/build-and-test-times.md what it saves).
 #include <memory>
 #include <string>
 

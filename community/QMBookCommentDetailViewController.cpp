@@ -557,7 +557,7 @@ void QMBookCommentDetailViewController::postCommentContentWith(const std::string
                 screen->m_posting = false;
                 // Perhaps taken (an answer lost, or one that is not the reply's own): the
                 // comments come again with their replies and show what the server holds.
-                if (failure.outcomeUnknown() && screen->m_header) screen->m_header->beginRefreshing();
+                if (failure.outcome() == QMChangeOutcome::NotKnown && screen->m_header) screen->m_header->beginRefreshing();
             });
         return;
     }

@@ -734,7 +734,8 @@ void QMCommentDetailViewController::confirmSubscribeAllOfBook()
         },
         [weak](const QMRequestFailure& failure) {
             if (auto screen = weak.lock()) screen->loadingView()->stopAnimating();
-            // Not known yet whether the server took it: the reader has been told so.
-            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kBuyFailedToast);
+            // Not known yet whether the server took it: the reader has been told so; its
+            // maker gone, nothing is shown.
+            if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kBuyFailedToast);
         });
 }

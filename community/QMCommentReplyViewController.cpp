@@ -295,7 +295,7 @@ void QMCommentReplyViewController::postCommentContentWith(const std::string& tex
             screen->m_posting = false;
             // Perhaps taken (an answer lost, or one that is not the reply's own): the
             // replies come again from their first page and show what the server holds.
-            if (!failure.outcomeUnknown()) return;
+            if (failure.outcome() != QMChangeOutcome::NotKnown) return;
             screen->m_allowRefresh = true;
             screen->getDataFromServer(screen->shown().commentId, 0);
         });

@@ -1,22 +1,20 @@
 // The app's stores read from files of any content: the private store (TJUserDefaults)
 // and the system user defaults behind TJCacheFlag, where every stored key reads through
 // every typed getter, the changes noted pending an earlier version kept there move to
-// their own store, and a write afterwards keeps every other key the file held that has a
-// plist form; the store of the changes noted pending and the kept casts
-// (QMPendingChangesStore), whose notes are read with what was held at their send and
-// made into their read-backs, and whose casts are read by kind, a new cast kept after
-// them; and the store stand-in's payment queue with its receipt, where a launch keeps
-// every purchase the receipt held and leaves no paid entry the receipt lacks. The first
-// byte chooses the store (bit 2: the pending changes, else bit 1: the payment queue,
-// else bit 0: the system defaults); the rest is its file, for the payment queue the
-// queue file, a NUL, then the receipt.
+// the change journal, and a write afterwards keeps every other key the file held that has
+// a plist form; the change journal (QMChangeJournal) opened on an earlier version's store
+// of any content, or on a database file of any content, whose entries are read with what
+// was held at their send and made into their read-backs, casts counted by kind, and a new
+// change noted after them; and the store stand-in's payment queue with its receipt, where
+// a launch keeps every purchase the receipt held and leaves no paid entry the receipt
+// lacks. The first byte chooses the store (bit 3: the journal's own file, else bit 2: the
+// earlier store, else bit 1: the payment queue, else bit 0: the system defaults); the
+// rest is its file, for the payment queue the queue file, a NUL, then the receipt.
 #include "core/TJCacheFlag.h"
 #include "core/TJUserDefaults.h"
-#include "core/net/QMPendingChanges.h"
-#include "core/net/QMPendingChangesStore.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
-#include "core/net/QMSupportCasts.h"
 #include "core/store/QMCommonManager.h"
 #include "fuzz/FuzzSandbox.h"
 #include "platform/foundation/Bundle.h"
@@ -91,29 +89,35 @@ void privateStore(std::string_view bytes)
     store.deleteFile();
 }
 
-// The notes of the changes pending and the kept casts, read as the app reads them.
-void readPendingStore()
+// The journal opened as a run opens it, its entries read as the app reads them; whatever
+// it held, a new change is noted after them.
+void readJournal()
 {
-    for (const auto& change : QMPendingChanges::all()) {
-        if (!change.form.is_object()) fuzz::fail("a pending change read with a form that is no object", change.path);
-        (void)QMStateChange::listCheck(change.path, change.form, change.held);
-        (void)QMStateChange::listHeldWhole(change.path, change.held);
+    QMChangeJournal::forgetThisRun();
+    (void)QMChangeJournal::open();
+    for (const auto& entry : QMChangeJournal::all()) {
+        if (!entry.form.is_object()) fuzz::fail("an entry read with a form that is no object", entry.path);
+        (void)QMStateChange::listCheck(entry.path, entry.form, entry.held, entry.id);
+        (void)QMStateChange::listHeldWhole(entry.path, entry.held);
+        if (const auto others = QMChangeJournal::castsBearingOn(entry.id))
+            for (const auto& before : *others)
+                if (before && before->atNewest && *before->atNewest < 0) fuzz::fail("a cast counted below 0", entry.path);
     }
-    // The casts of this device kept for the support records' read-backs, read by kind;
-    // whatever the entry held, a new cast is kept after it.
     const nlohmann::json castForm = {{"book_id", "1"}, {"count", "1"}, {"qmb", "1"}};
     for (const char* path : {QMServerPaths::kGiveMonthlyTicket, QMServerPaths::kReward}) {
-        if (const auto others = QMSupportCasts::others(path, castForm, nlohmann::json::object()))
-            for (const auto& before : *others)
-                if (before && before->atNewest && *before->atNewest < 0) fuzz::fail("a kept cast with a count below 0", path);
-        const std::string mark = QMSupportCasts::newMark(path);
-        QMSupportCasts::sent(path, castForm, {{"cast", mark}}, 1'700'000'000);
-        const auto kept = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
-        if (!kept || !kept->is_array() || std::none_of(kept->begin(), kept->end(), [&](const nlohmann::json& cast) {
-                return cast.is_object() && cast.value("mark", nlohmann::json()) == mark;
-            }))
-            fuzz::fail("a new cast not kept after the kept casts", path);
+        const auto id = QMChangeJournal::note("1", path, castForm, nlohmann::json::object());
+        if (!id || !QMChangeJournal::entry(*id)) fuzz::fail("a new change not noted after what the journal held", path);
+        if (id && !QMChangeJournal::castsBearingOn(*id)) fuzz::fail("a new cast's others not counted", path);
     }
+    QMChangeJournal::forgetThisRun();
+}
+
+void removeJournal()
+{
+    std::error_code ec;
+    const auto folder = QMChangeJournal::filePath().parent_path();
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::remove_all(QMChangeJournal::earlierStorePath().parent_path(), ec);
 }
 
 void systemDefaults(std::string_view bytes)
@@ -144,31 +148,28 @@ void systemDefaults(std::string_view bytes)
         const ns::Range range = page ? ns::rangeFromString(*page) : ns::Range{};
         if (place != range.location && !range.contains(place)) fuzz::fail("a kept place off its stored page", key);
     }
-    QMPendingChangesStore::moveFromDefaults();
-    readPendingStore();
+    readJournal();
     TJCacheFlag::tj_cacheInteger(7,
                                  TJCacheFlag::kMaxMessageLastId);
 
-    // The notes and casts an earlier version kept here have moved to their own store.
+    // The notes and casts an earlier version kept here have moved into the journal.
     auto kept = keysToKeep(before);
-    kept.erase(std::string(QMPendingChangesStore::kChangesKey));
-    kept.erase(std::string(QMPendingChangesStore::kCastsKey));
+    kept.erase(std::string(QMChangeJournal::kEarlierNotesKey));
+    kept.erase(std::string(QMChangeJournal::kEarlierCastsKey));
     checkKeysKept(kept, path);
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    std::filesystem::remove(QMPendingChangesStore::filePath(), ec);
+    removeJournal();
     ns::UserDefaults::resetStandard();
 }
 
-// The store of the changes pending read from a file of any content: nothing of it
-// crashes, and a new cast is kept after whatever it held.
-void pendingStore(std::string_view bytes)
+// The journal opened on a file of any content (`own`: its database file, else an earlier
+// version's store): nothing of it crashes, and a new change is noted after it.
+void journalFile(std::string_view bytes, bool own)
 {
-    const auto path = QMPendingChangesStore::filePath();
-    writeFile(path, bytes);
-    readPendingStore();
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    writeFile(own ? QMChangeJournal::filePath() : QMChangeJournal::earlierStorePath(), bytes);
+    readJournal();
+    removeJournal();
 }
 
 void paymentQueue(std::string_view bytes)
@@ -209,8 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     fuzz::sandboxRoot();
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] & 4)
-        pendingStore(rest);
+    if (data[0] & 8)
+        journalFile(rest, true);
+    else if (data[0] & 4)
+        journalFile(rest, false);
     else if (data[0] & 2)
         paymentQueue(rest);
     else if (data[0] & 1)

@@ -16,7 +16,6 @@
 #include "core/util/QMSafeString.h"
 #include "core/util/QMValueKinds.h"
 #include "frame/comment/QMCommentView.h"
-#include "frame/kit/DefaultColor.h"
 #include "frame/kit/NaviState.h"
 #include "frame/kit/QMHandle.h"
 #include "frame/kit/QMScreenRoutes.h"
@@ -1363,18 +1362,20 @@ void QMScrollViewController::openDanmu(bool open)
         for (const auto& [paragraph, comments] : *entry) paragraphs.emplace_back(QMTextInteger(paragraph), &comments);
         std::stable_sort(paragraphs.begin(), paragraphs.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto played = chapterAtIndex(static_cast<std::int64_t>(chapter) - 1);
+        const std::string chapterId = played ? QMSafeString(played->chapter_id) : std::string();
         for (const auto& [paragraph, comments] : paragraphs)
             for (const auto& tsukkomi : *comments)
-                // A comment that shows nothing would fly invisibly and hold its lane.
-                if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")))
+                // A comment that shows nothing would fly invisibly and hold its lane. An
+                // own comment still waiting flies on its own road, first and in green.
+                if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")) &&
+                    !m_ownComments.waits(chapterId, QMSafeString(tsukkomi->tsukkomi_id),
+                                         QMSafeString(tsukkomi->tsukkomi_content)))
                     sources.push_back(danmuSourceOf(*tsukkomi));
     }
     m_danmuManager->currentChapterIndex = static_cast<std::int64_t>(chapter);
     m_danmuManager->changeDataArray(sources);
-    if (m_firstDanmuDataSource) {
-        m_danmuManager->insertNewDanmuSource(m_firstDanmuDataSource, true);
-        m_firstDanmuDataSource.reset();
-    }
+    handOwnComments();
     switch (m_danmuManager->state()) {
     case DanmuManager::Stopped: m_danmuManager->showDanmuView(true); break;
     case DanmuManager::Paused: m_danmuManager->resumeDanmu(); break;
@@ -1443,24 +1444,12 @@ void QMScrollViewController::postComment(const std::string& text)
             if (!self) return;
             std::shared_ptr<const QMTsukkomi> tsukkomi = QMTsukkomi::initWithDict(QMTsukkomiAnswer(data).tsukkomi_info);
             // An answer about another chapter is added nowhere.
-            if (QMSafeString(tsukkomi->chapter_id) != chapterId) return;
+            if (QMSafeString(tsukkomi->chapter_id) != chapterId || !self->m_ownComments.add(tsukkomi)) return;
             self->addToCache(number, tsukkomi);
-            auto& engine = self->m_danmuManager;
-            if (self->m_readerSetter->isBarrageOpen && engine &&
-                DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
-                auto source = danmuSourceOf(*tsukkomi);
-                source->textColor = DefaultColor::defaultGreenColor();
-                engine->insertNewDanmuSource(source, false);
-                switch (engine->state()) {
-                case DanmuManager::Paused: engine->resumeDanmu(); break;
-                case DanmuManager::Stopped:
-                case DanmuManager::Empty: engine->restartDanmu(); break;
-                default: break;
-                }
-            }
             const auto shown = self->currentReaderController();
             if (shown && std::to_string(shown->current_index) == number)
                 shown->addTsukkmoiNumberAtParagraphIndex(tsukkomi->paragraph_index, 1, true);
+            if (self->handOwnComments()) DanmuOwnComments::letFly(*self->m_danmuManager);
         },
         [](const QMRequestFailure&) {});
 }
@@ -1468,15 +1457,22 @@ void QMScrollViewController::postComment(const std::string& text)
 void QMScrollViewController::refreshBarrage(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
 {
     kMainQueue.check();
+    // Announced again, it is the same comment: counted and flown once.
+    if (!m_ownComments.add(tsukkomi)) return;
     const auto page = currentReaderController();
     const auto chapter = page ? chapterAtIndex(static_cast<std::int64_t>(page->current_index) - 1) : nullptr;
-    if (!tsukkomi || !chapter || QMSafeString(chapter->chapter_id) != QMSafeString(tsukkomi->chapter_id)) return;
-    addToCache(std::to_string(page->current_index), tsukkomi);
-    if (m_readerSetter->isBarrageOpen && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
-        m_firstDanmuDataSource = danmuSourceOf(*tsukkomi);
-        m_firstDanmuDataSource->textColor = DefaultColor::defaultGreenColor();
+    if (chapter && QMSafeString(chapter->chapter_id) == QMSafeString(tsukkomi->chapter_id)) {
+        addToCache(std::to_string(page->current_index), tsukkomi);
+        page->addTsukkmoiNumberAtParagraphIndex(tsukkomi->paragraph_index, 1, true);
     }
-    page->addTsukkmoiNumberAtParagraphIndex(tsukkomi->paragraph_index, 1, true);
+    if (handOwnComments()) DanmuOwnComments::letFly(*m_danmuManager);
+}
+
+bool QMScrollViewController::handOwnComments()
+{
+    if (!m_readerSetter->isBarrageOpen || !m_danmuManager) return false;
+    const auto played = chapterAtIndex(m_danmuManager->currentChapterIndex - 1);
+    return played && m_ownComments.handTo(*this, *m_danmuManager, QMSafeString(played->chapter_id));
 }
 
 void QMScrollViewController::presentViewController(const std::string&, std::int64_t paragraph)
@@ -1659,8 +1655,9 @@ void QMScrollViewController::confirmSubcrite()
         },
         [weak](const QMRequestFailure& failure) {
             if (auto self = weak.lock()) self->loadingView()->stopAnimating();
-            // Not known yet whether the server took it: the reader has been told so.
-            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kWholeBookFailedToast);
+            // Not known yet whether the server took it: the reader has been told so; its
+            // maker gone, nothing is shown.
+            if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kWholeBookFailedToast);
             QMMiddleView::shareInstance()->hide();
         });
 }

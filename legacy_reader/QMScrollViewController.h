@@ -35,6 +35,7 @@
 #include "purchase/spend/OperateDelegate.h"
 #include "purchase/spend/QMMiddleViewDelegate.h"
 #include "reader/comments/DanmuManagerDelegate.h"
+#include "reader/comments/DanmuOwnComments.h"
 #include "reader/menus/QMSetterManagerDelegate.h"
 
 #include <nlohmann/json.hpp>
@@ -244,8 +245,9 @@ public:
     // Bullet comments on (the band made on first use and playing the saved chapter's
     // comments, ordered by paragraph) or off; the text area follows.
     void openDanmu(bool open);
-    // A comment posted elsewhere ("post_tsukkomi"): into the cache, the counts and,
-    // first at the next opening, the bullet comments, when it is of the shown chapter.
+    // A comment posted elsewhere ("post_tsukkomi"): into the cache and the counts when it
+    // is of the shown chapter, once however often it is announced; it flies as every own
+    // comment does (handOwnComments).
     void refreshBarrage(const std::shared_ptr<const QMTsukkomi>& tsukkomi);
 
     // --- DanmuManagerDelegate (the band's buttons) ---------------------------------------------
@@ -255,7 +257,8 @@ public:
     void sendDanmu() override;
 
     // --- QMCommentDelegate ------------------------------------------------------------------------
-    // The reader's comment on the paragraph at the top of the shown page.
+    // The reader's comment on the paragraph at the top of the shown page; once made it
+    // goes into the cache and the counts of its chapter and flies (handOwnComments).
     void postComment(const std::string& text) override;
 
     // --- OperateDelegate and QMMiddleViewDelegate (the sheets) -------------------------------------
@@ -287,7 +290,6 @@ public:
     const std::shared_ptr<ui::View> guideView() const { kMainQueue.check(); return m_guideView.lock(); }
     const std::shared_ptr<DanmuManager>& danmuManager() const { kMainQueue.check(); return m_danmuManager; }
     const std::shared_ptr<QMCommentView>& commentView() const { kMainQueue.check(); return m_commentView; }
-    const std::shared_ptr<DanmuDataSource>& firstDanmuDataSource() const { kMainQueue.check(); return m_firstDanmuDataSource; }
     // The comment cache entry of chapter number `chapter`; none when not loaded.
     const QMReaderView::TsukkomiDict* tsukkomiOfChapter(std::uint64_t chapter) const;
     // A whole-book caching run is under way.
@@ -336,6 +338,12 @@ private:
     std::string addToCache(const std::string& chapter, const std::shared_ptr<const QMTsukkomi>& tsukkomi);
     // A bullet comment of `tsukkomi` at the stored speed.
     static std::shared_ptr<DanmuDataSource> danmuSourceOf(const QMTsukkomi& tsukkomi);
+    // Hands the reader's own comments waiting for the chapter the band plays to the
+    // engine, while the screen shows with bullet comments on; true when it handed any.
+    // Each own comment the server made flies so once, next, in green, over its own
+    // chapter's pages: at once when they show with bullet comments on, else at the next
+    // opening there.
+    bool handOwnComments();
     // The chapter-purchase answer applied: the catalogue entry and table row of the
     // chapter asked for, the reader and the book record; the bought chapter, or none
     // when the answer is about another chapter.
@@ -374,7 +382,7 @@ private:
     std::shared_ptr<ns::OperationQueue> m_operationQueue;
     std::weak_ptr<ui::View> m_guideView;
     std::shared_ptr<DanmuManager> m_danmuManager;
-    std::shared_ptr<DanmuDataSource> m_firstDanmuDataSource;
+    DanmuOwnComments m_ownComments{danmuSourceOf};
     std::shared_ptr<QMCommentView> m_commentView;
 
     // Whole-book caching: runs under way, the flag that stops them, and what waits for

@@ -191,7 +191,10 @@ void QMFeedbackViewController::rightBtnClicked()
                 if (!self) return;
                 if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
             },
-            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kSubmitFailedToast); });
+            // Not known (told so), or its maker gone: no word of a failure.
+            [](const QMRequestFailure& failure) {
+                if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kSubmitFailedToast);
+            });
     });
 }
 

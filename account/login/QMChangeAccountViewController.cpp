@@ -256,8 +256,10 @@ void QMChangeAccountViewController::tencentOAuthPermissionsLogin(bool weChat, co
             if (!self) return;
             self->platformRequestEnded();
             // A refusal was told by the client with the server's own reason, which is
-            // the last word the reader sees; the failure toast is for transport errors.
-            if (!failure.envelope) QMHandle::showAlertViewWith(kLoginFailedToast);
+            // the last word the reader sees; the failure toast is for transport errors
+            // (a login is asked again at will). Nothing is told for a maker gone.
+            if (failure.outcome() != QMChangeOutcome::MakerLeft && !failure.envelope)
+                QMHandle::showAlertViewWith(kLoginFailedToast);
         }));
 }
 

@@ -57,6 +57,8 @@ const QMModelClass& QMNotedChange::modelClass()
                 .text("account", &QMNotedChange::account)
                 .kind({QMValueKind::Text})
                 .text("login_token", &QMNotedChange::login_token)
+                .kind({QMValueKind::Text})
+                .text("outcome", &QMNotedChange::outcome)
                 .kind({QMValueKind::Text});
         });
     return cls;
@@ -115,7 +117,9 @@ const QMModelClass& QMHeldValues::modelClass()
                 .text("is_inshelf_id", &QMHeldValues::is_inshelf_id)
                 .kind({QMValueKind::Text})
                 .notStored("shelf_ids", &QMHeldValues::shelf_ids)
-                .readJSON(QMListReader(&QMHeldValues::shelf_ids));
+                .readJSON(QMListReader(&QMHeldValues::shelf_ids))
+                .notStored("holdings", &QMHeldValues::holdings)
+                .readJSON(QMListReader(&QMHeldValues::holdings));
         });
     return cls;
 }
@@ -172,7 +176,9 @@ const QMModelClass& QMChangeStateAnswer::modelClass()
                 .text("chapter_book_id", &QMChangeStateAnswer::chapter_book_id, "chapter_info.book_id")
                 .kind({QMValueKind::PlainId})
                 .notStored("consume_list", &QMChangeStateAnswer::consume_list)
-                .readJSON(QMListReader(&QMChangeStateAnswer::consume_list));
+                .readJSON(QMListReader(&QMChangeStateAnswer::consume_list))
+                .notStored("book_info", &QMChangeStateAnswer::book_info)
+                .readJSON(QMObjectReader(&QMChangeStateAnswer::book_info));
         });
     return cls;
 }

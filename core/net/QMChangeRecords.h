@@ -39,6 +39,8 @@ class QMNotedChange : public CoreModel {
     // The login of the reader who made it (none in a note of an earlier version).
     std::optional<std::string> account;
     std::optional<std::string> login_token;
+    // The notification's: "made" when the change was found made, "ended" otherwise.
+    std::optional<std::string> outcome;
 };
 
 // The members of a change's form its read-back asks with and its stores key by.
@@ -70,7 +72,7 @@ class QMHeldValues : public CoreModel {
     std::optional<std::vector<std::string>> shelfIds() const;
 
     std::optional<std::string> reader_id;
-    // The mark of a support cast's own among the casts of this device (QMSupportCasts).
+    // The mark an earlier version gave a cast of its own among the casts it kept.
     std::optional<std::string> cast;
     // What the book's support records listed just before the send (QMReadBack::
     // SupportBefore): the newest time, "" when none, and how many of the reader's records
@@ -81,10 +83,13 @@ class QMHeldValues : public CoreModel {
     std::optional<std::string> phone_num;
     std::optional<std::string> is_inshelf_id;
     nlohmann::json shelf_ids;
+    // The reader's holdings at the send (QMReadBack::kHoldingKeys, in that order); null for
+    // anything but a list.
+    nlohmann::json holdings;
 };
 
-// A cast of this device that the book's support records list, as QMSupportCasts keeps
-// it: its path, book and amount, its mark, its send (seconds since 1970) and what the
+// A cast of this device that the book's support records list, as an earlier version kept
+// it apart from its notes (read once, as the change journal moves it in): its path, book and amount, its mark, its send (seconds since 1970) and what the
 // records listed just before it.
 class QMNotedCast : public CoreModel {
     QM_MODEL_CLASS
@@ -114,6 +119,8 @@ class QMChangeStateAnswer : public CoreModel {
     std::optional<std::string> chapter_book_id;
     // The support records, each read into a QMSupportRecord; null for anything but a list.
     nlohmann::json consume_list;
+    // A book's answer's book, read into a QMBook; null for anything but an object.
+    nlohmann::json book_info;
 };
 
 // One of a book's support records: whose, of which kind ("1" monthly tickets, "2" a

@@ -8,10 +8,33 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kStatusKey = "statusCode";
-constexpr const char* kNotKnownYetKey = "notKnownYet";
-constexpr const char* kReaderLeftKey = "readerLeft";
+// The end a failure carries beyond its shape (QMRequestFailure::outcome): not known yet,
+// or its maker gone.
+constexpr const char* kOutcomeKey = "outcome";
+constexpr const char* kOutcomeNotKnown = "not_known";
+constexpr const char* kOutcomeMakerLeft = "maker_left";
 // Nothing: offline, or an answer that holds no envelope.
 constexpr const char* kNothingDomain = "QMRequestFailure.nothing";
+
+void carryOutcome(const QMRequestFailure& failure, json& payload)
+{
+    switch (failure.outcome()) {
+    case QMChangeOutcome::NotKnown: payload[kOutcomeKey] = kOutcomeNotKnown; return;
+    case QMChangeOutcome::MakerLeft: payload[kOutcomeKey] = kOutcomeMakerLeft; return;
+    case QMChangeOutcome::Made:
+    case QMChangeOutcome::Refused:
+    case QMChangeOutcome::NotMade: return;
+    }
+}
+
+QMRequestFailure withOutcome(QMRequestFailure failure, const json& payload)
+{
+    const auto* told = payload.is_object() && payload.contains(kOutcomeKey) ? &payload[kOutcomeKey] : nullptr;
+    if (!told || !told->is_string()) return failure;
+    if (*told == kOutcomeNotKnown) return QMRequestFailure::notKnown(std::move(failure));
+    if (*told == kOutcomeMakerLeft) return QMRequestFailure::ofMakerLeft();
+    return failure;
+}
 
 } // namespace
 
@@ -25,15 +48,14 @@ sig::Error QMFailureShapes::signalError(const QMRequestFailure& failure)
     }
     if (failure.error) {
         json payload{{kStatusKey, failure.error->statusCode}};
-        if (failure.notKnownYet) payload[kNotKnownYetKey] = true;
+        carryOutcome(failure, payload);
         return sig::Error{kTransportErrorDomain, std::int64_t(failure.error->code), failure.error->message,
                           std::move(payload)};
     }
     if (failure.local)
         return sig::Error{failure.local->domain, failure.local->code, failure.local->message, failure.local->payload};
     json payload;
-    if (failure.notKnownYet) payload[kNotKnownYetKey] = true;
-    if (failure.readerLeft) payload[kReaderLeftKey] = true;
+    carryOutcome(failure, payload);
     return sig::Error{kNothingDomain, 0, "no answer", std::move(payload)};
 }
 
@@ -50,17 +72,11 @@ QMRequestFailure QMFailureShapes::failure(const sig::Error& error)
     if (error.domain == kTransportErrorDomain) {
         const auto& payload = error.payload;
         const bool hasStatus = payload.is_object() && payload.contains(kStatusKey) && payload[kStatusKey].is_number_integer();
-        auto failure = QMRequestFailure::withError(net::HTTPError{net::HTTPErrorCode(error.code), error.message,
-                                                                  hasStatus ? payload[kStatusKey].get<long>() : 0, {}});
-        failure.notKnownYet = payload.is_object() && payload.value(kNotKnownYetKey, false) == true;
-        return failure;
+        return withOutcome(QMRequestFailure::withError(net::HTTPError{net::HTTPErrorCode(error.code), error.message,
+                                                                      hasStatus ? payload[kStatusKey].get<long>() : 0, {}}),
+                           payload);
     }
-    if (error.domain == kNothingDomain) {
-        auto failure = QMRequestFailure::nothing();
-        failure.notKnownYet = error.payload.is_object() && error.payload.value(kNotKnownYetKey, false) == true;
-        failure.readerLeft = error.payload.is_object() && error.payload.value(kReaderLeftKey, false) == true;
-        return failure;
-    }
+    if (error.domain == kNothingDomain) return withOutcome(QMRequestFailure::nothing(), error.payload);
     return QMRequestFailure::ofLocal({error.domain, error.code, error.message, error.payload});
 }
 

@@ -12,7 +12,7 @@
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
-#include "core/net/QMSupportCasts.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 
@@ -108,8 +108,8 @@ json supportPageAsked(const QMNotedForm& form)
 
 } // namespace
 
-void QMStateChange::listHeldBefore(std::string_view path, const json& form, std::function<void(json held)> send,
-                                   QMRequestFailure::Block refused)
+void QMStateChange::listHeldBefore(std::string_view path, const json& form, const QMRequestLogin& maker,
+                                   std::function<void(json held)> send, QMRequestFailure::Block refused)
 {
     kMainQueue.check();
     json held = listHeld(path, form);
@@ -133,7 +133,7 @@ void QMStateChange::listHeldBefore(std::string_view path, const json& form, std:
     // it (an expired login among them) is the spend's refusal, told as the spend's own and
     // never followed by the spend. A read the network lost refuses nothing: the spend goes.
     QMWebInstance::shareInstance()->asynReadForChangeWithDict(
-        supportPageAsked(QMNotedForm(form)), change->readBack, [sendWith](const json& data) { (*sendWith)(data); },
+        supportPageAsked(QMNotedForm(form)), change->readBack, maker, [sendWith](const json& data) { (*sendWith)(data); },
         [sendWith, refused = std::move(refused)](const QMRequestFailure& failure) {
             if (failure.envelope && QMWebInstance::readableEnvelope(*failure.envelope)) {
                 if (refused) refused(failure);
@@ -143,26 +143,44 @@ void QMStateChange::listHeldBefore(std::string_view path, const json& form, std:
         });
 }
 
-json QMStateChange::listHeld(std::string_view path, const json& form)
+namespace {
+
+// What the list's own read of `change` needs of the app's state at its send.
+json heldForItsRead(const serverPaths::StateChange& change, const json& form)
 {
-    const auto* change = serverPaths::stateChange(path);
-    if (!change || !change->readBack) return nullptr;
-    switch (change->finds) {
+    if (!change.readBack) return nullptr;
+    switch (change.finds) {
     case serverPaths::Finds::SupportRecord:
         // Whose record it is; what the records listed before the send is read before it
         // (listHeldBefore).
-        return {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)},
-                {"cast", QMSupportCasts::newMark(change->path)}};
+        return {{"reader_id", QMSafeString(QMUserBase::shareInstance()->reader_id)}};
     case serverPaths::Finds::PhoneBound:
         return {{"phone_num", QMSafeString(QMUserBase::shareInstance()->phone_num)}};
     case serverPaths::Finds::ShelfAdded:
         return {{"shelf_ids", heldShelfIds()}};
     case serverPaths::Finds::BookPlaced:
-        return change->path == std::string_view(serverPaths::kMoveToShelf) ? json{{"is_inshelf_id", storedBookPlace(form)}}
-                                                                            : json();
+        return change.path == std::string_view(serverPaths::kMoveToShelf) ? json{{"is_inshelf_id", storedBookPlace(form)}}
+                                                                           : json();
+
     default:
         return nullptr;
     }
+}
+
+} // namespace
+
+json QMStateChange::listHeld(std::string_view path, const json& form)
+{
+    const auto* change = serverPaths::stateChange(path);
+    if (!change) return nullptr;
+    json held = heldForItsRead(*change, form);
+    // A change that moves the reader's holdings: they as they were, which show it not made
+    // when none of them has moved since (unmovedCheck).
+    if (const auto holdings = movesHoldings(path) ? QMReadBack::Holdings::held() : std::nullopt) {
+        if (!held.is_object()) held = json::object();
+        held["holdings"] = holdings->amounts;
+    }
+    return held;
 }
 
 bool QMStateChange::listHeldWhole(std::string_view path, const json& held)
@@ -179,17 +197,45 @@ bool QMStateChange::listHeldWhole(std::string_view path, const json& held)
         return values.shelfIds().has_value();
     case serverPaths::Finds::BookPlaced:
         return change->path != std::string_view(serverPaths::kMoveToShelf) || values.is_inshelf_id.has_value();
+
     default:
         return true;
     }
 }
 
-QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& form)
+namespace {
+
+// The read of the reader's record that shows a change not made when none of the holdings
+// it would have moved has moved since its send (`held`); null when they were not held.
+QMStateChange::Check unmovedCheck(const json& held)
 {
-    return listCheck(path, form, listHeld(path, form));
+    const auto before = QMReadBack::holdingsIn(held);
+    if (!before) return nullptr;
+    return QMStateChange::readerCheck([before](const json& data) { return QMReadBack::holdingsUnmoved(data, before); });
 }
 
-QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& noted, const json& held)
+} // namespace
+
+QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json& noted, const json& held,
+                                              std::optional<std::int64_t> entry)
+{
+    auto found = findingCheck(path, noted, held, entry);
+    auto unmoved = unmovedCheck(held);
+    if (!found || !unmoved) return found ? found : unmoved;
+    // What finds the change first; when it cannot tell, the holdings may show it not made.
+    return [found = std::move(found), unmoved = std::move(unmoved)](const QMRequestLogin& maker, Tell tell) {
+        found(maker, [maker, tell, unmoved](Verdict verdict, const json& state) {
+            if (verdict != Verdict::Unknown || state.is_null()) return tell(verdict, state);
+            // The record read tells the holdings the server holds, whatever it shows.
+            unmoved(maker, [tell, state](Verdict moved, const json& record) {
+                tell(moved == Verdict::NotDone ? moved : Verdict::Unknown, record.is_null() ? state : record);
+            });
+        });
+    };
+}
+
+QMStateChange::Check QMStateChange::findingCheck(std::string_view path, const json& noted, const json& held,
+                                                 std::optional<std::int64_t> entry)
 {
     const auto* change = serverPaths::stateChange(path);
     if (!change || !change->readBack) return nullptr;
@@ -213,17 +259,16 @@ QMStateChange::Check QMStateChange::listCheck(std::string_view path, const json&
         if (values.listed_newest)
             before = QMReadBack::SupportBefore{*values.listed_newest, QMCountOf(values.listed_at_newest)};
         const auto wanted = wantedSupport(*support, form, values.reader_id.value_or(""), std::move(before));
-        // The other casts of this device are counted as the page is judged: one sent or
-        // refused since this cast was sent counts as it stands then. Kept casts that
+        // The maker's other casts of this device are counted as the page is judged: one
+        // sent or refused since this cast was sent counts as it stands then. Entries that
         // cannot tell them leave any record unaccounted for.
-        return thenReader(readCheck(change->readBack, supportPageAsked(form),
-                                    [wanted, path = std::string(p), noted, held](const json& data) {
-                                        auto others = QMSupportCasts::others(path, noted, held);
-                                        if (!others) return Verdict::Unknown;
-                                        auto judged = wanted;
-                                        judged.others = std::move(*others);
-                                        return QMReadBack::supportListed(data, judged);
-                                    }));
+        return thenReader(readCheck(change->readBack, supportPageAsked(form), [wanted, entry](const json& data) {
+            auto others = entry ? QMChangeJournal::castsBearingOn(*entry) : std::nullopt;
+            if (!others) return Verdict::Unknown;
+            auto judged = wanted;
+            judged.others = std::move(*others);
+            return QMReadBack::supportListed(data, judged);
+        }));
     }
     case serverPaths::Finds::TaskClaimed:
         return listClaimCheck(form, p == serverPaths::kDailyTaskBonus ? "daily_task_list" : "personal_task_list");

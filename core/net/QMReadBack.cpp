@@ -57,16 +57,15 @@ std::optional<bool> recordFlag(const QMModelClass& record, std::string_view name
     return std::nullopt;
 }
 
-// The shelf a book's answer places it on: "" when on none, nothing when it cannot tell.
-std::optional<std::string> placeOf(const json& data)
+} // namespace
+
+std::optional<std::string> placeIn(const json& data)
 {
     const auto shelved = recordFlag(QMBook::modelClass(), "is_inshelf", data);
     if (!shelved) return std::nullopt;
     if (!*shelved) return std::string();
     return QMPlainId(memberOf(data, "is_inshelf_id"));
 }
-
-} // namespace
 
 Verdict flag(const QMModelClass& record, std::string_view field, const json& data, bool wanted)
 {
@@ -93,7 +92,7 @@ Verdict shelved(const json& data)
 
 Verdict bookPlace(const json& data, const std::string& before, const std::string& after)
 {
-    const auto place = placeOf(data);
+    const auto place = placeIn(data);
     if (!place) return Verdict::Unknown;
     if (*place == after) return Verdict::Done;
     return *place == before ? Verdict::NotDone : Verdict::Unknown;
@@ -142,6 +141,9 @@ struct SupportPage {
     size_t listed = 0;
     std::vector<std::string> times;
     std::vector<std::string> own;
+    // Every record's values read, each of its kind: none of them may be the reader's own
+    // record with a value damaged.
+    bool everyOneRead = true;
 };
 
 SupportPage supportPage(const json& data, const Support& wanted)
@@ -153,6 +155,7 @@ SupportPage supportPage(const json& data, const Support& wanted)
     page.listed = state.consume_list.size();
     for (const auto& item : state.consume_list) {
         const QMSupportRecord record(item);
+        if (!record.reader_id || !record.operate_type || !QMCountOf(record.num)) page.everyOneRead = false;
         if (!record.operate_time || !QMDateManager::convertStringToDate(*record.operate_time, true)) continue;
         page.times.push_back(*record.operate_time);
         if (record.reader_id == wanted.readerId && record.operate_type == wanted.operateType &&
@@ -205,6 +208,22 @@ Verdict supportListed(const json& data, const Support& wanted)
     // After an older page of another cast's, the cast's own record stands later still.
     for (const auto& other : wanted.others)
         if (other && other->newest < wanted.before->newest && listedAfter(*other) > others) return Verdict::Done;
+    // A page that holds every record since the send (all the book has, or one older than
+    // any then listed), each time readable, and none of the reader's of the kind and
+    // amount after what was listed before: the cast made no record, nor did any other.
+    // The page must also still hold what was listed before: a list that lost a record is
+    // no whole list.
+    const SupportBefore& before = *wanted.before;
+    const bool everyRecord = page.list && page.everyOneRead && page.times.size() == page.listed &&
+                             (page.listed < kSupportPageSize ||
+                              (!before.newest.empty() && holdsWholeSecond(page, before.newest)));
+    const bool holdsTheNewest =
+        before.newest.empty() || std::find(page.times.begin(), page.times.end(), before.newest) != page.times.end();
+    const auto atNewest = std::count(page.own.begin(), page.own.end(), before.newest);
+    const bool noneLater = std::none_of(page.own.begin(), page.own.end(),
+                                        [&](const std::string& time) { return time > before.newest; });
+    const bool asManyAtNewest = before.atNewest ? atNewest == *before.atNewest : atNewest == 0;
+    if (everyRecord && holdsTheNewest && noneLater && asManyAtNewest) return Verdict::NotDone;
     return Verdict::Unknown;
 }
 
@@ -244,6 +263,25 @@ Verdict giftTaken(const json& data, const std::optional<Holdings>& before)
         rose = rose || now->amounts[i] > before->amounts[i];
     }
     return rose ? Verdict::Done : Verdict::Unknown;
+}
+
+Verdict holdingsUnmoved(const json& data, const std::optional<Holdings>& before)
+{
+    const auto now = Holdings::in(data);
+    if (!before || !now) return Verdict::Unknown;
+    return now->amounts == before->amounts ? Verdict::NotDone : Verdict::Unknown;
+}
+
+std::optional<Holdings> holdingsIn(const json& held)
+{
+    const json& list = QMHeldValues(held).holdings;
+    if (!list.is_array() || list.size() != std::size(kHoldingKeys)) return std::nullopt;
+    Holdings holdings;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_number_integer()) return std::nullopt;
+        holdings.amounts[i] = list[i].get<std::int64_t>();
+    }
+    return holdings;
 }
 
 Verdict claimed(const json& data, std::string_view listKey, std::string_view taskType)

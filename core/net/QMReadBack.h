@@ -30,6 +30,9 @@ Verdict chapterAccess(const nlohmann::json& data);
 // purchase: none, bought; some, not; no count, Unknown.
 Verdict chaptersLeft(std::optional<std::int64_t> left);
 
+// The shelf a book's answer ("is_inshelf", "is_inshelf_id") places it on: "" when on
+// none, nothing when it cannot tell.
+std::optional<std::string> placeIn(const nlohmann::json& data);
 // A book's answer ("is_inshelf") after it was put on a shelf.
 Verdict shelved(const nlohmann::json& data);
 // A book's answer ("is_inshelf", "is_inshelf_id") after a change that takes it from the
@@ -78,6 +81,7 @@ struct Support {
 };
 // The page of records asked: the newest, where one made just now stands.
 inline constexpr const char* kSupportPageCount = "50";
+inline constexpr std::size_t kSupportPageSize = 50;
 // What a page read before the send lists for `wanted` (its `before` unread); nothing
 // when the page holds no list, or records none of whose times reads.
 std::optional<SupportBefore> supportBefore(const nlohmann::json& data, const Support& wanted);
@@ -86,9 +90,10 @@ std::optional<SupportBefore> supportBefore(const nlohmann::json& data, const Sup
 // second, on pages that also hold an older record) that outnumber the other casts
 // (`others`): one of them is the cast's own, Done. Counted after the cast's own page and
 // after each other cast's page older than it, since every cast's record stands after
-// its own page: the others may account for one record each, never for more. Else
-// Unknown: a record the page does not hold may stand further on, so no list says "not
-// made".
+// its own page: the others may account for one record each, never for more. None at all,
+// on a page that holds every record since the send (the whole list, or one that reaches
+// back past what was listed before) and still what was listed before, each time
+// readable: NotDone. Else Unknown: a record the page does not hold may stand further on.
 Verdict supportListed(const nlohmann::json& data, const Support& wanted);
 
 // All three holdings, or nothing when one is no whole amount.
@@ -103,6 +108,12 @@ struct Holdings {
 // A gift: holdings that rose, none fell, are the gift taken; anything else tells
 // nothing (a gift that cannot be seen is not known to have failed).
 Verdict giftTaken(const nlohmann::json& data, const std::optional<Holdings>& before);
+// After a change that would move the holdings (a spend, a gift): every holding as it was
+// before, NotDone; anything else tells nothing, never that it was made (a grant, another
+// device or another change moves them too).
+Verdict holdingsUnmoved(const nlohmann::json& data, const std::optional<Holdings>& before);
+// The holdings as `held` (QMStateChange::listHeld's "holdings") holds them, or nothing.
+std::optional<Holdings> holdingsIn(const nlohmann::json& held);
 
 // A claim: the first task of the type `taskType` (a plain id) in the task list's
 // `listKey`, its bonus received or not.

@@ -4,11 +4,10 @@
 // error of a request that brought no acceptable answer, or the app's own work that
 // ended without its result (`local`: an answer that lacks what it must hold, a write
 // that failed, a picture that cannot be encoded), or nothing (offline, or an answer
-// that holds no envelope). At most one of the three is set. With it, whether its
-// outcome is known: a refused read or change, one that never went out and one the
-// server's state shows not made changed nothing; a change nobody can tell yet
-// (`notKnownYet`: the reader was told kNotKnownYetText, and its success may follow
-// once its state is read again) may still be made. A plain value.
+// that holds no envelope). At most one of the three is set. With it, how the change it
+// ends ended (outcome()): refused, not made, not known yet (the reader was told
+// kNotKnownYetText; its final word follows through the change journal) or ended
+// quietly because its maker no longer holds the app. A plain value.
 //
 // It meets the platform signal's error, which the signal client ends a signal with
 // and a signal built on it hands on, in core/net/QMFailureShapes.h alone: nowhere
@@ -18,6 +17,7 @@
 // no result code) to a request that changes state is told as a transport error of its
 // own (unreadableAnswer): the server may have acted, and only its state can tell.
 #include "core/QMEnvelope.h"
+#include "core/net/QMChangeOutcome.h"
 #include "platform/net/HTTPError.h"
 
 #include <functional>
@@ -48,13 +48,6 @@ struct QMRequestFailure {
     std::optional<QMEnvelope> envelope;
     std::optional<net::HTTPError> error;
     std::optional<Local> local;
-    // A change whose outcome nobody can tell yet: neither made nor refused.
-    bool notKnownYet = false;
-    // A change (or a read that is part of one) ended because the reader who made it no
-    // longer holds the app: whatever the server did with it is kept by the change's own
-    // road for its maker, and nothing of it is told to the reader who holds the app now.
-    // Its caller ends its waiting (a spinner, an "under way" flag) quietly.
-    bool readerLeft = false;
 
     static QMRequestFailure nothing() { return {}; }
     static QMRequestFailure withEnvelope(QMEnvelope envelope)
@@ -78,14 +71,14 @@ struct QMRequestFailure {
     // `failure`, told as a change whose outcome is not known yet.
     static QMRequestFailure notKnown(QMRequestFailure failure)
     {
-        failure.notKnownYet = true;
+        failure.m_beyond = QMChangeOutcome::NotKnown;
         return failure;
     }
-    // The quiet end of a change whose reader left the app.
-    static QMRequestFailure ofReaderLeft()
+    // The quiet end of a change whose maker no longer holds the app.
+    static QMRequestFailure ofMakerLeft()
     {
         QMRequestFailure failure;
-        failure.readerLeft = true;
+        failure.m_beyond = QMChangeOutcome::MakerLeft;
         return failure;
     }
     // A 200 whose body holds no readable envelope (cut, garbled, no result code).
@@ -108,18 +101,27 @@ struct QMRequestFailure {
     std::string code() const { return envelope ? envelope->code : std::string(); }
     // The envelope's tip, or the empty text.
     std::string tip() const { return envelope ? envelope->tip : std::string(); }
-    // Whether what the request did is known to the reader who holds the app, so that a
-    // failure may be told him: false for a change not known yet (he has been told so) and
-    // for one whose reader left the app (told to nobody).
-    bool outcomeKnown() const { return !notKnownYet && !readerLeft; }
+    // How the change this failure ends ended: not known yet, its maker gone, refused by
+    // the server's envelope, or else not made (it never went out, the network failed
+    // before it could, or its read-back found it not made).
+    QMChangeOutcome outcome() const
+    {
+        if (m_beyond) return *m_beyond;
+        return envelope ? QMChangeOutcome::Refused : QMChangeOutcome::NotMade;
+    }
     // What the reader is told of it: kNotKnownYetText for a change not known yet, the
     // server's tip, the network failure for a transport error, the offline message for
-    // nothing, the message of the app's own failure; nothing for a change whose reader
+    // nothing, the message of the app's own failure; nothing for a change whose maker
     // left the app.
     std::string message() const
     {
-        if (readerLeft) return {};
-        if (notKnownYet) return std::string(kNotKnownYetText);
+        switch (outcome()) {
+        case QMChangeOutcome::MakerLeft: return {};
+        case QMChangeOutcome::NotKnown: return std::string(kNotKnownYetText);
+        case QMChangeOutcome::Made:
+        case QMChangeOutcome::Refused:
+        case QMChangeOutcome::NotMade: break;
+        }
         if (envelope) return envelope->tip;
         if (error) return std::string(kNetworkFailureText);
         if (local) return local->message;
@@ -131,7 +133,7 @@ struct QMRequestFailure {
     // type or size): a change may or may not have been made. A request refused before it
     // went out (no host, no connection, no secure channel, a bad address) or cancelled by
     // its owner changed nothing.
-    static bool leavesOutcomeUnknown(const net::HTTPError& error)
+    static bool answerMayBeLost(const net::HTTPError& error)
     {
         switch (error.code) {
         case net::HTTPErrorCode::Cancelled:
@@ -143,7 +145,7 @@ struct QMRequestFailure {
         default: return true;
         }
     }
-    bool outcomeUnknown() const { return error && leavesOutcomeUnknown(*error); }
+    bool answerLost() const { return error && answerMayBeLost(*error); }
 
     // True when the request may still reach the server after this failure: the client
     // gave up waiting (a time-out), the connection was lost under it, or a gateway
@@ -151,7 +153,7 @@ struct QMRequestFailure {
     // request may be passed on later). A read of the server's state made now that finds
     // a change not made is then no final word. Any other answer came from the server
     // itself, which had done with the request.
-    static bool mayStillArrive(const net::HTTPError& error)
+    static bool mayStillReachServer(const net::HTTPError& error)
     {
         switch (error.code) {
         case net::HTTPErrorCode::TimedOut:
@@ -161,4 +163,9 @@ struct QMRequestFailure {
         default: return false;
         }
     }
+
+private:
+    // Set for the two ends that are no failure of the request itself: not known yet, or
+    // its maker gone.
+    std::optional<QMChangeOutcome> m_beyond;
 };

@@ -3,47 +3,24 @@
 #include "core/model/QMUserBase.h"
 #include "core/util/QMSafeString.h"
 
-namespace {
-
-// The reader the requests made now belong to, while a MadeBy lives.
-std::optional<QMRequestLogin>& madeByScope()
-{
-    static std::optional<QMRequestLogin> scope;
-    return scope;
-}
-
-// How many QuietEnds live (they nest: a quiet end may end another change quietly).
-int& quietEnds()
-{
-    static int depth = 0;
-    return depth;
-}
-
-QMRequestLogin holder()
-{
-    const auto reader = QMUserBase::shareInstance();
-    return {QMSafeString(reader->account), QMSafeString(reader->login_token)};
-}
-
-} // namespace
-
-QMRequestLogin QMRequestLogin::ofMaker()
+QMRequestLogin QMRequestLogin::ofHolder()
 {
     kMainQueue.check();
-    return madeByScope() ? *madeByScope() : holder();
+    const auto reader = QMUserBase::shareInstance();
+    return {QMSafeString(reader->account), QMSafeString(reader->login_token)};
 }
 
 bool QMRequestLogin::holdsTheApp() const
 {
     kMainQueue.check();
-    return account == holder().account;
+    return account == ofHolder().account;
 }
 
 std::optional<QMRequestLogin> QMRequestLogin::carried(const QMRequestLogin& made, Kind kind,
                                                       const std::optional<std::string>& carry)
 {
     kMainQueue.check();
-    QMRequestLogin now = holder();
+    QMRequestLogin now = ofHolder();
     if (kind == Kind::Read || made.account == now.account) {
         if (carry) now.token = *carry;
         return now;
@@ -52,39 +29,4 @@ std::optional<QMRequestLogin> QMRequestLogin::carried(const QMRequestLogin& made
     // a read-back asks what his own login made.
     if (kind == Kind::Change) return std::nullopt;
     return made;
-}
-
-QMRequestLogin::MadeBy::MadeBy(QMRequestLogin login)
-    : m_outer(madeByScope())
-{
-    kMainQueue.check();
-    madeByScope() = std::move(login);
-}
-
-QMRequestLogin::MadeBy::~MadeBy()
-{
-    madeByScope() = std::move(m_outer);
-}
-
-bool QMRequestLogin::MadeBy::active()
-{
-    kMainQueue.check();
-    return madeByScope().has_value();
-}
-
-QMRequestLogin::QuietEnd::QuietEnd()
-{
-    kMainQueue.check();
-    ++quietEnds();
-}
-
-QMRequestLogin::QuietEnd::~QuietEnd()
-{
-    --quietEnds();
-}
-
-bool QMRequestLogin::QuietEnd::running()
-{
-    kMainQueue.check();
-    return quietEnds() > 0;
 }

@@ -4,9 +4,10 @@
 // when it goes out. A change of account (or a reader gone from the app) between the two
 // ends the change unsent: it is never sent with another reader's login, and the reader
 // who holds the app now is told nothing of it. A change already sent whose answer was
-// lost is read back with the login it was sent with, and what that read finds is told to
-// no other reader either. A plain read carries the login of the reader who holds the app
-// as it goes, as it always did.
+// lost is read back with the login it was sent with (the request carries it; the device
+// keeps no login but the holder's), and what that read finds is told to no other reader
+// either. A plain read carries the login of the reader who holds the app as it goes, as
+// it always did.
 //
 // Both request clients ask `carried` once, as a request goes out; main queue only.
 #include "platform/foundation/MainQueueChecker.h"
@@ -27,10 +28,8 @@ public:
     std::string account;
     std::string token;
 
-    // The reader a request made now belongs to: the one who holds the app, or inside a
-    // MadeBy, the reader that scope names (a change's read-back, made later, is the
-    // change's).
-    static QMRequestLogin ofMaker();
+    // The reader who holds the app now: the maker of a request made now.
+    static QMRequestLogin ofHolder();
     // True when the reader who holds the app is this login's reader (the same account; a
     // token handed to him since is his all the same).
     bool holdsTheApp() const;
@@ -41,37 +40,6 @@ public:
     static std::optional<QMRequestLogin> carried(const QMRequestLogin& made, Kind kind,
                                                  const std::optional<std::string>& carry);
 
-    // Requests (and read-backs) made while one lives belong to `login`: a change's
-    // sending and its read-back, made after an answer, are made by the change's reader.
-    class MadeBy;
-    // While one lives, a change whose reader left the app is ending quietly
-    // (QMRequestFailure::readerLeft): what its caller would show on the way (a toast)
-    // is his, and nothing of it reaches the reader who holds the app now.
-    class QuietEnd;
-
 private:
     static constexpr ns::MainQueueChecker kMainQueue{"QMRequestLogin"};
-};
-
-class QMRequestLogin::MadeBy {
-public:
-    explicit MadeBy(QMRequestLogin login);
-    ~MadeBy();
-    MadeBy(const MadeBy&) = delete;
-    MadeBy& operator=(const MadeBy&) = delete;
-    // True while a MadeBy lives.
-    static bool active();
-
-private:
-    std::optional<QMRequestLogin> m_outer;
-};
-
-class QMRequestLogin::QuietEnd {
-public:
-    QuietEnd();
-    ~QuietEnd();
-    QuietEnd(const QuietEnd&) = delete;
-    QuietEnd& operator=(const QuietEnd&) = delete;
-    // True while a QuietEnd lives: the toast entry points show nothing.
-    static bool running();
 };

@@ -3,6 +3,7 @@
 #include "core/QMRequestFormat.h"
 #include "core/app/QMAppServices.h"
 #include "core/net/QMActionHold.h"
+#include "core/net/QMWebInstance.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPResult.h"
@@ -31,6 +32,22 @@ std::shared_ptr<QMRequestRoad> QMRequestRoad::start(std::shared_ptr<net::HTTPCli
     kMainQueue.check();
     auto road = std::make_shared<QMRequestRoad>(std::move(http), std::move(ask), std::move(request),
                                                 std::move(delivery));
+    // A listed change read back as the list says is an entry of the change journal from
+    // its ask, with what its read-back needs of the app's state now; a note that cannot be
+    // written is no change: nothing goes out.
+    const Request& asked = road->m_request;
+    if (asked.lost == Lost::ReadBack && asked.kind == QMRequestLogin::Kind::Change) {
+        road->m_held = QMStateChange::listHeld(asked.path, asked.form);
+        const auto noted = QMStateChange::noting(asked.path, asked.form, asked.login, road->m_held);
+        if (noted.unwritten) {
+            if (QMStateChange::tells(asked.path))
+                QMAppServices::shared()->showAlertViewWithAtIndex(QMChangeJournal::kUnwrittenText,
+                                                                  kToastLocationUpperQuarter);
+            road->m_delivery.failed(QMStateChange::unwrittenFailure());
+            return road;
+        }
+        road->m_sent = noted.sent;
+    }
     // A read that tells the reader what he holds goes with a token the server has taken,
     // whoever asks it (a screen, a lost change's read-back): one on trial waits for the
     // server's word, and the task started then is the caller's no more.
@@ -49,7 +66,7 @@ bool QMRequestRoad::listens() const
     return !m_delivery.listens || m_delivery.listens();
 }
 
-bool QMRequestRoad::untold() const
+bool QMRequestRoad::makerGone() const
 {
     return m_request.kind != QMRequestLogin::Kind::Read && !m_request.login.holdsTheApp();
 }
@@ -66,9 +83,10 @@ QMLoginTokenTrial::Go QMRequestRoad::go(bool resent)
 
 void QMRequestRoad::endUnsent(const QMRequestFailure& failure)
 {
+    if (m_sent) (void)QMStateChange::answered(*m_sent, QMChangeOutcome::NotMade, nullptr);
     if (m_delivery.unsent)
         m_delivery.unsent(failure);
-    else
+    else if (m_delivery.failed)
         m_delivery.failed(failure);
 }
 
@@ -77,10 +95,7 @@ void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent
     // The one step that gives a request its login: a change of a reader who no longer
     // holds the app is not sent, and nothing of it is told to the one who does.
     const std::optional<QMRequestLogin> login = QMRequestLogin::carried(m_request.login, m_request.kind, carry);
-    if (!login) return endUntold(QMLoginTokenTrial::unsentFailure());
-    // What it sets off as it goes (its note, its read-back's state) is its maker's.
-    std::optional<QMRequestLogin::MadeBy> madeBy;
-    if (m_request.kind != QMRequestLogin::Kind::Read) madeBy.emplace(m_request.login);
+    if (!login) return endBeforeSending(QMLoginTokenTrial::unsentFailure());
     net::HTTPRequest request = m_delivery.request(*login, carry.has_value());
     auto sending = std::make_shared<Sending>();
     for (const auto& [name, value] : request.fields)
@@ -92,13 +107,18 @@ void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent
     const std::string& path = m_request.path;
     const json& form = m_request.form;
     // A listed change is read back as the list says, with what its read needs of the
-    // app's state as it is sent, and noted pending until its outcome is known (a caller
-    // who tells or asks itself notes its own). Its success envelope is its answer only
-    // when it carries what the change's answer carries, each of its kind.
-    if (m_request.lost == Lost::ReadBack) {
-        json held = QMStateChange::listHeld(path, form);
-        sending->readBack = QMStateChange::listCheck(path, form, held);
-        sending->sent = QMStateChange::sending(path, form, false, std::move(held));
+    // app's state as it was asked. Its success envelope is its answer only when it
+    // carries what the change's answer carries, each of its kind.
+    if (m_sent) {
+        if (!QMStateChange::going(*m_sent)) {
+            QMChangeJournal::ended(m_sent->id, QMChangeOutcome::NotMade, nullptr, true);
+            if (QMStateChange::tells(path))
+                QMAppServices::shared()->showAlertViewWithAtIndex(QMChangeJournal::kUnwrittenText,
+                                                                  kToastLocationUpperQuarter);
+            m_sent.reset();
+            return m_delivery.failed(QMStateChange::unwrittenFailure());
+        }
+        sending->readBack = QMStateChange::listCheck(path, form, m_held, m_sent->id);
     }
     sending->own = QMStateChange::ownAnswer(path, form);
     QMLoginTokenTrial::underWay(sending->sentToken);
@@ -127,67 +147,96 @@ void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent
 void QMRequestRoad::answered(const std::shared_ptr<const Sending>& sending, const net::HTTPResult& result)
 {
     const std::string& path = m_request.path;
-    // NOTE: a lost answer's read-back goes with the login the change went with
-    // (QMStateChange::settle asks it so); what the reader's screens make of an answer is
-    // the work of the reader who holds the app, not of the change's maker.
-    if (untold()) return answeredUntold(*sending, result);
+    // NOTE: a lost answer's read-back goes with the login the change went with; what the
+    // reader's screens make of an answer is the work of the reader who holds the app, not
+    // of the change's maker.
+    if (makerGone()) return answeredAfterMakerLeft(*sending, result);
     // A change answered by nothing the client can read may have been made: it is read back
     // as the list says and told as its state shows, never as refused; a caller who tells
     // or asks itself hears the failure alone, and so does the sender of a change sent
-    // without a tap.
+    // without a tap (its entry read back quietly).
     if (const auto lost = m_request.lost == Lost::CallerAsks ? QMStateChange::lostAnswer(result, sending->own)
                                                              : QMStateChange::lostChange(path, result, sending->own)) {
-        if (m_request.lost != Lost::ReadBack || !QMStateChange::tells(path)) {
-            QMStateChange::answered(sending->sent);
+        if (m_request.lost == Lost::CallerTells) return m_delivery.failed(QMRequestFailure::notKnown(*lost));
+        if (!m_sent && m_request.lost == Lost::CallerAsks) return m_delivery.failed(*lost);
+        if (m_sent && !QMStateChange::tells(path)) {
+            QMStateChange::recordAnswer(*m_sent, result, sending->own, sending->readBack);
             return m_delivery.failed(*lost);
         }
-        QMStateChange::Blocks blocks{
-            [road = shared_from_this()](const json& state) {
-                if (road->m_delivery.changeMade) road->m_delivery.changeMade(state);
-            },
-            [road = shared_from_this()](const QMRequestFailure& failure) { road->m_delivery.failed(failure); }};
-        if (sending->sent)
-            QMStateChange::settle(sending->readBack, *lost, std::move(blocks), *sending->sent);
-        else
-            QMStateChange::settle(sending->readBack, *lost, std::move(blocks));
+        QMStateChange::settle(sending->readBack, *lost,
+                              {[road = shared_from_this()](const json& state) {
+                                   if (road->m_delivery.changeMade) road->m_delivery.changeMade(state);
+                               },
+                               [road = shared_from_this()](const QMRequestFailure& failure) {
+                                   road->m_delivery.failed(failure);
+                               }},
+                              m_sent);
         return;
     }
     if (result.error) {
-        QMStateChange::answered(sending->sent, false);
+        if (m_sent) (void)QMStateChange::answered(*m_sent, QMChangeOutcome::NotMade, nullptr);
         return m_delivery.transportError(*result.error);
     }
     QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
     const QMResultKind kind = envelope.kind();
-    QMStateChange::answered(sending->sent, kind == QMResultKind::Success);
     // NOTE: an "expired" may wait for other requests that carried its token, or send the
-    // request once more, its token decided as a first sending's is.
+    // request once more, its token decided as a first sending's is: the change's entry
+    // records the answer that is told.
     QMLoginTokenTrial::answer(
         path, sending->sentToken, kind, sending->mayGoAgain, m_ask,
-        [road = shared_from_this(), sending, envelope = std::move(envelope)]() mutable {
+        [road = shared_from_this(), sending, kind, envelope = std::move(envelope)]() mutable {
+            if (road->m_sent) {
+                const bool made = kind == QMResultKind::Success;
+                (void)QMStateChange::answered(*road->m_sent,
+                                              made ? QMChangeOutcome::Made
+                                              : QMWebInstance::readableEnvelope(envelope)
+                                                  ? QMChangeOutcome::Refused
+                                                  : QMChangeOutcome::NotMade,
+                                              made ? envelope.data : envelope.object);
+            }
             road->m_delivery.envelope(std::move(envelope), sending->sentToken);
         },
         go(true));
 }
 
-void QMRequestRoad::answeredUntold(const Sending& sending, const net::HTTPResult& result)
+void QMRequestRoad::answeredAfterMakerLeft(const Sending& sending, const net::HTTPResult& result)
 {
-    tellUntold(sending, result);
+    // The change's entry keeps its outcome as its answer, or its read-back with its own
+    // login, says.
+    if (m_sent) QMStateChange::recordAnswer(*m_sent, result, sending.own, sending.readBack);
+    // A caller that is not the change's own road hears the quiet end of its maker gone: it
+    // stops waiting, and shows nothing.
+    if (!m_delivery.untoldDone && !m_delivery.untoldFailed) {
+        if (m_delivery.failed) m_delivery.failed(QMRequestFailure::ofMakerLeft());
+        return letGo();
+    }
+    const std::string& path = m_request.path;
+    if (const auto lost = m_request.lost == Lost::CallerAsks ? QMStateChange::lostAnswer(result, sending.own)
+                                                              : QMStateChange::lostChange(path, result, sending.own)) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(*lost);
+    } else if (result.error) {
+        if (m_delivery.untoldFailed) m_delivery.untoldFailed(QMRequestFailure::withError(*result.error));
+    } else {
+        QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+        if (envelope.kind() == QMResultKind::Success) {
+            if (m_delivery.untoldDone) m_delivery.untoldDone(envelope.data);
+        } else if (m_delivery.untoldFailed) {
+            m_delivery.untoldFailed(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
+                                                           : QMRequestFailure::nothing());
+        }
+    }
     letGo();
 }
 
-void QMRequestRoad::endQuietly()
+void QMRequestRoad::endBeforeSending(const QMRequestFailure& failure)
 {
-    const QMRequestLogin::QuietEnd quietly;
-    m_delivery.failed(QMRequestFailure::ofReaderLeft());
-}
-
-void QMRequestRoad::endUntold(const QMRequestFailure& failure)
-{
+    // Never sent: not made, kept for its maker's return.
+    if (m_sent) (void)QMStateChange::answered(*m_sent, QMChangeOutcome::NotMade, nullptr);
     // The change's own road hears how it ended; any other caller hears its quiet end.
     if (m_delivery.untoldFailed)
         m_delivery.untoldFailed(failure);
-    else
-        endQuietly();
+    else if (m_delivery.failed)
+        m_delivery.failed(QMRequestFailure::ofMakerLeft());
     letGo();
 }
 
@@ -196,31 +245,4 @@ void QMRequestRoad::letGo()
     // Its listeners (a signal's subscriber, which holds the road in turn) hear nothing
     // more of it.
     m_delivery = Delivery{};
-}
-
-void QMRequestRoad::tellUntold(const Sending& sending, const net::HTTPResult& result)
-{
-    const std::string& path = m_request.path;
-    // A change the road notes keeps its note as its answer, or its read-back with its own
-    // login, says.
-    if (m_request.lost == Lost::ReadBack) QMStateChange::answeredUntold(path, result, sending.own, sending.readBack, sending.sent);
-    // A caller that is not the change's own road hears the quiet end of its reader gone:
-    // it stops waiting, and shows nothing.
-    if (!m_delivery.untoldDone && !m_delivery.untoldFailed) return endQuietly();
-    if (const auto lost = m_request.lost == Lost::CallerAsks ? QMStateChange::lostAnswer(result, sending.own)
-                                                              : QMStateChange::lostChange(path, result, sending.own)) {
-        if (m_delivery.untoldFailed) m_delivery.untoldFailed(*lost);
-        return;
-    }
-    if (result.error) {
-        if (m_delivery.untoldFailed) m_delivery.untoldFailed(QMRequestFailure::withError(*result.error));
-        return;
-    }
-    QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
-    if (envelope.kind() == QMResultKind::Success) {
-        if (m_delivery.untoldDone) m_delivery.untoldDone(envelope.data);
-    } else if (m_delivery.untoldFailed) {
-        m_delivery.untoldFailed(envelope.hasEnvelope() ? QMRequestFailure::withEnvelope(std::move(envelope))
-                                                       : QMRequestFailure::nothing());
-    }
 }

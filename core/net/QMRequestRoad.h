@@ -1,8 +1,8 @@
 #pragma once
 // The one road of a request to the book server, for both request clients: the login
 // token each sending carries (QMLoginTokenTrial: at once, or once a token's trial is
-// settled), the send, the envelope read from the answer, a state change's record
-// (noted pending as it is sent, QMStateChange; its answer, or its lost answer's
+// settled), the send, the envelope read from the answer, a state change's entry in the
+// change journal (noted as it is asked, QMStateChange; its answer, or its lost answer's
 // read-back, recorded whether or not anyone still listens), and an "expired" that says
 // nothing of the reader's login, which sends the request once more. A client makes each
 // sending's request from the token the road chose (its own parameters form) and hears
@@ -33,14 +33,15 @@ class QMRequestRoad : public std::enable_shared_from_this<QMRequestRoad> {
 public:
     // How a lost answer (QMStateChange::lostAnswer) is told.
     enum class Lost {
-        // A listed change: noted pending as it is sent and read back as the list says
-        // (QMStateChange::settle), its state told as the answer or as the failure; one
-        // sent without a tap is told to its sender alone.
+        // A listed change: an entry of the change journal from its ask, read back as the
+        // list says (QMStateChange::settle), its state told as the answer or as the
+        // failure; one sent without a tap is told to its sender alone.
         ReadBack,
-        // A listed change whose caller tells the reader itself: the failure alone.
+        // A listed change whose caller keeps its own record and tells the reader itself
+        // (a receipt kept to be verified again): the failure alone, not known yet.
         CallerTells,
-        // Any path, for a caller that asks the server's state itself (QMStateChange's own
-        // requests and reads): the failure alone.
+        // Any path, for a caller that asks the server's state itself and keeps the
+        // change's entry (QMStateChange's own requests and reads): the failure alone.
         CallerAsks,
     };
 
@@ -92,9 +93,9 @@ public:
         QMRequestFailure::Block unsent;
         // How a change (or a read that is part of one) of a reader who no longer holds the
         // app ended, told quietly to the change's own road (no toast, no reaction), which
-        // tells nobody else: its answer's data, or its failure (not sent: a network
+        // records it for its maker: its answer's data, or its failure (not sent: a network
         // failure that changed nothing). Null: `failed` hears its quiet end
-        // (QMRequestFailure::readerLeft), so that every request ends once.
+        // (QMChangeOutcome::MakerLeft), so that every request ends once.
         std::function<void(const nlohmann::json& data)> untoldDone;
         QMRequestFailure::Block untoldFailed;
     };
@@ -120,9 +121,10 @@ private:
     // third time).
     QMLoginTokenTrial::Go go(bool resent);
     void sendNow(const std::optional<std::string>& carry, bool resent);
+    // Ended unsent for want of a token the server takes: not made.
     void endUnsent(const QMRequestFailure& failure);
     // Whether its maker no longer holds the app while it is a change's (QMRequestLogin).
-    bool untold() const;
+    bool makerGone() const;
     bool listens() const;
 
     // One sending: the token it carried, and what its answer is recorded with.
@@ -131,18 +133,16 @@ private:
         bool mayGoAgain = false;
         QMStateChange::Check readBack;
         QMStateChange::Own own;
-        std::optional<QMStateChange::Sent> sent;
     };
     void answered(const std::shared_ptr<const Sending>& sending, const net::HTTPResult& result);
-    // The answer of a change whose maker no longer holds the app: recorded, read back with
-    // his login when lost, and told to nobody but the change's own road, quietly.
-    void answeredUntold(const Sending& sending, const net::HTTPResult& result);
-    void tellUntold(const Sending& sending, const net::HTTPResult& result);
-    // `failed` hears the quiet end of a change whose reader left the app.
-    void endQuietly();
-    // Ended untold before it was sent: told as untoldFailed says, then let go.
-    void endUntold(const QMRequestFailure& failure);
-    // Ended untold: lets go of its delivery, so that nothing it holds waits on the road.
+    // The answer of a change whose maker no longer holds the app: recorded in its entry
+    // (read back with his login when lost), and told to nobody but the change's own road,
+    // quietly.
+    void answeredAfterMakerLeft(const Sending& sending, const net::HTTPResult& result);
+    // Ended before it was sent, its maker gone: told as untoldFailed says, then let go.
+    void endBeforeSending(const QMRequestFailure& failure);
+    // Ended quietly, its maker gone: lets go of its delivery, so that nothing it holds
+    // waits on the road.
     void letGo();
 
     std::shared_ptr<net::HTTPClient> m_http;
@@ -150,5 +150,9 @@ private:
     Request m_request;
     Delivery m_delivery;
     std::shared_ptr<net::HTTPTask> m_task;
+    // The change's journal entry (a listed change read back as the list says), and what
+    // its read-back needs of the app's state at its ask.
+    std::optional<QMStateChange::Sent> m_sent;
+    nlohmann::json m_held;
     static constexpr ns::MainQueueChecker kMainQueue{"QMRequestRoad"};
 };

@@ -75,7 +75,8 @@ constexpr StateChange kStateChanges[] = {
      Again::HeldUntilKnown, false, "投月票成功"},
     // The book's support records list no recommendation ticket, and the reader's count of
     // them is moved by the daily grants too.
-    {kGiveRecommendTicket, nullptr, Finds::Nothing, kReaderRecord, "", Stores::Nothing, Again::HeldUntilKnown},
+    {kGiveRecommendTicket, nullptr, Finds::Nothing, kReaderRecord, "", Stores::Nothing, Again::HeldUntilKnown, false,
+     "投推荐票成功"},
     // No read of the server names the codes a reader used; the server takes a code once.
     {kUseGiftCode, nullptr, Finds::Nothing, kReaderRecord},
     // An order only starts a payment; the recharge is told by its verification.
@@ -89,14 +90,14 @@ constexpr StateChange kStateChanges[] = {
     {kAddShelf, kShelfList, Finds::ShelfAdded, "shelf_info", "", Stores::Nothing, Again::HeldUntilKnown},
     {kRenameShelf, kShelfList, Finds::ShelfRenamed, kEnvelopeOnly},
     {kFavor, kBookInfo, Finds::BookShelved, "reader_book_info", "", Stores::Nothing, Again::Sent, false, "已放入书架"},
-    {kDeleteShelfBook, kBookInfo, Finds::BookPlaced, kEnvelopeOnly},
+    {kDeleteShelfBook, kBookInfo, Finds::BookPlaced, kEnvelopeOnly, "", Stores::Nothing, Again::Sent, false, "删除成功"},
     {kMoveToShelf, kBookInfo, Finds::BookPlaced, kEnvelopeOnly},
     // The reading place is sent again at the next turn of a page. Its answer's time may
     // be missing: the place is kept all the same.
     {kSetLastReadChapter, nullptr, Finds::Nothing, kEnvelopeOnly, "is_success last_read_chapter_update_time",
      Stores::Nothing, Again::Sent, true},
-    {kFollow, kHomepageInfo, Finds::Followed, kEnvelopeOnly},
-    {kUnfollow, kHomepageInfo, Finds::Followed, kEnvelopeOnly},
+    {kFollow, kHomepageInfo, Finds::Followed, kEnvelopeOnly, "", Stores::Nothing, Again::Sent, false, "关注成功"},
+    {kUnfollow, kHomepageInfo, Finds::Followed, kEnvelopeOnly, "", Stores::Nothing, Again::Sent, false, "取消关注成功"},
     // The server lists only the letters a reader received.
     {kSendMessage, nullptr, Finds::Nothing, kEnvelopeOnly},
     {kInform, nullptr, Finds::Nothing, "is_success"},
@@ -108,10 +109,11 @@ constexpr StateChange kStateChanges[] = {
     {kAutoRegister, nullptr, Finds::Nothing, "reader_info login_token"},
     // A password reset logs in anew: the record read after it cannot tell.
     {kModifyPassword, nullptr, Finds::Nothing, "reader_info login_token"},
-    {kChangeBoundPhone, kMyInfo, Finds::PhoneBound, "is_success", "", Stores::ReaderRecord},
+    {kChangeBoundPhone, kMyInfo, Finds::PhoneBound, "is_success", "", Stores::ReaderRecord, Again::Sent, false,
+     "更换成功"},
     // An address bound to an account that has none: its sender reads the record back by
     // the address it asked for (a phone or an e-mail).
-    {kCheckBind, nullptr, Finds::Nothing, "reader_info"},
+    {kCheckBind, nullptr, Finds::Nothing, "reader_info", "", Stores::Nothing, Again::Sent, false, "绑定成功"},
     {kFeedback, nullptr, Finds::Nothing, kEnvelopeOnly},
     {kAddReview, nullptr, Finds::Nothing, "review_info"},
     {kAddReviewComment, nullptr, Finds::Nothing, "review_info|comment_info"},

@@ -95,8 +95,9 @@ struct StateChange {
     // Sent without a tap of the reader's (a reading place uploaded): a lost answer is told
     // to no one, its outcome stored quietly.
     bool tapless = false;
-    // What the reader is told when it is found made once its sender has gone (at the next
-    // start): the text its sender tells on success; null for one told to no one then.
+    // What its maker is told when it is found made once its caller has had its end (told
+    // not known, or its maker away when its answer came): the text its sender tells on
+    // success; null for one whose success shows only in what it stores.
     const char* doneText = nullptr;
 };
 

@@ -1,22 +1,22 @@
 #include "core/net/QMStateChange.h"
 
 #include "core/app/QMAppServices.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/dal/QMUserBaseDAL.h"
+#include "core/model/QMUserBase.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
+#include "core/net/QMReadBack.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
-#include "core/net/QMSupportCasts.h"
 #include "core/net/QMWebInstance.h"
-#include "core/util/QMSafeString.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPResult.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 #include <utility>
+#include <vector>
 
 using nlohmann::json;
 
@@ -27,30 +27,15 @@ void tellReader(std::string_view message)
     QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
 }
 
-// The change `sent`, given up on, read again once a late request would have arrived:
-// made, a sender of post hears it as answered (`done`, after its failure not known yet; a plain
-// client's caller has heard its one end, so the reader is told the list's text) and what
-// it did is stored; else as QMPendingChanges::readLate says. A note taken by a later
-// send of a change made at most once is that send's: left to it.
-void readAgainLater(const QMStateChange::Check& given, const QMStateChange::Sent& sent,
-                    std::shared_ptr<QMStateChange::Blocks> blocks)
+// What a refusal's entry keeps to tell: its envelope (its tip among it).
+json refusalWord(const QMRequestFailure& failure)
 {
-    // A change no read can find is read as telling nothing: its note goes then, after the
-    // reader's record is read again for one that moves the holdings.
-    const QMStateChange::Check check = given ? given : QMPendingChanges::nothingTells();
-    ns::DispatchQueue::main()->after(QMPendingChanges::kLateArrivalSeconds, [check, sent, blocks] {
-        const auto pending = QMPendingChanges::find(sent.path, sent.form, sent.sentAt);
-        if (!pending || !pending->givenUp) return;
-        // Read with the login the change went with, whoever holds the app now.
-        const QMRequestLogin::MadeBy madeBy(sent.login);
-        check([sent, blocks](QMStateChange::Verdict verdict, const json& state) {
-            const bool made = verdict == QMStateChange::Verdict::Done;
-            const bool senderTells = made && sent.tellsLater && blocks->hearsLate() && sent.login.holdsTheApp();
-            if (senderTells) blocks->doneLate(state);
-            QMPendingChanges::readLate(sent.path, sent.form, sent.sentAt, verdict, state,
-                                       !senderTells && QMStateChange::tells(sent.path), sent.login);
-        });
-    });
+    return failure.envelope ? failure.envelope->object : json();
+}
+
+QMChangeOutcome outcomeOfFailure(const QMRequestFailure& failure)
+{
+    return failure.envelope ? QMChangeOutcome::Refused : QMChangeOutcome::NotMade;
 }
 
 // The names of `list` apart by `separator`.
@@ -77,13 +62,7 @@ std::vector<std::string_view> membersNamed(std::string_view list)
 } // namespace
 
 QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, const QMSourcePlace& made)
-    : Blocks(done, std::move(failed), done, made)
-{
-}
-
-QMStateChange::Blocks::Blocks(Done done, QMRequestFailure::Block failed, Done late, const QMSourcePlace& made)
     : m_end(std::move(done), std::move(failed), made)
-    , m_late(std::move(late))
 {
 }
 
@@ -97,15 +76,9 @@ void QMStateChange::Blocks::failed(const QMRequestFailure& failure, const QMSour
     m_end.second(failure, at);
 }
 
-void QMStateChange::Blocks::untold(const QMSourcePlace& at)
+void QMStateChange::Blocks::makerLeft(const QMSourcePlace& at)
 {
-    const QMRequestLogin::QuietEnd quietly;
-    m_end.second(QMRequestFailure::ofReaderLeft(), at);
-}
-
-void QMStateChange::Blocks::doneLate(const json& state) const
-{
-    if (m_late) m_late(state);
+    m_end.second(QMRequestFailure::ofMakerLeft(), at);
 }
 
 void QMStateChange::post(const json& dict, std::string_view path, Check check, Blocks blocks)
@@ -118,163 +91,197 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         std::fprintf(stderr, "QMStateChange: %.*s is no listed change\n", int(path.size()), path.data());
         std::abort();
     }
-    // A spend the server would make twice is not sent again while an earlier one may
-    // still be made: until its outcome is known or its request can no longer arrive
+    const QMRequestLogin maker = QMRequestLogin::ofHolder();
+    // What its maker has not heard yet of his earlier changes is told before this one goes.
+    QMChangeEnds::tellWaiting();
+    // A spend the server would make twice is not sent again while an earlier one of his
+    // may still be made: until its outcome is known or its request can no longer arrive
     // (read by itself then). Any other change goes out whatever is noted: the server
     // makes it once, and its answer tells.
-    if (change->again == QMServerPaths::Again::HeldUntilKnown) {
-        if (QMPendingChanges::heldBack(path, dict)) {
-            tellUnknown();
-            blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
-            return;
-        }
+    if (change->again == QMServerPaths::Again::HeldUntilKnown && QMChangeJournal::heldBack(maker.account, path, dict)) {
+        tellUnknown();
+        blocks.failed(QMRequestFailure::notKnown(QMRequestFailure::nothing()));
+        return;
+    }
+    const Noted noted = noting(path, dict, maker, listHeld(path, dict));
+    if (!noted.sent) {
+        tellReader(QMChangeJournal::kUnwrittenText);
+        blocks.failed(unwrittenFailure());
+        return;
     }
     // What the list's check needs is read before the send, and noted with it; a refusal of
     // that read ends the change unsent. The change is the tapping reader's: made, sent and
-    // read back with his login, and ended untold when another holds the app before it goes.
+    // read back with his login, and ended quietly when another holds the app before it goes.
     auto shared = std::make_shared<Blocks>(std::move(blocks));
-    const QMRequestLogin login = QMRequestLogin::ofMaker();
+    const Sent sent = *noted.sent;
     listHeldBefore(
-        path, dict,
-        [dict, path = std::string(path), check = std::move(check), shared, login](json held) mutable {
-            const QMRequestLogin::MadeBy madeBy(login);
-            if (!check) check = listCheck(path, dict, held);
-            sendHeld(dict, path, std::move(check), std::move(*shared), std::move(held));
+        path, dict, maker,
+        [dict, sent, check = std::move(check), shared](json held) mutable {
+            if (!check) check = listCheck(sent.path, dict, held, sent.id);
+            Sent going = sent;
+            going.held = held;
+            sendHeld(dict, going, std::move(check), std::move(*shared), std::move(held));
         },
-        [shared, login](const QMRequestFailure& failure) {
-            if (!login.holdsTheApp()) return shared->untold();
-            shared->failed(failure);
+        [sent, shared](const QMRequestFailure& failure) {
+            if (answered(sent, outcomeOfFailure(failure), refusalWord(failure)))
+                shared->failed(failure);
+            else
+                shared->makerLeft();
         });
 }
 
-void QMStateChange::sendHeld(const json& dict, const std::string& path, Check check, Blocks blocks, json held)
+void QMStateChange::sendHeld(const json& dict, const Sent& sent, Check check, Blocks blocks, json held)
 {
     kMainQueue.check();
-    const QMRequestLogin login = QMRequestLogin::ofMaker();
-    // Its reader gone from the app, the change is not sent (nor noted), and nobody told.
-    if (!login.holdsTheApp()) return blocks.untold();
-    auto sent = sending(path, dict, bool(check), std::move(held));
-    if (sent) sent->tellsLater = true;
+    // Its maker gone from the app, the change is not sent: not made, kept for his return.
+    if (!sent.maker.holdsTheApp()) {
+        (void)answered(sent, QMChangeOutcome::NotMade, nullptr);
+        return blocks.makerLeft();
+    }
+    if (!going(sent, held)) {
+        QMChangeJournal::ended(sent.id, QMChangeOutcome::NotMade, nullptr, true);
+        tellReader(QMChangeJournal::kUnwrittenText);
+        return blocks.failed(unwrittenFailure());
+    }
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
-        dict, path,
-        [shared, sent, login](const json& data) {
-            answered(sent);
-            if (login.holdsTheApp())
+        dict, sent.path, sent.maker,
+        [shared, sent](const json& data) {
+            if (answered(sent, QMChangeOutcome::Made, data))
                 shared->done(data);
             else
-                shared->untold();
+                shared->makerLeft();
         },
-        [shared, sent, login, check = std::move(check)](const QMRequestFailure& failure) {
-            if (failure.outcomeUnknown() && sent)
-                settle(check, failure, std::move(*shared), *sent);
-            else if (!login.holdsTheApp()) {
-                answered(sent, false);
-                shared->untold();
-            }
-            else if (failure.outcomeUnknown())
-                settle(check, failure, std::move(*shared));
-            else {
-                answered(sent, false);
+        [shared, sent, check = std::move(check)](const QMRequestFailure& failure) {
+            if (failure.answerLost()) return settle(check, failure, std::move(*shared), sent);
+            if (answered(sent, outcomeOfFailure(failure), refusalWord(failure)))
                 shared->failed(failure);
-            }
+            else
+                shared->makerLeft();
         });
 }
 
-std::optional<QMStateChange::Sent> QMStateChange::sending(std::string_view path, const json& form, bool checked,
-                                                          std::optional<json> held)
+QMStateChange::Noted QMStateChange::noting(std::string_view path, const json& form, const QMRequestLogin& maker,
+                                           const json& held)
 {
     kMainQueue.check();
-    const auto* change = QMServerPaths::stateChange(path);
-    // A spend held back while it may still arrive is noted whether or not a read can find
-    // it: the note is what holds the next tap back.
-    const bool heldBack = change && change->again == QMServerPaths::Again::HeldUntilKnown;
-    if (!checked && !heldBack && (!change || !change->readBack)) return std::nullopt;
-    json noted = held ? std::move(*held) : listHeld(path, form);
-    Sent sent{std::string(path), form, false, QMPendingChanges::note(path, form, noted), QMRequestLogin::ofMaker()};
-    // Each cast the support records list is kept apart, for the read-backs of the others.
-    QMSupportCasts::sent(path, form, noted, sent.sentAt);
-    return sent;
+    if (!QMServerPaths::stateChange(path)) return {};
+    const auto id = QMChangeJournal::note(maker.account, path, form, held);
+    if (!id) return {std::nullopt, true};
+    return {Sent{*id, std::string(path), form, maker, held}, false};
 }
 
-void QMStateChange::answered(const std::optional<Sent>& sent, bool made)
+bool QMStateChange::going(const Sent& sent, const json& held)
 {
     kMainQueue.check();
-    if (!sent) return;
-    QMPendingChanges::known(sent->path, sent->form, sent->sentAt);
-    if (!made) QMSupportCasts::refused(sent->path, sent->form, sent->sentAt);
+    return QMChangeJournal::sent(sent.id, held);
 }
 
-bool QMStateChange::mayStillArrive(const QMRequestFailure& failure)
+QMRequestFailure QMStateChange::unwrittenFailure()
 {
     kMainQueue.check();
-    return failure.error && QMRequestFailure::mayStillArrive(*failure.error);
+    return QMRequestFailure::ofLocal({QMChangeJournal::kErrorDomain, QMChangeJournal::kErrorUnwritten,
+                                      std::string(QMChangeJournal::kUnwrittenText), nullptr});
 }
 
-void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks, const Sent& sent)
+bool QMStateChange::answered(const Sent& sent, QMChangeOutcome outcome, const json& word)
+{
+    kMainQueue.check();
+    // Told by its caller while its maker holds the app; else kept for his return.
+    const bool holds = sent.maker.holdsTheApp();
+    QMChangeJournal::ended(sent.id, outcome, word, holds);
+    return holds;
+}
+
+void QMStateChange::recordAnswer(const Sent& sent, const net::HTTPResult& result, const Own& own, const Check& readBack)
+{
+    kMainQueue.check();
+    if (const auto lost = lostChange(sent.path, result, own)) return settle(readBack, *lost, {}, sent);
+    if (result.error) {
+        (void)answered(sent, QMChangeOutcome::NotMade, nullptr);
+        return;
+    }
+    const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
+    if (envelope.kind() == QMResultKind::Success)
+        (void)answered(sent, QMChangeOutcome::Made, envelope.data);
+    else
+        (void)answered(sent, QMWebInstance::readableEnvelope(envelope) ? QMChangeOutcome::Refused : QMChangeOutcome::NotMade,
+                       envelope.hasEnvelope() ? envelope.object : json());
+}
+
+bool QMStateChange::mayStillReachServer(const QMRequestFailure& failure)
+{
+    kMainQueue.check();
+    return failure.error && QMRequestFailure::mayStillReachServer(*failure.error);
+}
+
+void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks,
+                           const std::optional<Sent>& sent)
 {
     kMainQueue.check();
     auto shared = std::make_shared<Blocks>(std::move(blocks));
-    const Tell tell = [shared, failure, sent, check](Verdict verdict, const json& state) {
-        // What is found of a change is told to the reader who made it alone.
-        const bool told = sent.login.holdsTheApp();
-        if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !mayStillArrive(failure))) {
-            answered(sent, verdict == Verdict::Done);
-        } else {
-            // Not known, or not made yet by a request that may still arrive: told as not
-            // known, and read again later.
-            QMPendingChanges::givenUp(sent.path, sent.form, mayStillArrive(failure), sent.sentAt);
-            readAgainLater(check, sent, shared);
-            if (!told) return shared->untold();
-            if (tells(sent.path)) tellUnknown();
-            shared->failed(QMRequestFailure::notKnown(failure));
-            return;
+    const QMRequestLogin maker = sent ? sent->maker : QMRequestLogin::ofHolder();
+    const Tell tell = [shared, failure, sent, maker, check](Verdict verdict, const json& state) {
+        const bool arriving = mayStillReachServer(failure);
+        // A state that shows it made, or not made once its request can no longer arrive,
+        // is its outcome: told as an answer would be, to its maker alone.
+        if (verdict == Verdict::Done || (verdict == Verdict::NotDone && !arriving)) {
+            const bool made = verdict == Verdict::Done;
+            const bool holds = sent ? answered(*sent, made ? QMChangeOutcome::Made : QMChangeOutcome::NotMade,
+                                               made ? state : json())
+                                    : maker.holdsTheApp();
+            if (!holds) return shared->makerLeft();
+            if (made) return shared->done(state);
+            if (!sent || tells(sent->path)) tellReader(QMWebInstance::kNetworkFailureText);
+            return shared->failed(failure);
         }
-        if (!told) return shared->untold();
-        settle([verdict, state](Tell again) { again(verdict, state); }, failure, std::move(*shared));
+        // Not known, or not made yet by a request that may still arrive: told as not known,
+        // and read again once it can no longer arrive (at once when it already cannot);
+        // its final word is the journal's. A read that answered once it can no longer
+        // arrive and cannot tell is its end: nothing later would show more.
+        if (sent && !arriving && !state.is_null()) {
+            if (movesHoldings(sent->path) && maker.holdsTheApp()) refreshHoldings(maker, state);
+            (void)answered(*sent, QMChangeOutcome::NotKnown, nullptr);
+        } else if (sent) {
+            QMChangeJournal::givenUp(sent->id, arriving);
+            // Its state just read (or lost) is asked again no sooner than a late request
+            // would have arrived.
+            QMChangeEnds::readBackLater(sent->id, sent->maker, check, QMChangeJournal::kLateArrivalSeconds);
+        }
+        if (!maker.holdsTheApp()) return shared->makerLeft();
+        if (!sent || tells(sent->path)) tellUnknown();
+        shared->failed(QMRequestFailure::notKnown(failure));
     };
-    // Read with the login the change went with, whoever holds the app now.
-    const QMRequestLogin::MadeBy madeBy(sent.login);
     if (check)
-        check(tell);
+        check(maker, tell);
     else
         tell(Verdict::Unknown, json());
 }
 
-void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, Blocks blocks)
+void QMStateChange::refreshHoldings(const QMRequestLogin& maker, const json& state)
 {
     kMainQueue.check();
-    auto shared = std::make_shared<Blocks>(std::move(blocks));
-    const Tell tell = [shared, failure](Verdict verdict, const json& state) {
-        switch (verdict) {
-        case Verdict::Done:
-            shared->done(state);
-            return;
-        case Verdict::NotDone:
-            tellReader(QMWebInstance::kNetworkFailureText);
-            shared->failed(failure);
-            return;
-        case Verdict::Unknown:
-            tellUnknown();
-            shared->failed(QMRequestFailure::notKnown(failure));
-            return;
-        }
+    const auto store = [maker](const json& record) {
+        // Only a record that names the reader is his to store.
+        if (!QMUserBase::profileNamesReader(record) || !maker.holdsTheApp()) return;
+        auto reader = QMUserBase::shareInstance();
+        reader->setModelValueWithDict(record);
+        QMUserBaseDAL::updateUserBaseWithModel(*reader);
     };
-    if (check)
-        check(tell);
-    else
-        tell(Verdict::Unknown, json());
+    if (QMUserBase::profileNamesReader(state) && QMReadBack::Holdings::in(state)) return store(state);
+    readerCheck([](const json&) { return Verdict::Done; })(maker, [store](Verdict read, const json& record) {
+        if (read == Verdict::Done) store(record);
+    });
 }
 
 QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge judge)
 {
     kMainQueue.check();
-    // Asked with the login of the reader it is made for, whenever it is asked.
-    return [path = std::move(path), dict = std::move(dict), judge = std::move(judge),
-            login = QMRequestLogin::ofMaker()](Tell tell) {
-        const QMRequestLogin::MadeBy madeBy(login);
-        QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
-            dict, path, [tell, judge](const json& data) { tell(judge ? judge(data) : Verdict::Unknown, data); },
+    // Asked with the login of the change's maker, whenever it is asked.
+    return [path = std::move(path), dict = std::move(dict), judge = std::move(judge)](const QMRequestLogin& maker,
+                                                                                       Tell tell) {
+        QMWebInstance::shareInstance()->asynReadBackWithDict(
+            dict, path, maker, [tell, judge](const json& data) { tell(judge ? judge(data) : Verdict::Unknown, data); },
             [tell](const QMRequestFailure&) { tell(Verdict::Unknown, json()); });
     };
 }
@@ -288,11 +295,10 @@ QMStateChange::Check QMStateChange::readerCheck(Judge judge)
 QMStateChange::Check QMStateChange::thenReader(Check check)
 {
     kMainQueue.check();
-    return [check = std::move(check), login = QMRequestLogin::ofMaker()](Tell tell) {
-        check([tell, login](Verdict verdict, const json& state) {
+    return [check = std::move(check)](const QMRequestLogin& maker, Tell tell) {
+        check(maker, [tell, maker](Verdict verdict, const json& state) {
             if (verdict != Verdict::Done) return tell(verdict, state);
-            const QMRequestLogin::MadeBy madeBy(login);
-            readerCheck([](const json&) { return Verdict::Done; })([tell, state](Verdict read, const json& record) {
+            readerCheck([](const json&) { return Verdict::Done; })(maker, [tell, state](Verdict read, const json& record) {
                 json told = state.is_object() ? state : json::object();
                 if (read == Verdict::Done && record.is_object())
                     for (const auto& [key, value] : record.items()) told[key] = value;
@@ -306,7 +312,7 @@ std::optional<QMRequestFailure> QMStateChange::lostAnswer(const net::HTTPResult&
 {
     kMainQueue.check();
     if (result.error)
-        return QMRequestFailure::leavesOutcomeUnknown(*result.error)
+        return QMRequestFailure::answerMayBeLost(*result.error)
                    ? std::optional(QMRequestFailure::withError(*result.error))
                    : std::nullopt;
     const QMEnvelope envelope = QMEnvelope::fromBody(result.response.body);
@@ -368,18 +374,6 @@ bool QMStateChange::movesHoldings(std::string_view path)
     const auto* change = QMServerPaths::stateChange(path);
     const auto named = membersNamed(change && change->answer ? change->answer : "");
     return std::find(named.begin(), named.end(), std::string_view(QMServerPaths::kReaderRecord)) != named.end();
-}
-
-void QMStateChange::answeredUntold(std::string_view path, const net::HTTPResult& result, const Own& own,
-                                   const Check& readBack, const std::optional<Sent>& sent)
-{
-    kMainQueue.check();
-    if (const auto lost = lostChange(path, result, own)) {
-        // settle tells nothing to a reader who did not make the change.
-        if (sent) settle(readBack, *lost, {}, *sent);
-        return;
-    }
-    answered(sent, !result.error && QMEnvelope::fromBody(result.response.body).kind() == QMResultKind::Success);
 }
 
 void QMStateChange::tellUnknown()

@@ -77,10 +77,21 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostWithDict(const json& dict,
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynPostStateChangeWithDict(const json& dict, std::string_view urlString,
-                                                                          Success success, Failure failure)
+                                                                          const QMRequestLogin& maker, Success success,
+                                                                          Failure failure)
 {
     kMainQueue.check();
-    return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true);
+    return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true,
+                Made{maker, QMRequestLogin::Kind::Change});
+}
+
+std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadBackWithDict(const json& dict, std::string_view urlString,
+                                                                   const QMRequestLogin& maker, Success success,
+                                                                   Failure failure)
+{
+    kMainQueue.check();
+    return post(dict, urlString, std::nullopt, ToastRule::Post, std::move(success), std::move(failure), false, true,
+                Made{maker, QMRequestLogin::Kind::ReadBack});
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadQuietlyWithDict(const json& dict, std::string_view urlString,
@@ -91,10 +102,12 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadQuietlyWithDict(const json
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynReadForChangeWithDict(const json& dict, std::string_view urlString,
-                                                                        Success success, Failure failure)
+                                                                        const QMRequestLogin& maker, Success success,
+                                                                        Failure failure)
 {
     kMainQueue.check();
-    return post(dict, urlString, std::nullopt, ToastRule::PartOfChange, std::move(success), std::move(failure));
+    return post(dict, urlString, std::nullopt, ToastRule::PartOfChange, std::move(success), std::move(failure), false,
+                false, Made{maker, QMRequestLogin::Kind::Change});
 }
 
 std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, std::string_view urlString,
@@ -107,17 +120,16 @@ std::shared_ptr<net::HTTPTask> QMWebInstance::asynGetWithDict(const json& dict, 
 std::shared_ptr<net::HTTPTask> QMWebInstance::post(const json& dict, std::string_view path,
                                                    std::optional<std::string> fileBytes, ToastRule rule,
                                                    Success success, Failure failure, bool silentLogin,
-                                                   bool stateChange)
+                                                   bool stateChange, std::optional<Made> made)
 {
     // Whose it is, fixed as it is made: a change, and a read that is part of one, are their
     // maker's; a read made for a change's lost answer goes with the change's login.
-    const auto kind = carriesNoLogin(path) ? QMRequestLogin::Kind::Read
-                      : QMServerPaths::stateChange(path) || rule == ToastRule::PartOfChange ? QMRequestLogin::Kind::Change
-                      : QMRequestLogin::MadeBy::active() ? QMRequestLogin::Kind::ReadBack
-                                                         : QMRequestLogin::Kind::Read;
+    if (!made) made = Made{QMRequestLogin::ofHolder(), QMServerPaths::stateChange(path) ? QMRequestLogin::Kind::Change
+                                                                                        : QMRequestLogin::Kind::Read};
+    if (carriesNoLogin(path)) made->kind = QMRequestLogin::Kind::Read;
     auto asked = std::make_shared<const Asked>(Asked{dict, std::string(path), std::move(fileBytes), rule,
                                                      std::move(success), std::move(failure), silentLogin,
-                                                     m_reactions, QMRequestLogin::ofMaker(), kind});
+                                                     m_reactions, made->login, made->kind});
     // A caller of QMStateChange asks the server's state itself when a change's answer is
     // lost; any other listed change is read back as the list says.
     QMRequestRoad::Request request;

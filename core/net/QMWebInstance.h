@@ -104,13 +104,20 @@ public:
     std::shared_ptr<net::HTTPTask> asynPostWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                     Success success, Failure failure);
     // asynPostWithDict of a request that changes the server's state: a transport failure
-    // that leaves unknown whether the server acted (QMRequestFailure::outcomeUnknown),
+    // that leaves unknown whether the server acted (QMRequestFailure::answerLost),
     // and an answer without a readable envelope (told as unreadableAnswer), go to the
     // failure block alone, with its error and without the client's toast or
     // offline message, since the caller asks the server's state before telling the
     // reader anything (QMStateChange). Every other outcome is asynPostWithDict's.
+    // `maker`: the reader who made the change, whose login it carries (QMRequestLogin).
     std::shared_ptr<net::HTTPTask> asynPostStateChangeWithDict(const nlohmann::json& dict, std::string_view urlString,
-                                                               Success success, Failure failure);
+                                                               const QMRequestLogin& maker, Success success,
+                                                               Failure failure);
+    // asynPostStateChangeWithDict of the read that tells a lost change's outcome: it goes
+    // with the login of the change's maker (`maker`), whoever holds the app by then, and
+    // what it finds is told to him alone.
+    std::shared_ptr<net::HTTPTask> asynReadBackWithDict(const nlohmann::json& dict, std::string_view urlString,
+                                                        const QMRequestLogin& maker, Success success, Failure failure);
     // asynPostWithDict of a read the app makes for itself, unasked by the reader: its
     // failures (a refusal, the network's) are told to its caller alone, nothing shown.
     std::shared_ptr<net::HTTPTask> asynReadQuietlyWithDict(const nlohmann::json& dict, std::string_view urlString,
@@ -120,8 +127,10 @@ public:
     // change, and a refusal of it is told as the change's own would be (its tip, an
     // expiry's login), while a failure of the network or an answer without a readable
     // envelope is told to its caller alone (the change goes, and its own answer tells).
+    // `maker`: the change's maker, whose login it carries.
     std::shared_ptr<net::HTTPTask> asynReadForChangeWithDict(const nlohmann::json& dict, std::string_view urlString,
-                                                             Success success, Failure failure);
+                                                             const QMRequestLogin& maker, Success success,
+                                                             Failure failure);
     // The same request as asynPostWithDict: also a POST.
     std::shared_ptr<net::HTTPTask> asynGetWithDict(const nlohmann::json& dict, std::string_view urlString,
                                                    Success success, Failure failure);
@@ -221,9 +230,18 @@ private:
     // Every request of the client goes the one request road (QMRequestRoad): its token
     // decided by QMLoginTokenTrial::send (at once, or once a token's trial is settled),
     // then sent; its ends told as this client tells them (delivery).
+    // `stateChange`: a caller of QMStateChange, which asks a lost answer's state itself;
+    // `maker`: the reader a change, a read that is part of one or a change's read-back
+    // belongs to (`kind`); nothing for a plain request, made by the reader who holds the
+    // app.
+    struct Made {
+        QMRequestLogin login;
+        QMRequestLogin::Kind kind = QMRequestLogin::Kind::Read;
+    };
     std::shared_ptr<net::HTTPTask> post(const nlohmann::json& dict, std::string_view path,
                                         std::optional<std::string> fileBytes, ToastRule rule, Success success,
-                                        Failure failure, bool silentLogin = false, bool stateChange = false);
+                                        Failure failure, bool silentLogin = false, bool stateChange = false,
+                                        std::optional<Made> made = std::nullopt);
     // How the road tells `asked`'s caller its ends: the blocks, with this client's toasts,
     // offline message and reactions.
     // `stateChange`: a caller of QMStateChange, which hears quietly how a change of a

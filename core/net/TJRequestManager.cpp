@@ -121,7 +121,7 @@ sig::Signal<json> TJRequestManager::envelopeSignal(std::string_view path, const 
     const auto kind = QMServerPaths::stateChange(path) ? QMRequestLogin::Kind::Change : QMRequestLogin::Kind::Read;
     return sig::Signal<json>::create([client = m_sessionManager, path = std::string(path), form,
                                       request = std::move(request), filter, wholeEnvelope, lost,
-                                      login = QMRequestLogin::ofMaker(),
+                                      login = QMRequestLogin::ofHolder(),
                                       kind](const sig::Signal<json>::SubscriberPtr& subscriber) {
         // The road of the request (QMRequestRoad): the first sending, or the one sent once
         // more in its place.
@@ -191,7 +191,7 @@ void TJRequestManager::answerEnvelope(const sig::Signal<json>::SubscriberPtr& su
     if (subscriber->isDisposed()) return;
     if (!passes(envelope.kind(), filter == Filter::Post)) {
         // An "expired" to a token the reader no longer holds (one refused on trial, or
-        // replaced meanwhile) says nothing of his login: it ends the request untold.
+        // replaced meanwhile) says nothing of his login: it ends the request, told to nobody.
         const bool tokenReplaced = !sentToken.empty() &&
                                    sentToken != QMSafeString(QMUserBase::shareInstance()->login_token);
         if (!(envelope.kind() == QMResultKind::LoginTokenOutTime && tokenReplaced))

@@ -84,11 +84,11 @@ void followOrUnfollowReader(const std::string& readerId, bool follow, bool shown
                 QMHandle::showAlertViewWith(follow ? QMFollowRule::kFollowedToast : QMFollowRule::kUnfollowedToast);
             if (*finish) (*finish)(std::nullopt);
         },
-        // Not known (the reader has been told so): the control shows the state it had,
-        // and no failure toast.
+        // Not known (the reader has been told so), or its maker gone: the control shows
+        // the state it had, and no failure toast.
         [readerId, options, finish, underWay](const QMRequestFailure& failure) {
             requestsUnderWay().erase(readerId);
-            if (failure.outcomeKnown() && !options.failureToast.empty())
+            if (QMFailureToTell(failure.outcome()) && !options.failureToast.empty())
                 QMHandle::showAlertViewWith(options.failureToast);
             if (*finish) (*finish)(failure);
         }});

@@ -1,8 +1,5 @@
 // The toast entry points of QMHandle: every screen and both request clients show their
-// tips through these, on the one shared toast view. A change whose reader left the app
-// ends quietly (QMRequestLogin::QuietEnd): what its caller would tell on the way is his,
-// and the reader who holds the app now is shown nothing of it.
-#include "core/net/QMRequestLogin.h"
+// tips through these, on the one shared toast view.
 #include "frame/kit/QMAlertView.h"
 #include "frame/kit/QMHandle.h"
 
@@ -12,13 +9,11 @@ constexpr const char* kToastTitle = "温馨提示";
 
 void QMHandle::showAlertViewWith(const std::string& message)
 {
-    if (QMRequestLogin::QuietEnd::running()) return;
     QMAlertView::shareInstance()->showTitle(kToastTitle, message, 1);
 }
 
 void QMHandle::showAlertViewWith(const std::string& message, long index)
 {
-    if (QMRequestLogin::QuietEnd::running()) return;
     // Every position other than 0 and 1 (a negative one too) is three quarters down.
     const unsigned location = index == 0 ? 0u : index == 1 ? 1u : 2u;
     QMAlertView::shareInstance()->showTitle(kToastTitle, message, location);
@@ -26,6 +21,5 @@ void QMHandle::showAlertViewWith(const std::string& message, long index)
 
 void QMHandle::showSuccess(const std::string& title, const std::string& message)
 {
-    if (QMRequestLogin::QuietEnd::running()) return;
     QMAlertView::shareInstance()->showSuccessWithTitle(title, message);
 }

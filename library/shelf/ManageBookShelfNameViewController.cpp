@@ -160,7 +160,8 @@ void ManageBookShelfNameViewController::updateShelfNameWith(const std::shared_pt
                              if (auto self = weak.lock(); self && self->m_qmTableView) self->m_qmTableView->reloadData();
                          },
                          [shelfId](const QMRequestFailure& failure) {
-                             if (!failure.outcomeKnown()) TJShelfModelManager::shelvesUnknown({shelfId});
+                             if (failure.outcome() == QMChangeOutcome::NotKnown)
+                                 TJShelfModelManager::shelvesUnknown({shelfId});
                          }});
 }
 
@@ -174,9 +175,9 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
         if (shelf) heldIds.push_back(QMSafeString(shelf->shelf_id));
     // An add whose answer is lost is told by the server's list: the one shelf of that
     // name it holds beyond the shelves known here is the new one, taken as the answer's.
-    QMStateChange::Check check = [heldIds, shelfName](QMStateChange::Tell tell) {
+    QMStateChange::Check check = [heldIds, shelfName](const QMRequestLogin& maker, QMStateChange::Tell tell) {
         QMStateChange::readCheck(kShelfListPath, json::object(), [](const json&) { return Verdict::Done; })(
-            [tell, heldIds, shelfName](Verdict read, const json& data) {
+            maker, [tell, heldIds, shelfName](Verdict read, const json& data) {
                 if (read != Verdict::Done) return tell(read, data);
                 const auto [verdict, entry] = addVerdict(data, heldIds, shelfName);
                 tell(verdict, verdict == Verdict::Done ? json({{"shelf_info", entry}}) : data);
@@ -195,7 +196,7 @@ void ManageBookShelfNameViewController::addBookshelf(const std::string& shelfNam
         }
     };
     const auto unknown = [](const QMRequestFailure& failure) {
-        if (!failure.outcomeKnown()) TJShelfModelManager::shelvesUnknown();
+        if (failure.outcome() == QMChangeOutcome::NotKnown) TJShelfModelManager::shelvesUnknown();
     };
     QMStateChange::post(
         json({{"shelf_name", shelfName}}), kAddPath, check,

@@ -2,7 +2,8 @@
 
 #include "core/app/QMNotificationNames.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMHandle.h"
 #include "library/TJDownloadManager.h"
@@ -34,7 +35,7 @@ void TJBookstoreViewController::viewDidLoad()
     // A shelf change found made after the reader was told it was not known: the
     // server's shelves are read again.
     m_observers.push_back(center.addObserver(std::string(kStateChangeKnownNotification), [weak](const ns::Notification& note) {
-        if (!QMPendingChanges::namesShelfChange(note.userInfo)) return;
+        if (!QMChangeEnds::namesShelfChange(note.userInfo)) return;
         if (auto shelf = weak.lock()) shelf->reloadAllData();
     }));
     m_observers.push_back(center.addObserver(kBookHaveUpdateNotification, [weak](const ns::Notification&) {

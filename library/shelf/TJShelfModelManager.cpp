@@ -9,7 +9,8 @@
 #include "core/dal/QMDivisionDAL.h"
 #include "core/model/QMUserBase.h"
 #include "core/net/QMFailureShapes.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMReadBack.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
@@ -158,7 +159,7 @@ void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, F
     // cannot be had. A change noted pending (from before it was sent, so a kill before
     // its outcome was known leaves it) counts as not known, and the books of every
     // shelf are asked again too.
-    const bool pending = QMPendingChanges::anyOf(QMPendingChanges::shelfPaths());
+    const bool pending = QMChangeJournal::anyOf(QMChangeEnds::shelfPaths());
     if (pending)
         for (const auto& shelf : stored) saveBookListUpdateTimeWithShelfId(QMSafeString(shelf->shelf_id), 0);
     if (!stored.empty() && (pending || TJCacheFlag::tj_boolForKey(kShelvesUnknownKey))) {
@@ -259,7 +260,6 @@ void TJShelfModelManager::receiveShelves(const json& data, const Block& success,
         return;
     }
     TJCacheFlag::tj_removeValueForKey(kShelvesUnknownKey);
-    QMPendingChanges::allShelfChangesShown();
     shelfArray = std::move(shelves);
     m_currentShelf = shelfArray.empty() ? nullptr : shelfArray.front();
     // NOTE: a reader without shelves has nothing to fetch books for: the shelf is
@@ -481,7 +481,7 @@ void TJShelfModelManager::deleteBook(const BookPtr& book, Block success, Failure
              call(success);
          },
          [shelfId, failuer](const QMRequestFailure& failure) {
-             if (!failure.outcomeKnown()) shelvesUnknown({shelfId});
+             if (failure.outcome() == QMChangeOutcome::NotKnown) shelvesUnknown({shelfId});
              call(failuer, failure);
          }});
 }
@@ -588,7 +588,7 @@ void TJShelfModelManager::moveBook(const BookPtr& book, std::string_view targetV
              call(success);
          },
          [sourceId, targetId, failuer](const QMRequestFailure& failure) {
-             if (!failure.outcomeKnown()) shelvesUnknown({sourceId, targetId});
+             if (failure.outcome() == QMChangeOutcome::NotKnown) shelvesUnknown({sourceId, targetId});
              call(failuer, failure);
          }});
 }

@@ -112,7 +112,7 @@ void TJPaymentController::wireCommands()
     });
     (void)payCommand->errors().subscribeNext(QMFailureShapes::failed([weak](const QMRequestFailure& failure) {
         if (!weak.lock()) return;
-        if (failure.outcomeUnknown()) {
+        if (failure.outcome() == QMChangeOutcome::NotKnown) {
             // The server may have credited it: not known yet. The purchase stays in the
             // queue and is offered again; the server credits a receipt once.
             QMHandle::showAlertViewWith(std::string(QMRequestFailure::kNotKnownYetText));

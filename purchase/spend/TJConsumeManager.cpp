@@ -248,9 +248,10 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
     // the list reads it back: a read that is lost too tells nothing, with no word of a
     // failure.
     const json form = baseForm(book);
-    QMStateChange::Check check = [bookId, byList = QMStateChange::listCheck(TJConsumeManager::kBuyPath, form)](
-                                     QMStateChange::Tell tell) {
-        byList([tell, bookId](Verdict verdict, const json& state) {
+    QMStateChange::Check check = [bookId, byList = QMStateChange::listCheck(TJConsumeManager::kBuyPath, form,
+                                                                            nullptr, std::nullopt)](
+                                     const QMRequestLogin& maker, QMStateChange::Tell tell) {
+        byList(maker, [tell, bookId](Verdict verdict, const json& state) {
             if (verdict == Verdict::Done && !bookId.empty()) QMChapterDAL::setAllChapterPaidWithBookId(bookId);
             tell(verdict, state);
         });

@@ -12,7 +12,7 @@
 // a reward, the chapter's access and the balance for a chapter, the price left for a
 // whole book), and a state that shows the spend made is handled as its answer. When the
 // state tells nothing, the reader is told that the result is not known and `failuer`
-// hears a failure whose outcome is not known (QMRequestFailure::outcomeKnown).
+// hears a failure whose outcome is not known (QMRequestFailure::outcome).
 //
 // A purchase (a chapter, or a whole book) is one request per intent: asked again for the
 // same book (and chapter) while its request is under way, it sends nothing and calls the

@@ -242,6 +242,9 @@ void QMCorrectViewController::rightBtnClicked()
                 if (!self) return;
                 if (auto navigation = self->navigationController()) navigation->popViewController(ui::Animated::Yes);
             },
-            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kFailureToast); });
+            // Not known (told so), or its maker gone: no word of a failure.
+            [](const QMRequestFailure& failure) {
+                if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kFailureToast);
+            });
     });
 }

@@ -524,7 +524,7 @@ void ShowPostBarViewController::postComment(const std::string& text)
             screen->loadingView()->stopAnimating();
             // Perhaps taken (an answer lost, or one that is not the post's own): the list
             // is asked again and shows what the server holds; the draft stays.
-            if (failure.outcomeUnknown()) screen->headerRefreshing();
+            if (failure.outcome() == QMChangeOutcome::NotKnown) screen->headerRefreshing();
         });
 }
 

@@ -9,7 +9,7 @@
 #include "core/app/TJEventAnalytics.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMDivisionDAL.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
 #include "core/store/ArchiveManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJReadTextManager.h"
@@ -741,6 +741,7 @@ void TJPageController::paginateChapterBeforeReadWithIndex(std::int64_t readIndex
         case TJBuyResult::Bought: self->buyChapterSuccess(chapter); break;
         case TJBuyResult::Failed: self->buyChapterFailed(chapter); break;
         case TJBuyResult::NoPermission: self->havrNoPermissions(chapter); break;
+        case TJBuyResult::MakerLeft: break;
         }
     });
 }
@@ -856,7 +857,7 @@ void TJPageController::purchaseFoundMade(const nlohmann::json& userInfo)
 {
     kMainQueue.check();
     // The chapter bought, or "" for the whole book.
-    const auto bought = QMPendingChanges::namesPurchaseOf(userInfo, m_bookId);
+    const auto bought = QMChangeEnds::namesPurchaseOf(userInfo, m_bookId);
     if (!bought) return;
     bool lockedShown = false;
     for (const auto& [index, manager] : m_paginateDict) {

@@ -28,6 +28,7 @@ enum class TJBuyResult {
     Bought,        // the record may now be read
     Failed,        // the purchase failed
     NoPermission,  // no automatic purchase: show the chapter locked
+    MakerLeft,     // its reader no longer holds the app: the loading ends, nothing shown
 };
 
 // One chapter's paragraph comment counts: 1-based paragraph index as decimal text to

@@ -182,7 +182,7 @@ void TJReaderController::viewDidLoad()
     m_postTsukkomiObserver = ns::NotificationCenter::defaultCenter().addObserver(
         kPostTsukkomiNotification, [weak = weakSelf()](const ns::Notification& notification) {
             auto self = weak.lock();
-            if (auto tsukkomi = notification.objectAs<QMTsukkomi>(); self && tsukkomi) self->didPostTsukkomi(tsukkomi);
+            if (auto tsukkomi = notification.objectAs<QMTsukkomi>(); self && tsukkomi) self->ownCommentMade(tsukkomi);
         });
 }
 
@@ -242,7 +242,11 @@ void TJReaderController::viewWillAppear(bool animated)
     kMainQueue.check();
     SubBaseViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, ui::Animated::No);
-    if (m_readerSetter && m_readerSetter->isBarrageOpen && m_danmuManager) m_danmuManager->restartDanmu();
+    if (m_readerSetter && m_readerSetter->isBarrageOpen && m_danmuManager) {
+        m_danmuManager->restartDanmu();
+        // What was made while another screen covered this one flies first.
+        if (handOwnComments()) DanmuOwnComments::letFly(*m_danmuManager);
+    }
 }
 
 void TJReaderController::viewWillDisappear(bool animated)
@@ -535,9 +539,16 @@ void TJReaderController::checkChapterBuyPermissions(std::shared_ptr<QMEveryChapt
                 answer(TJBuyResult::Bought);
             },
             // Not known whether the server took it (the reader has been told): the
-            // chapter stays locked as it is, with no word of a failure.
+            // chapter stays locked as it is, with no word of a failure. Its maker gone,
+            // the loading ends and nothing is shown.
             [answer](const QMRequestFailure& failure) {
-                answer(failure.outcomeKnown() ? TJBuyResult::Failed : TJBuyResult::NoPermission);
+                switch (failure.outcome()) {
+                case QMChangeOutcome::MakerLeft: return answer(TJBuyResult::MakerLeft);
+                case QMChangeOutcome::NotKnown: return answer(TJBuyResult::NoPermission);
+                case QMChangeOutcome::Made:
+                case QMChangeOutcome::Refused:
+                case QMChangeOutcome::NotMade: return answer(TJBuyResult::Failed);
+                }
             });
         return;
     }
@@ -749,8 +760,9 @@ void TJReaderController::confirmSubcrite()
             self->updateShowReadController();
         },
         [](const QMRequestFailure& failure) {
-            // Not known yet: the reader has been told so, and nothing failed.
-            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kWholeBookFailedToast);
+            // Not known yet: the reader has been told so, and nothing failed; its maker
+            // gone, nothing is shown.
+            if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kWholeBookFailedToast);
         });
 }
 
@@ -895,7 +907,10 @@ void TJReaderController::downloadBookOnbackground()
                 }
                 self->m_book->is_inshelf = "1";
             },
-            [](const QMRequestFailure&) { QMHandle::showAlertViewWith(kShelfAddFailedToast); });
+            // Not known (told so), or its maker gone: no word of a failure.
+            [](const QMRequestFailure& failure) {
+                if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kShelfAddFailedToast);
+            });
     });
 }
 
@@ -1215,36 +1230,31 @@ void TJReaderController::postComment(const std::string& text)
             if (!self) return;
             const auto tsukkomi = QMTsukkomi::modelWithJSON(QMTsukkomiAnswer(data).tsukkomi_info);
             if (!tsukkomi || QMSafeString(tsukkomi->chapter_id) != chapterId) return;
-            if (self->m_readerSetter->isBarrageOpen && self->m_danmuManager &&
-                DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
-                auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
-                source->textColor = DefaultColor::defaultGreenColor();
-                self->m_danmuManager->insertNewDanmuSource(source, false);
-                switch (self->m_danmuManager->state()) {
-                case DanmuManager::Paused: self->m_danmuManager->resumeDanmu(); break;
-                case DanmuManager::Stopped:
-                case DanmuManager::Empty: self->m_danmuManager->restartDanmu(); break;
-                default: break;
-                }
-            }
-            if (self->m_danmuData) self->m_danmuData->storeNewDanmuDataWithModel(*tsukkomi);
-            self->redrawDanmuCounts(chapterId);
+            self->ownCommentMade(tsukkomi);
         },
         [](const QMRequestFailure&) {});
     TJEventAnalytics::tj_event(TJEventAnalytics::kPageBullet, {{"send", "发送"}});
 }
 
-void TJReaderController::didPostTsukkomi(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
+void TJReaderController::ownCommentMade(const std::shared_ptr<const QMTsukkomi>& tsukkomi)
 {
     kMainQueue.check();
-    if (!tsukkomi) return;
-    if (m_danmuManager && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or(""))) {
-        auto source = DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(*tsukkomi));
-        source->textColor = DefaultColor::defaultGreenColor();
-        m_danmuManager->insertNewDanmuSource(source, true);
-    }
+    // Announced again, it is the same comment: counted and flown once.
+    if (!m_ownComments.add(tsukkomi)) return;
     if (m_danmuData) m_danmuData->storeNewDanmuDataWithModel(*tsukkomi);
     redrawDanmuCounts(QMSafeString(tsukkomi->chapter_id));
+    if (handOwnComments()) DanmuOwnComments::letFly(*m_danmuManager);
+}
+
+bool TJReaderController::handOwnComments()
+{
+    if (!m_readerSetter || !m_readerSetter->isBarrageOpen || !m_danmuManager) return false;
+    return m_ownComments.handTo(*this, *m_danmuManager, m_playListChapterId);
+}
+
+std::shared_ptr<DanmuDataSource> TJReaderController::ownCommentSource(const QMTsukkomi& tsukkomi)
+{
+    return DanmuManager::converTsukkomiIntoDanmuSource(*TJSimplifyTsukkomi::tsukkomiWithLongModel(tsukkomi));
 }
 
 void TJReaderController::redrawDanmuCounts(const std::string& chapterId)
@@ -1282,6 +1292,7 @@ void TJReaderController::didMoveToReadChapter(std::shared_ptr<QMEveryChapter> ch
     if (chapterId == m_danmuManager->currentChapterId) return;
     m_danmuManager->stopDanmu();
     m_danmuManager->currentChapterId = chapterId;
+    m_playListChapterId.clear();
     if (!m_danmuData) {
         m_danmuData = std::make_shared<TJDanmuData>();
         m_danmuData->delegate = std::static_pointer_cast<TJDanmuDataDelegate>(weakSelf().lock());
@@ -1306,11 +1317,15 @@ void TJReaderController::didReceiveDanmuTotalDataOfChapter(
     if (!m_danmuManager || chapterId != m_danmuManager->currentChapterId) return;
     std::vector<std::shared_ptr<DanmuDataSource>> sources;
     sources.reserve(totalData.size());
-    // A comment that shows nothing would fly invisibly and hold its lane: not played.
+    // A comment that shows nothing would fly invisibly and hold its lane: not played. An
+    // own comment still waiting flies on its own road, first and in green.
     for (const auto& tsukkomi : totalData)
-        if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")))
+        if (tsukkomi && DanmuView::hasShownText(tsukkomi->tsukkomi_content.value_or("")) &&
+            !m_ownComments.waits(chapterId, QMSafeString(tsukkomi->tsukkomi_id), QMSafeString(tsukkomi->tsukkomi_content)))
             sources.push_back(DanmuManager::converTsukkomiIntoDanmuSource(*tsukkomi));
     m_danmuManager->changeDataArray(sources);
+    m_playListChapterId = chapterId;
+    handOwnComments();
     switch (m_danmuManager->state()) {
     case DanmuManager::Stopped: m_danmuManager->showDanmuView(true); break;
     case DanmuManager::Paused: m_danmuManager->resumeDanmu(); break;

@@ -28,6 +28,7 @@
 #include "purchase/spend/OperateDelegate.h"
 #include "purchase/spend/QMMiddleViewDelegate.h"
 #include "reader/comments/DanmuManagerDelegate.h"
+#include "reader/comments/DanmuOwnComments.h"
 #include "reader/comments/TJDanmuDataDelegate.h"
 #include "reader/engine/TJPageControllerDelegate.h"
 #include "reader/menus/QMSetterManagerDelegate.h"
@@ -42,6 +43,7 @@
 #include <string>
 #include <vector>
 
+class DanmuDataSource;
 class DanmuManager;
 class CatalogueDelegate;
 class QMCommentView;
@@ -161,7 +163,7 @@ public:
 
     // --- QMCommentDelegate --------------------------------------------------------------
     // The reader's own comment, after the posting gate, for the paragraph at the top of
-    // the page shown; it flies next in green and the counts are redrawn.
+    // the page shown; once made it takes the road of every own comment (ownCommentMade).
     void postComment(const std::string& text) override;
 
     // --- TJDanmuDataDelegate ------------------------------------------------------------
@@ -170,11 +172,15 @@ public:
         const std::string& chapterId,
         const std::shared_ptr<std::map<std::string, std::shared_ptr<TJDanmuNumber>>>& numberDict) override;
     // A chapter's short list: it replaces the engine's play list when the engine plays
-    // that chapter.
+    // that chapter, the reader's own comments waiting for the chapter first.
     void didReceiveDanmuTotalDataOfChapter(const std::string& chapterId,
                                            const std::vector<std::shared_ptr<TJSimplifyTsukkomi>>& totalData) override;
-    // A comment posted on the paragraph comment screen: first of the play list, in green.
-    void didPostTsukkomi(const std::shared_ptr<const QMTsukkomi>& tsukkomi);
+    // A comment of the reader's that the server made, whether sent from the overlay's
+    // composer or from a paragraph's comment screen (announced with "post_tsukkomi"):
+    // counted on its paragraph and kept with its chapter's comments, and flown once, next,
+    // in green, over its own chapter's pages: at once when they show with bullet comments
+    // on, else when they next do.
+    void ownCommentMade(const std::shared_ptr<const QMTsukkomi>& tsukkomi);
 
     // --- TJPageControllerDelegate -----------------------------------------------------
     void updateDivisionComplete(DivisionListBlock complete, FailureBlock failuer) override;
@@ -277,6 +283,11 @@ private:
     static ui::Rect danmuFrame(const ui::Rect& bounds);
     // Feeds the engine the held counts of a chapter after they changed here.
     void redrawDanmuCounts(const std::string& chapterId);
+    // Hands the own comments waiting for the chapter the engine plays to the engine, while
+    // the screen shows with bullet comments on; true when it handed any.
+    bool handOwnComments();
+    // A bullet comment of the reader's own comment, as the chapter's comments are made.
+    static std::shared_ptr<DanmuDataSource> ownCommentSource(const QMTsukkomi& tsukkomi);
     // The paragraph number (from 1) at the top of the page being read.
     std::int64_t paragraphOfPageShown();
     // The stored bookmarks of the chapter shown, in the current bullet-comment mode,
@@ -306,6 +317,10 @@ private:
     std::shared_ptr<DanmuManager> m_danmuManager;
     std::shared_ptr<TJDanmuData> m_danmuData;
     std::shared_ptr<QMCommentView> m_commentView;
+    // The chapter whose list the engine's play list holds ("" from a move to another
+    // chapter until that chapter's list arrives).
+    std::string m_playListChapterId;
+    DanmuOwnComments m_ownComments{ownCommentSource};
     // The reader refused to keep the book: its rows and files are gone for good.
     bool m_forgotten = false;
     // The book's catalogue and chapter requests under way, cancelled when the book is

@@ -637,8 +637,9 @@ void QMBookDetailViewController::confirmSubscribeAllOfBook()
         [weakSelf](const QMRequestFailure& failure) {
             if (auto self = std::static_pointer_cast<QMBookDetailViewController>(weakSelf.lock()))
                 self->loadingView()->stopAnimating();
-            // Not known yet whether the server took it: the reader has been told so.
-            if (failure.outcomeKnown()) QMHandle::showAlertViewWith(kSubscribeFailedToast);
+            // Not known yet whether the server took it: the reader has been told so; its
+            // maker gone, nothing is shown.
+            if (QMFailureToTell(failure.outcome())) QMHandle::showAlertViewWith(kSubscribeFailedToast);
         });
 }
 

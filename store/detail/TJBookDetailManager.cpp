@@ -94,9 +94,9 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
     kMainQueue.check();
     // When the answer is lost, the book's own answer tells whether it is on a shelf now,
     // and its book stands for the shelf entry the answer would have brought.
-    QMStateChange::Check check = [bookId](QMStateChange::Tell tell) {
+    QMStateChange::Check check = [bookId](const QMRequestLogin& maker, QMStateChange::Tell tell) {
         const auto read = QMStateChange::readCheck(kInfoPath, form(bookId), &QMReadBack::shelved);
-        read([tell](QMStateChange::Verdict verdict, const json& state) {
+        read(maker, [tell](QMStateChange::Verdict verdict, const json& state) {
             if (verdict != QMStateChange::Verdict::Done) return tell(verdict, state);
             tell(verdict, {{"reader_book_info",
                             {{"book_info", TJBookDetailAnswer(state).book_info},
@@ -137,7 +137,7 @@ void TJBookDetailManager::putBookIntoTheBookShelf(const std::string& bookId, Suc
         },
          [failed](const QMRequestFailure& failure) {
              // Whether the book is on a shelf now is not known: the shelves are asked again.
-             if (!failure.outcomeKnown())
+             if (failure.outcome() == QMChangeOutcome::NotKnown)
                  TJShelfModelManager::shelvesUnknown(
                      {QMBookShelfDAL::getShelfIdOfDefaultShelf(QMSafeString(QMUserBase::shareInstance()->reader_id))});
              failed(failure);

@@ -13,14 +13,16 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMServerPaths.h"
-#include "core/net/QMSupportCasts.h"
+
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/store/TJCache.h"
 #include "core/store/TJChapterFile.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/library/LibraryDataTest.h"
 #include "tests/support/FolvaneTest.h"
@@ -28,6 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <mutex>
 
 using nlohmann::json;
@@ -110,36 +115,64 @@ TEST_F(QMAccountChangeTest, TheWipeTakesThePreviousReadersDataAndKeepsTheAppsOwn
     EXPECT_EQ(QMUUIDCenter::getUUID(), deviceId);
 }
 
-// The notes of changes whose outcome is not known and the kept casts are the app's record
-// of what the server may still do with a reader's money: a login leaves them, each note
-// with its maker's login, and what an earlier version kept of them in the user defaults is
-// moved to their store before the keys go.
-TEST_F(QMAccountChangeTest, TheChangesNotKnownAndTheKeptCastsOutliveTheWipe)
+// The files under the data root that hold `text` anywhere in their bytes.
+std::vector<std::string> filesHolding(const std::string& text)
 {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    const fs::path root = ns::Sandbox::dataRoot();
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file() && ns::readFile(it->path()).value_or("").find(text) != std::string::npos)
+            found.push_back(fs::relative(it->path(), root).string());
+    return found;
+}
+
+// The change journal is the readers' record of what they asked of the server: a login
+// leaves it, each entry with its maker's account, and what an earlier version kept of it
+// (in its own file, and before that in the user defaults) is moved in before the keys go.
+// Nothing of the previous reader's login stays on the device: the journal keeps accounts,
+// never tokens, and the earlier notes' tokens are left behind.
+TEST_F(QMAccountChangeTest, TheJournalOutlivesTheWipeAndNoLoginOfThePreviousReaderStays)
+{
+    const std::string oldToken = "tok-old-0123456789abcdef";
     const json form = {{"book_id", "1"}, {"count", "1"}};
-    const json held = {{"reader_id", "9"}, {"cast", "m1"}, {"listed_newest", ""}, {"listed_at_newest", "0"}};
-    const auto sentAt = QMPendingChanges::note(QMServerPaths::kGiveMonthlyTicket, form, held);
-    QMSupportCasts::sent(QMServerPaths::kGiveMonthlyTicket, form, held, sentAt);
-    QMPendingChanges::givenUp(QMServerPaths::kGiveMonthlyTicket, form, true, sentAt);
-    // An earlier version's note, kept in the user defaults.
+    const json held = {{"reader_id", "9"}, {"listed_newest", ""}, {"listed_at_newest", "0"}};
+    const auto ticket = QMChangeJournal::note("old", QMServerPaths::kGiveMonthlyTicket, form, held);
+    ASSERT_TRUE(ticket && QMChangeJournal::sent(*ticket));
+    QMChangeJournal::givenUp(*ticket, true);
+    // An earlier version's notes, with their maker's login: one in the user defaults, one
+    // in its own file.
     const json earlier = {{"path", QMServerPaths::kChapterBuy},
                           {"form", json({{"book_id", "2"}, {"chapter_id", "21"}}).dump()},
-                          {"sent", 1.0}};
-    ASSERT_TRUE(ns::UserDefaults::standard().setObject(json::array({earlier}), QMPendingChanges::kStoreKey));
+                          {"sent", 1.0},
+                          {"account", "old"},
+                          {"login_token", oldToken}};
+    ASSERT_TRUE(ns::UserDefaults::standard().setObject(json::array({earlier}), QMChangeJournal::kEarlierNotesKey));
+    json filed = earlier;
+    filed["form"] = json({{"book_id", "3"}, {"chapter_id", "31"}}).dump();
+    ASSERT_TRUE(ns::writeFileAtomically(QMChangeJournal::earlierStorePath(),
+                                        json{{QMChangeJournal::kEarlierNotesKey, json::array({filed})}}.dump()));
+    QMChangeJournal::forgetThisRun();
+    ASSERT_FALSE(filesHolding(oldToken).empty()) << "the test's own notes hold no token";
+
     ASSERT_TRUE(QMAccountChange::changeAccountWithData(readerAnswer("new")));
 
     EXPECT_TRUE(ns::UserDefaults::standard().dictionaryRepresentation().empty());
-    const auto notes = QMPendingChanges::all();
-    ASSERT_EQ(notes.size(), 2u);
-    const auto ticket = QMPendingChanges::find(QMServerPaths::kGiveMonthlyTicket, form);
-    ASSERT_TRUE(ticket);
-    EXPECT_EQ(ticket->login->account, "old");
-    EXPECT_TRUE(QMPendingChanges::find(QMServerPaths::kChapterBuy, {{"book_id", "2"}, {"chapter_id", "21"}}));
-    EXPECT_TRUE(QMSupportCasts::others(QMServerPaths::kGiveMonthlyTicket, form, held)) << "the kept cast went";
+    EXPECT_EQ(QMChangeJournal::all().size(), 3u);
+    const auto kept = QMChangeJournal::find(QMServerPaths::kGiveMonthlyTicket, form);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->account, "old");
+    const auto moved = QMChangeJournal::find(QMServerPaths::kChapterBuy, {{"book_id", "2"}, {"chapter_id", "21"}});
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->account, "old");
+    EXPECT_TRUE(QMChangeJournal::find(QMServerPaths::kChapterBuy, {{"book_id", "3"}, {"chapter_id", "31"}}));
+    EXPECT_TRUE(QMChangeJournal::castsBearingOn(kept->id)) << "the cast's entry cannot be read";
+    EXPECT_EQ(filesHolding(oldToken), std::vector<std::string>{}) << "the previous reader's login stays on the device";
     // The new reader's own tap is his; once the maker is back, his is held again.
-    EXPECT_FALSE(QMPendingChanges::heldBack(QMServerPaths::kGiveMonthlyTicket, form)) << "another reader's tap held";
-    ASSERT_TRUE(QMAccountChange::changeAccountWithData(readerAnswer("old")));
-    EXPECT_TRUE(QMPendingChanges::heldBack(QMServerPaths::kGiveMonthlyTicket, form)) << "a login let the tap go";
+    EXPECT_FALSE(QMChangeJournal::heldBack("new", QMServerPaths::kGiveMonthlyTicket, form)) << "another reader's tap held";
+    EXPECT_TRUE(QMChangeJournal::heldBack("old", QMServerPaths::kGiveMonthlyTicket, form)) << "a login let the tap go";
 }
 
 TEST_F(QMAccountChangeTest, AMissingFolderOrEmptyTableDoesNotStopTheLaterSteps)

@@ -6,7 +6,8 @@
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/db/QMDataBase.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "frame/kit/QMAlertView.h"
@@ -353,7 +354,7 @@ TEST_F(QMBindViewControllerTest, ABindWhoseAnswerIsLostIsToldByTheReadersRecord)
     EXPECT_EQ(QMUserBase::shareInstance()->phone_num.value_or(""), "");
 
     server.route("reader/get_my_info", FakeAnswer::success(bound));
-    EXPECT_TRUE(sawToast("绑定成功", QMPendingChanges::kLateArrivalSeconds + 5));
+    EXPECT_TRUE(sawToast("绑定成功", QMChangeJournal::kLateArrivalSeconds + 5));
     ASSERT_TRUE(passTimeUntil([&] { return navigation->topViewController() != bind; }));
     EXPECT_EQ(proxy.requestCount("signup/check_bind"), 1u);
     EXPECT_EQ(QMUserBaseDAL::getUserInfomationFromDB()->phone_num, "13911112222");

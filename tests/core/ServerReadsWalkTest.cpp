@@ -111,9 +111,9 @@ constexpr ListedRead kKeyReadingHelpers[] = {
     {"core/net/QMReadBack.cpp", "boundAddress", "the read-back's judge of a bound address, by its kind"},
 };
 
-// The pending changes and their list checks: the walk reads them in a test of its own, so
-// that what it finds there stands apart.
-constexpr const char* kWalkedApart[] = {"core/net/QMPendingChanges.cpp", "core/net/QMListCheck.cpp"};
+// The change journal's teller and the list checks: the walk reads them in a test of its
+// own, so that what it finds there stands apart.
+constexpr const char* kWalkedApart[] = {"core/net/QMChangeEnds.cpp", "core/net/QMListCheck.cpp"};
 
 // Where an answer's value is read by key through the null-safe text: the envelope reader
 // alone; beside it only dictionaries of the app's own.
@@ -613,7 +613,7 @@ TEST(ServerReadsWalk, ScreensAndManagersReadServerValuesOnlyThroughRecords)
 
 // The same walk over the pending changes and their list checks: their notes are a file
 // and their read-backs answers, each read through its record (core/net/QMChangeRecords).
-TEST(ServerReadsWalk, ThePendingChangesReadServerValuesOnlyThroughRecords)
+TEST(ServerReadsWalk, TheChangesEndsReadServerValuesOnlyThroughRecords)
 {
     walkReads(true);
 }

@@ -8,6 +8,14 @@
 // the file and line, on a completion handed to it that returns once its screen is gone
 // (`if (!self) return;` on what a weak reference's `lock()` gave) before it tells:
 // `QMHandle::show...` or a notification posted.
+//
+// A change's end belongs to its maker alone, too: a failure completion handed to a
+// change's sender hears the quiet end of a maker who left the app (QMChangeOutcome::
+// MakerLeft) while another reader holds it. The second walk fails, naming the file and
+// line, on such a completion that tells or acts (a toast, an alert or a sheet, a
+// notification posted, a request sent, the shelves marked for a read) before it names the
+// failure's outcome: what it does then must be decided by the outcome, never shown to
+// the reader who holds the app now.
 #include "core/net/QMServerPathLists.h"
 #include "tests/support/PatternMatches.h"
 #include "tests/support/RunProgram.h"
@@ -371,6 +379,71 @@ std::vector<std::string> findingsIn(const Source& source, const std::set<std::st
     return found;
 }
 
+// In the failure completion `lambda` (its whole text): a telling or an act before the
+// failure's outcome is named.
+std::optional<Finding> actsBeforeItsOutcome(const std::string& lambda, std::size_t lambdaAt)
+{
+    static const std::regex head(
+        R"(^\s*\[[^\]]*\]\s*\(\s*const\s+(QMRequestFailure|sig::Error)\s*&\s*\w*\s*\)\s*(mutable\s*)?\{)");
+    std::smatch m;
+    if (!std::regex_search(lambda, m, head)) return std::nullopt;
+    const std::size_t open = static_cast<std::size_t>(m.length(0)) - 1;
+    const std::size_t close = closingBrace(lambda, open, lambda.size());
+    const std::string body = withoutInnerLambdas(lambda.substr(open + 1, close > open + 2 ? close - open - 2 : 0));
+    static const std::regex acts(
+        R"(QMHandle\s*::\s*show\w*\s*\(|showAlertView\w*\s*\(|TJCustomAlertView\s*::\s*show\w*\s*\(|)"
+        R"(showOperationView\w*\s*\(|NotificationCenter\s*::\s*defaultCenter\s*\(\s*\)\s*\.\s*post\s*\(|)"
+        R"(asyn\w*With\w*\s*\(|signal\w*WithMatchString\s*\(|shelvesUnknown\s*\(|beginRefreshing\s*\(|)"
+        R"(headerRefreshing\s*\(|getDataFromServer\s*\()");
+    static const std::regex outcome(R"(\boutcome\s*\(|QMFailureToTell\s*\()");
+    std::smatch act;
+    if (!std::regex_search(body, act, acts)) return std::nullopt;
+    std::smatch named;
+    const bool namedFirst = std::regex_search(body, named, outcome) && named.position(0) < act.position(0);
+    if (namedFirst) return std::nullopt;
+    return Finding{lambdaAt + open + 1 + static_cast<std::size_t>(act.position(0)),
+                   "acts before it names the outcome: " + act.str()};
+}
+
+// Every failure completion of a change's sender in one source that acts before it names
+// the failure's outcome.
+std::vector<std::string> unnamedOutcomesIn(const Source& source, const std::set<std::string, std::less<>>& pathNames,
+                                           const ChangeSenders& senders)
+{
+    std::vector<std::string> found;
+    const std::string& bare = source.text.bare();
+    // A signal's subscription: its statement, up to the subscribing call, makes a change's
+    // signal (names a change's path, or calls a sender).
+    const auto subscribesToAChange = [&](const test::Call& call) {
+        if (call.name.rfind("subscribe", 0) != 0) return false;
+        const std::size_t start = bare.find_last_of(";{}", call.at);
+        const std::string statement = bare.substr(start == std::string::npos ? 0 : start + 1,
+                                                  call.at - (start == std::string::npos ? 0 : start + 1));
+        if (namesAWordOf(statement, pathNames)) return true;
+        for (const auto& inner : source.text.calls())
+            if (inner.at > (start == std::string::npos ? 0 : start) && inner.at < call.at &&
+                (senders.sends(inner, source.file, bare) || argumentsNameAChange(inner, bare, pathNames)))
+                return true;
+        return false;
+    };
+    for (const auto& call : source.text.calls()) {
+        if (!senders.sends(call, source.file, bare) && !argumentsNameAChange(call, bare, pathNames) &&
+            !subscribesToAChange(call))
+            continue;
+        for (const auto& argument : call.arguments) {
+            const std::string text = bare.substr(argument.begin, argument.end - argument.begin);
+            // A completion handed on its own, in a list of blocks, or wrapped.
+            for (std::size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1))
+                if (auto finding = actsBeforeItsOutcome(text.substr(at), argument.begin + at)) {
+                    found.push_back(source.file + ":" + std::to_string(source.text.lineAt(finding->at)) + ": " +
+                                    call.name + ": " + finding->what);
+                    break;
+                }
+        }
+    }
+    return found;
+}
+
 std::vector<Source> appSources()
 {
     std::vector<Source> sources;
@@ -400,6 +473,74 @@ TEST(ToldEndsWalkTest, EveryChangesEndIsToldWhetherOrNotItsScreenStillShows)
     std::string listed;
     for (const auto& f : found) listed += f + "\n";
     EXPECT_TRUE(found.empty()) << found.size() << " changes whose end is told only while their screen shows:\n" << listed;
+}
+
+TEST(ToldEndsWalkTest, EveryChangesFailureNamesItsOutcomeBeforeItActs)
+{
+    const auto sources = appSources();
+    const auto pathNames = changePathNames(sources);
+    const auto senders = changeSenders(sources, pathNames);
+    std::vector<std::string> found;
+    for (const auto& source : sources)
+        for (auto& f : unnamedOutcomesIn(source, pathNames, senders)) found.push_back(std::move(f));
+    std::string listed;
+    for (const auto& f : found) listed += f + "\n";
+    EXPECT_TRUE(found.empty()) << found.size()
+                               << " failures of a change that act before they name the outcome (a maker who left "
+                                  "would act for the reader who holds the app):\n"
+                               << listed;
+}
+
+// The second walk on small sources: a failure that acts first is caught; one that names
+// the outcome first, or acts on nothing, passes.
+TEST(ToldEndsWalkTest, CatchesAFailureThatActsBeforeItsOutcomeAndPassesTheSoundOnes)
+{
+    const std::string preamble = "namespace QMServerPaths { inline constexpr const char* kGiveMonthlyTicket = "
+                                 "\"book/give_yp\"; inline constexpr const char* kBookInfo = \"book/get_info_by_id\"; }\n";
+    struct Case {
+        const char* name;
+        const char* source;
+        bool caught;
+    };
+    const Case cases[] = {
+        {"a toast first",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, {ok, [](const QMRequestFailure& f) {\n"
+         "    QMHandle::showAlertViewWith(\"购买失败\");\n  }});\n}\n",
+         true},
+        {"a read of the shelves first",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [](const QMRequestFailure& f) {\n"
+         "    TJShelfModelManager::shelvesUnknown();\n  });\n}\n",
+         true},
+        {"a signal's error that sends a request",
+         "void A::cast() {\n  web->signalPOSTWithMatchString(QMServerPaths::kGiveMonthlyTicket, form).subscribeNext("
+         "ok, [](const sig::Error& e) {\n    web->asynPostWithDict(form, QMServerPaths::kBookInfo, ok, no);\n  });\n}\n",
+         true},
+        {"the outcome named first",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [](const QMRequestFailure& f) {\n"
+         "    if (f.outcome() != QMChangeOutcome::Refused) return;\n    QMHandle::showAlertViewWith(\"购买失败\");\n"
+         "  });\n}\n",
+         false},
+        {"told only as a failure to tell",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [](const QMRequestFailure& f) {\n"
+         "    if (QMFailureToTell(f.outcome())) QMHandle::showAlertViewWith(\"x\");\n  });\n}\n",
+         false},
+        {"handed on whole",
+         "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [done](const QMRequestFailure& f) {\n"
+         "    done(f);\n  });\n}\n",
+         false},
+        {"a read's failure",
+         "void A::load() {\n  post(form, QMServerPaths::kBookInfo, [](const QMRequestFailure& f) {\n"
+         "    QMHandle::showAlertViewWith(\"x\");\n  });\n}\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        std::vector<Source> sources;
+        sources.push_back({"core/net/QMServerPaths.h", test::SourceText(preamble)});
+        sources.push_back({"x.cpp", test::SourceText(c.source)});
+        const auto pathNames = changePathNames(sources);
+        const auto senders = changeSenders(sources, pathNames);
+        EXPECT_EQ(!unnamedOutcomesIn(sources[1], pathNames, senders).empty(), c.caught) << c.name;
+    }
 }
 
 // The walk on small sources: each way a completion leaves its reader untold is caught,

@@ -16,12 +16,15 @@
 #include "core/model/QMBook.h"
 #include "core/model/QMUserBase.h"
 #include "core/TJCacheFlag.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMStateChange.h"
-#include "core/net/QMSupportCasts.h"
+
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
+#include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
+#include <SQLiteCpp/Database.h>
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
@@ -999,16 +1002,27 @@ std::string castSuccess(const std::string& path)
     return {};
 }
 
-// The kept casts' entry damaged as a file may be between two starts: each cast cut short
-// of its book, its amount and its time.
+// The changes the app still owes the reader who holds the app a word of: not known yet, or
+// known and not told him. (Another maker's wait for him.)
+std::vector<std::string> changesOwedToTheHolder()
+{
+    std::vector<std::string> owed;
+    const std::string holder = QMSafeString(QMUserBase::shareInstance()->account);
+    for (const auto& entry : QMChangeJournal::all())
+        if (!entry.known() || (!entry.told && entry.madeBy(holder))) owed.push_back(entry.path + " " + entry.form.dump());
+    return owed;
+}
+
+// The journal's casts damaged as a file may be between two starts: what each cast held at
+// its send (the records listed before it) cut short.
 void damageKeptCasts()
 {
-    auto kept = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
-    if (!kept || !kept->is_array()) return;
-    for (auto& cast : *kept)
-        if (cast.is_object())
-            for (const char* key : {"book_id", "amount", "sent"}) cast.erase(key);
-    QMPendingChangesStore::setValue(*kept, QMSupportCasts::kStoreKey);
+    QMChangeJournal::forgetThisRun();
+    SQLite::Database db(QMChangeJournal::filePath().string(), SQLite::OPEN_READWRITE);
+    SQLite::Statement cut(db, "UPDATE journal SET held = '{\"listed_' WHERE path IN (?, ?)");
+    cut.bind(1, QMServerPaths::kGiveMonthlyTicket);
+    cut.bind(2, QMServerPaths::kReward);
+    cut.exec();
 }
 
 // `steps` with the cast of `path` made twice, the second while the first may still be
@@ -1083,7 +1097,7 @@ bool castThenChangeAccountAndBack(std::string& steps, const std::string& path)
                 quickLoginByHand("13700137000") + quickLoginByHand("13800138000") +
                 "tap 唐诗三百首\ntap 取消\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_More\nwait 1\ndrag 187 640 187 480\nwait 1\ntap-name " +
                 tourCast.row + "\nwait 1\n" + tourCast.cast + "expect 正在处理中\nwait " +
-                std::to_string(static_cast<int>(QMPendingChanges::kLateArrivalSeconds) + 10) + "\n";
+                std::to_string(static_cast<int>(QMChangeJournal::kLateArrivalSeconds) + 10) + "\n";
         return true;
     }
     return false;
@@ -1441,9 +1455,9 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
                  lost->loss == DroppingProxy::Loss::GatewayLate || lost->readBackLoss)) {
                 if (watched.empty()) {
-                    app->driver.wait(QMPendingChanges::kLateArrivalSeconds + 5);
+                    app->driver.wait(QMChangeJournal::kLateArrivalSeconds + 5);
                 } else {
-                    for (double waited = 0; waited < QMPendingChanges::kLateArrivalSeconds + 5; waited += 0.5) {
+                    for (double waited = 0; waited < QMChangeJournal::kLateArrivalSeconds + 5; waited += 0.5) {
                         app->driver.wait(0.5);
                         lookForSuccess();
                     }
@@ -1456,15 +1470,14 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 const auto toldUnknown = [&] {
                     return std::find(noting->toasts.begin(), noting->toasts.end(), unknown) != noting->toasts.end();
                 };
-                for (double waited = 0; waited < QMPendingChanges::kLateArrivalSeconds && !toldUnknown(); waited += 0.5) {
+                for (double waited = 0; waited < QMChangeJournal::kLateArrivalSeconds && !toldUnknown(); waited += 0.5) {
                     app->driver.wait(0.5);
                     lookForSuccess();
                 }
                 if (!toldUnknown() && outcome.failedStep.empty())
                     outcome.failedStep = "the first cast was never told \"" + unknown + "\"";
             }
-            for (const auto& change : QMPendingChanges::all())
-                outcome.pendingAtEnd.push_back(change.path + " " + change.form.dump());
+            outcome.pendingAtEnd = changesOwedToTheHolder();
             ui::AlertController::dismissAll();
             outcome.toasts = noting->toasts;
             QMAppServices::install(launchedServices);
@@ -1574,7 +1587,7 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
     const std::string_view clockSetting = setting ? setting : kClockAnew;
     if (const auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock()); manual && clockSetting != kClockAnew) {
         std::optional<double> lastSend;
-        for (const auto& change : QMPendingChanges::all())
+        for (const auto& change : QMChangeJournal::all())
             lastSend = std::max(lastSend.value_or(change.sentAt), change.sentAt);
         constexpr double kDayAndHour = 25 * 60 * 60;
         if (lastSend && clockSetting == kClockRunsOn && *lastSend > manual->now()) manual->set(*lastSend);
@@ -1596,10 +1609,10 @@ void DamagedTourTest::takeKilledTourPart(const std::string& part, const std::str
     // The start reads back what the killed run left pending (the shelves' once the shelf
     // tab read their list): the start is done once no change is pending.
     app.driver.wait(1.5);
-    app.driver.waitUntil([] { return QMPendingChanges::all().empty(); }, QMPendingChanges::kLateArrivalSeconds + 5);
+    app.driver.waitUntil([] { return changesOwedToTheHolder().empty(); }, QMChangeJournal::kLateArrivalSeconds + 5);
     app.driver.wait(1.5);
     json pending = json::array();
-    for (const auto& change : QMPendingChanges::all()) pending.push_back(change.path + " " + change.form.dump());
+    for (const auto& change : changesOwedToTheHolder()) pending.push_back(change);
     const json held = {
         {"reader", QMUserBase::shareInstance()->archiveObject()}, {"pending", pending}, {"toasts", noting->toasts}};
     EXPECT_TRUE(ns::writeFileAtomically(ns::Sandbox::dataRoot() / kStartAfterKillFile, held.dump()));

@@ -36,7 +36,8 @@
 // tapped again offers the kept purchase for recovery, which is verified again and settled.
 // The table runs a few rows; `./run lost` walks every state change of the tour in every
 // mode, one row per process.
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
@@ -402,7 +403,7 @@ protected:
             EXPECT_TRUE(outcome.answerLost) << row << ": the gateway never passed the change on";
             // Read again once a late request would have arrived, it is found made and its
             // note goes (a shelf change's stays for the shelf tab's read of the shelves).
-            const auto& shelves = QMPendingChanges::shelfPaths();
+            const auto& shelves = QMChangeEnds::shelfPaths();
             if (std::find(shelves.begin(), shelves.end(), std::string_view(lost.path)) == shelves.end())
                 for (const auto& change : outcome.pendingAtEnd)
                     ADD_FAILURE() << row << ": never found made, still pending at the end: " << change;

@@ -6,7 +6,8 @@
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/model/QMTsukkomi.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
 #include "tests/support/BadAnswers.h"
 #include "tests/support/Toast.h"
@@ -44,7 +45,7 @@ protected:
 
 // Each bad answer is a change of its own: the one before, whose outcome is not known,
 // would hold the same change back for as long as a late request may take.
-void forgetPendingChanges() { QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey); }
+void forgetPendingChanges() { test::eraseChangeJournal(); }
 
 TEST_F(ScrollViewBadAnswerTest, ABadChapterListChangesNothing)
 {

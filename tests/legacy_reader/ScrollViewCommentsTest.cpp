@@ -12,10 +12,13 @@
 #include "reader/comments/ShowPostBarViewController.h"
 #include "reader/menus/QMSetterManager.h"
 #include "tests/legacy_reader/ScrollViewFixture.h"
+#include "tests/reader/comments/BulletFlights.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/Toast.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -298,12 +301,21 @@ TEST_F(ScrollViewCommentsTest, ACommentFromTheBandGoesToTheTopParagraphFliesGree
                  screen->tsukkomiOfChapter(2)->at(std::to_string(top)).front()->tsukkomi_id == std::optional<std::string>("901"));
 }
 
-TEST_F(ScrollViewCommentsTest, ACommentAnnouncedForTheShownChapterCountsAndFliesFirstAndOneForAnotherChangesNothing)
+// An announced comment of the shown chapter is counted and cached once, however often
+// it is announced, and goes into the band once, next, in green; one of another chapter is neither counted nor played
+// here (it waits for its own chapter's pages).
+TEST_F(ScrollViewCommentsTest, ACommentAnnouncedForTheShownChapterCountsAndPlaysOnceAndOneForAnotherWaits)
 {
     QMCommonManager::saveBarrageFlag(true);
     openAt(1);
     pass(1);
     const std::string before = badge(1);
+    const auto playedOf = [&](const std::string& text) {
+        std::vector<std::shared_ptr<DanmuDataSource>> found;
+        for (const auto& source : screen->danmuManager()->dataArray())
+            if (source->content == text) found.push_back(source);
+        return found;
+    };
 
     // An object that is no paragraph comment is not read as one.
     ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
@@ -312,31 +324,25 @@ TEST_F(ScrollViewCommentsTest, ACommentAnnouncedForTheShownChapterCountsAndFlies
     auto other = QMTsukkomi::initWithDict(tsukkomi("77", chapterId(2), 1, "别章"));
     ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, other);
     pass(0.5);
-    EXPECT_FALSE(screen->firstDanmuDataSource());
+    EXPECT_TRUE(playedOf("别章").empty());
     EXPECT_EQ(badge(1), before);
     const auto* entry = screen->tsukkomiOfChapter(1);
     EXPECT_FALSE(entry && entry->count("1"));
 
     auto mine = QMTsukkomi::initWithDict(tsukkomi("78", chapterId(1), 1, "本章"));
-    ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, mine);
-    pass(0.5);
-    ASSERT_TRUE(screen->firstDanmuDataSource());
-    EXPECT_EQ(screen->firstDanmuDataSource()->content, "本章");
-    EXPECT_EQ(screen->firstDanmuDataSource()->textColor, DefaultColor::defaultGreenColor());
+    for (int i = 0; i < 2; ++i) {
+        // Announced twice, it is held and played once.
+        ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, mine);
+        pass(0.5);
+    }
     EXPECT_EQ(badge(1), "1");
     entry = screen->tsukkomiOfChapter(1);
     ASSERT_TRUE(entry && entry->count("1"));
     EXPECT_EQ(entry->at("1").front(), mine);
-    // Announced twice, it is held once.
-    ns::NotificationCenter::defaultCenter().post(QMScrollViewController::kPostTsukkomiNotification, mine);
-    pass(0.5);
-    EXPECT_EQ(screen->tsukkomiOfChapter(1)->at("1").size(), 1u);
-
-    // The next opening plays it first.
-    screen->openDanmu(true);
-    EXPECT_FALSE(screen->firstDanmuDataSource());
-    ASSERT_FALSE(played().empty());
-    EXPECT_EQ(played().front(), "本章");
+    EXPECT_EQ(entry->at("1").size(), 1u);
+    const auto own = playedOf("本章");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own.front()->textColor, DefaultColor::defaultGreenColor());
 }
 
 TEST_F(ScrollViewCommentsTest, AMarkerOpensItsParagraphsCommentScreen)
@@ -356,6 +362,134 @@ TEST_F(ScrollViewCommentsTest, AMarkerOpensItsParagraphsCommentScreen)
     // The screen is pushed before its list's request has reached the server.
     ASSERT_TRUE(waitFor([&] { return server.lastRequestTo(ShowPostBarViewController::kListPath).has_value(); }, 2));
     EXPECT_EQ(server.lastRequestTo(ShowPostBarViewController::kListPath)->field("paragraph_index"), "3");
+}
+
+// The reader's own comment, once the server made it, flies once, in green, over its
+// own chapter's pages: written on a paragraph's comment screen (opened from its marker)
+// and the screen closed at once or left open until the answer, or written from the band
+// and the page turned to another chapter before the answer.
+class ScrollViewOwnCommentTest : public ScrollViewCommentsTest {
+protected:
+    static constexpr const char* kOwnText = "我的这一句";
+
+    ScrollViewOwnCommentTest()
+    {
+        QMUserBase::shareInstance()->phone_num = "13800000000";
+        for (int i = 1; i <= 6; ++i)
+            comments[chapterId(1)].push_back(tsukkomi(std::to_string(i), chapterId(1), i, "第" + std::to_string(i) + "条"));
+        for (int i = 7; i <= 9; ++i)
+            comments[chapterId(2)].push_back(tsukkomi(std::to_string(i), chapterId(2), 1, "第" + std::to_string(i) + "条"));
+        server.route(QMScrollViewController::kAddTsukkomiPath, [](const test::FakeRequest& request) {
+            return test::FakeAnswer::success(
+                {{"tsukkomi_info", tsukkomi("900", request.field("chapter_id"), std::stoll(request.field("paragraph_index")),
+                                            request.field("tsukkomi_content"))}});
+        });
+        server.route(ShowPostBarViewController::kListPath, [](const test::FakeRequest& request) {
+            return test::FakeAnswer::success(
+                {{"chapter_info", {{"chapter_id", request.field("chapter_id")}, {"book_id", kBookId}, {"chapter_title", chapterTitle(1)}}},
+                 {"paragraph_content", "段落"},
+                 {"paragraph_tsukkomi_amount", 0},
+                 {"tsukkomi_list", json::array()}});
+        });
+    }
+    ~ScrollViewOwnCommentTest() override { ns::NotificationCenter::defaultCenter().removeObserver(announcements); }
+
+    // Chapter 1 open, its comments loaded, then bullet comments turned on from the
+    // page's "开启弹幕": its comments play.
+    void openWithBulletComments()
+    {
+        openAt(1);
+        ASSERT_TRUE(waitFor([&] { return screen->tsukkomiOfChapter(1) && screen->tsukkomiOfChapter(1)->size() == 6; }));
+        ASSERT_TRUE(driver->tap(QMReaderView::kOpenBarrageTitle).ok);
+        ASSERT_TRUE(waitFor([&] { return played().size() == 6; }));
+        pass(1);
+    }
+
+    // A tap on the first marker of the page shown opens the paragraph's comment screen;
+    // the comment is written there and confirmed, its answer held.
+    void writeOnTheCommentScreen()
+    {
+        const auto view = page()->renderView();
+        view->layoutIfNeeded();
+        const auto marker = view->viewWithTag(QMReaderView::kMarkerTagBase + static_cast<int>(view->paragraphIndex()) + 1);
+        ASSERT_TRUE(marker && marker != view);
+        ASSERT_TRUE(driver->tapView(marker).ok);
+        ASSERT_TRUE(waitFor([&] { return commentScreen() && commentScreen()->qmTableView(); }));
+        ASSERT_TRUE(driver->tapName(ShowPostBarViewController::kCommentBarName).ok);
+        pass(0.5);
+        ASSERT_TRUE(driver->type(kOwnText).ok);
+        ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName).ok);
+        ASSERT_TRUE(waitFor([&] { return answer->held() == 1; }));
+    }
+
+    std::shared_ptr<ShowPostBarViewController> commentScreen() const
+    {
+        return std::dynamic_pointer_cast<ShowPostBarViewController>(navigation->topViewController());
+    }
+
+    void closeTheCommentScreen()
+    {
+        ASSERT_TRUE(driver->tap(ShowPostBarViewController::kCloseTitle).ok);
+        ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == screen; }));
+        pass(1);
+    }
+
+    void turnToChapter(std::uint64_t chapter)
+    {
+        for (int i = 0; i < 30 && page()->current_index != chapter; ++i) turn(page()->current_index < chapter);
+        ASSERT_EQ(page()->current_index, chapter);
+        ASSERT_TRUE(waitFor([&] { return screen->danmuManager()->state() == DanmuManager::Running; }));
+    }
+
+    test::BulletFlights flightsOf(const std::string& text)
+    {
+        return test::watchBulletFlights(*screen->danmuManager(), *driver, *window, *clock, text);
+    }
+
+    std::optional<test::FakeBookServer::Hold> answer;
+    int announced = 0;
+    ns::ObserverToken announcements = ns::NotificationCenter::defaultCenter().addObserver(
+        QMScrollViewController::kPostTsukkomiNotification, [this](const ns::Notification&) { ++announced; });
+};
+
+class ScrollViewOwnCommentScreenTest : public ScrollViewOwnCommentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScrollViewOwnCommentScreenTest, ItFliesOnceInGreen)
+{
+    const bool closedAtOnce = GetParam();
+    openWithBulletComments();
+    answer.emplace(server.hold(QMScrollViewController::kAddTsukkomiPath));
+    writeOnTheCommentScreen();
+    if (closedAtOnce) closeTheCommentScreen();
+    answer.reset();
+    ASSERT_TRUE(waitFor([&] { return announced == 1; }));
+    if (!closedAtOnce) closeTheCommentScreen();
+    const auto flights = flightsOf(kOwnText);
+    EXPECT_EQ(flights.views.size(), 1u);
+    EXPECT_TRUE(flights.firstInGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByScreen, ScrollViewOwnCommentScreenTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ClosedAtOnce" : "LeftOpenUntilTheAnswer"; });
+
+TEST_F(ScrollViewOwnCommentTest, FromTheBandWithThePageTurnedToAnotherChapterItFliesOnlyBackOnItsOwn)
+{
+    openWithBulletComments();
+    answer.emplace(server.hold(QMScrollViewController::kAddTsukkomiPath));
+    ASSERT_TRUE(driver->tap(DanmuManager::kSendTitle).ok);
+    pass(0.5);
+    ASSERT_TRUE(driver->type(kOwnText).ok);
+    ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName).ok);
+    ASSERT_TRUE(waitFor([&] { return answer->held() == 1; }));
+    turnToChapter(2);
+    answer.reset();
+    ASSERT_TRUE(waitFor([&] { return test::toastMessage() == QMScrollViewController::kPostSuccessToast; }));
+    EXPECT_TRUE(flightsOf(kOwnText).views.empty()) << "not over another chapter's page";
+
+    turnToChapter(1);
+    const auto flights = flightsOf(kOwnText);
+    EXPECT_EQ(flights.views.size(), 1u);
+    EXPECT_TRUE(flights.firstInGreen);
 }
 
 } // namespace

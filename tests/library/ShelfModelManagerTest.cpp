@@ -13,13 +13,15 @@
 #include "core/model/QMBookMark.h"
 #include "core/model/QMDivision.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMPendingChanges.h"
-#include "core/net/QMPendingChangesStore.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
+
 #include "core/store/ArchiveManager.h"
 #include "core/store/FileManager.h"
 #include "core/store/QMCommonManager.h"
 #include "core/util/QMSafeString.h"
 #include "library/TJDownloadManager.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 using nlohmann::json;
@@ -675,9 +678,6 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         Outcome outcome;
         const char* toast;
         bool stillOnSource;
-        // A gateway's answer: the request may still reach the server, so its note stays
-        // through the shelves' read until a late request would have arrived.
-        bool mayStillArrive = false;
     };
     const auto place = [](const char* shelved, const char* shelfId) {
         return json({{"book_info", {{"book_id", "201"}}}, {"is_inshelf", shelved}, {"is_inshelf_id", shelfId}});
@@ -689,12 +689,12 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         {"removed, cut", false, cut, place("0", ""), Outcome::Success, "删除成功", false},
         {"not removed", false, cut, place("1", "101"), Outcome::Failure, "网络连接失败", true},
         // Not removed yet behind a gateway's 502: the removal may still arrive.
-        {"not removed, 502", false, status502, place("1", "101"), Outcome::Failure, "正在处理中", true, true},
+        {"not removed, 502", false, status502, place("1", "101"), Outcome::Failure, "正在处理中", true},
         {"removal not known", false, cut, std::nullopt, Outcome::Failure, "正在处理中", true},
         {"moved, 502", true, status502, place("1", "102"), Outcome::Success, nullptr, false},
         {"moved, cut", true, cut, place("1", "102"), Outcome::Success, nullptr, false},
         {"not moved", true, cut, place("1", "101"), Outcome::Failure, "网络连接失败", true},
-        {"move not known", true, status502, place("1", "-1"), Outcome::Failure, "正在处理中", true, true},
+        {"move not known", true, status502, place("1", "-1"), Outcome::Failure, "正在处理中", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -743,20 +743,85 @@ TEST_F(ShelfModelManagerTest, ALostRemovalOrMoveIsToldByTheBooksPlaceOnTheServer
         EXPECT_EQ(server.requestCount(kShelfList), 1u);
         EXPECT_EQ(bookIds(manager->booklist().at("101")), (std::vector<std::string>{"202"}));
         EXPECT_FALSE(TJCacheFlag::tj_boolForKey(TJShelfModelManager::kShelvesUnknownKey));
+        // Its entry waits for its own read-back, due once a late request would have
+        // arrived: until then each load reads the server's shelves.
         server.clearRequests();
         ASSERT_EQ(localLoad(), Outcome::Success);
-        EXPECT_EQ(server.requestCount(kShelfList), c.mayStillArrive ? 1u : 0u);
+        EXPECT_EQ(server.requestCount(kShelfList), 1u);
         // The next case starts with no change noted.
-        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
+        test::eraseChangeJournal();
     }
 }
 
-// A shelf change noted pending and never known (a kill after it was sent, before any
-// flag could be set): the next load reads the server's shelves, the added shelf shows,
-// and the note goes once they are stored; from the other side, no note and no flag
-// reads nothing. A change given up on that may still reach the server stays noted
-// through a read until a late request would have arrived.
-TEST_F(ShelfModelManagerTest, AShelfChangeNotedPendingIsShownFromTheServersList)
+// A move a gateway answered 504 at once and passed on to the server 2 s later: the reader
+// is told it is not known; once it can no longer arrive it is read back, found made, and
+// the app holds the book where the server put it (on the target shelf, as the move's own
+// answer would have left it), whatever later loads and pulls do, without the reader
+// opening that shelf. From the other side, a move never made leaves the book where it
+// was.
+TEST_F(ShelfModelManagerTest, AMoveFoundMadeLateLeavesTheBookOnTheServersShelf)
+{
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "made late" : "never made");
+        (void)QMDataBase::shareInstance()->updateInDatabsaeWithSQL("delete from " + QMBookDAL::table());
+        (void)QMDataBase::shareInstance()->updateInDatabsaeWithSQL("delete from " + QMBookShelfDAL::table());
+        TJCacheFlag::tj_removeValueForKey(TJShelfModelManager::kShelvesUnknownKey);
+        for (const char* shelf : {"101", "102"}) TJShelfModelManager::saveBookListUpdateTimeWithShelfId(shelf, 0);
+        server.clearRequests();
+        serveTwoShelves();
+        manager = TJShelfModelManager::create();
+        ASSERT_EQ(localLoad(), Outcome::Success);
+        auto book = manager->bookInShelfAtIndex(0);
+        ASSERT_TRUE(book);
+        const std::string bookId = QMSafeString(book->book_id);
+        const auto sentAt = std::make_shared<std::atomic<double>>(0);
+        server.route("bookshelf/move_to_shelf", [sentAt](const test::FakeRequest&) {
+            sentAt->store(ns::now());
+            return test::FakeAnswer::raw("Gateway Timeout").withStatus(504);
+        });
+        const auto moved = [sentAt, made] { return made && sentAt->load() > 0 && ns::now() >= sentAt->load() + 2; };
+        server.route("book/get_info_by_id", [moved, bookId](const test::FakeRequest&) {
+            return test::FakeAnswer::success({{"book_info", {{"book_id", bookId}, {"book_name", "书"}}},
+                                              {"is_inshelf", "1"},
+                                              {"is_inshelf_id", moved() ? "102" : "101"}});
+        });
+        // Each shelf's books as the server lists them once it has moved the book, or not.
+        server.route(kBookList, [moved](const test::FakeRequest& request) {
+            std::vector<json> items;
+            if (request.field("shelf_id") == "101") {
+                if (!moved()) items.push_back(managerBookItem("201", "1011"));
+                items.push_back(managerBookItem("202", "1021"));
+            } else if (moved()) {
+                items.push_back(managerBookItem("201", "1011"));
+            }
+            return test::FakeAnswer::success(bookList(items));
+        });
+        services->toasts.clear();
+        EXPECT_EQ(run([&](auto ok, auto fail) { manager->moveBook(book, "102", ok, fail); }), Outcome::Failure);
+        EXPECT_TRUE(toastShown("正在处理中"));
+        passTime(45);
+        ASSERT_TRUE(settleRequests());
+        // Every later load reads the shelves as the server lists them, which still list
+        // the book where it stood before (its shelf's list is read only when opened).
+        manager = TJShelfModelManager::create();
+        ASSERT_EQ(localLoad(), Outcome::Success);
+        const auto stored = std::dynamic_pointer_cast<QMBook>(QMBookDAL::getBookInfo(bookId));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(QMSafeString(stored->is_inshelf_id), made ? "102" : "101");
+        EXPECT_EQ(bookIds(QMBookDAL::getBookInShelf("102")).size(), made ? 1u : 0u);
+        EXPECT_EQ(server.requestCount("bookshelf/move_to_shelf"), 1u);
+        if (!made) {
+            EXPECT_TRUE(toastShown("网络连接失败"));
+        }
+    }
+}
+
+// A shelf change whose outcome is not known (a kill after it was sent, before any flag
+// could be set): while its entry waits, each load reads the server's shelves and the added
+// shelf shows; once it is read back it ends, and the next load reads nothing; from the
+// other side, no entry and no flag reads nothing. A change given up on that may still
+// reach the server is read back only once a late request would have arrived.
+TEST_F(ShelfModelManagerTest, AShelfChangeNotKnownIsShownFromTheServersList)
 {
     serveTwoShelves();
     ASSERT_EQ(localLoad(), Outcome::Success);
@@ -765,10 +830,13 @@ TEST_F(ShelfModelManagerTest, AShelfChangeNotedPendingIsShownFromTheServersList)
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(server.requestCount(kShelfList), 0u);
 
-    // An earlier run's add of "三", sent and never known; the server made it.
-    QMPendingChangesStore::setValue(json::array({{{"path", "bookshelf/add_shelf"},
-                                             {"form", json({{"shelf_name", "三"}}).dump()},
-                                             {"sent", 1.0}}}), QMPendingChanges::kStoreKey);
+    // An earlier version's note of an add of "三", sent and never known; the server made it.
+    QMChangeJournal::forgetThisRun();
+    ASSERT_TRUE(ns::writeFileAtomically(
+        QMChangeJournal::earlierStorePath(),
+        json{{QMChangeJournal::kEarlierNotesKey,
+              json::array({{{"path", "bookshelf/add_shelf"}, {"form", json({{"shelf_name", "三"}}).dump()}, {"sent", 1.0}}})}}
+            .dump()));
     server.route(kShelfList, test::FakeAnswer::success({{"shelf_list",
                                                           {managerShelfDict("101", "一"), managerShelfDict("102", "二"),
                                                            managerShelfDict("103", "三")}}}));
@@ -777,27 +845,32 @@ TEST_F(ShelfModelManagerTest, AShelfChangeNotedPendingIsShownFromTheServersList)
     EXPECT_EQ(server.requestCount(kShelfList), 1u);
     const auto shelves = QMBookShelfDAL::getAllShelfFromTable(QMSafeString(QMUserBase::shareInstance()->reader_id));
     EXPECT_EQ(shelves.size(), 3u);
-    EXPECT_TRUE(QMPendingChanges::all().empty());
+    ASSERT_EQ(QMChangeJournal::all().size(), 1u) << "the earlier version's note was not moved in";
+    QMChangeEnds::readBackAll();
+    ASSERT_TRUE(passTimeUntil([] { return QMChangeJournal::all().empty(); }));
     server.clearRequests();
     manager = TJShelfModelManager::create();
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(server.requestCount(kShelfList), 0u);
 
-    // This run's rename, given up on at its time-out: the list read at once keeps the
-    // note; once a late rename would have arrived, the next read clears it.
-    const auto renamedAt =
-        QMPendingChanges::note("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, nullptr);
-    QMPendingChanges::givenUp("bookshelf/mod_shelf_name", {{"shelf_id", "103"}, {"shelf_name", "四"}}, true, renamedAt);
+    // This run's rename, given up on at its time-out: each load reads the list while it
+    // waits; it is read back once a late rename would have arrived, and then ends.
+    const json renameForm = {{"shelf_id", "103"}, {"shelf_name", "四"}};
+    const auto renamed = QMChangeJournal::note(QMRequestLogin::ofHolder().account,
+                                               "bookshelf/mod_shelf_name", renameForm, nullptr);
+    ASSERT_TRUE(renamed && QMChangeJournal::sent(*renamed));
+    QMChangeJournal::givenUp(*renamed, true);
+    QMChangeEnds::readBackLater(*renamed, QMRequestLogin::ofHolder());
     server.clearRequests();
     manager = TJShelfModelManager::create();
     ASSERT_EQ(localLoad(), Outcome::Success);
     EXPECT_EQ(server.requestCount(kShelfList), 1u);
-    EXPECT_EQ(QMPendingChanges::all().size(), 1u);
-    passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+    EXPECT_EQ(QMChangeJournal::all().size(), 1u);
+    ASSERT_TRUE(passTimeUntil([] { return QMChangeJournal::all().empty(); }, QMChangeJournal::kLateArrivalSeconds + 5));
+    server.clearRequests();
     manager = TJShelfModelManager::create();
     ASSERT_EQ(localLoad(), Outcome::Success);
-    EXPECT_EQ(server.requestCount(kShelfList), 2u);
-    EXPECT_TRUE(QMPendingChanges::all().empty());
+    EXPECT_EQ(server.requestCount(kShelfList), 0u);
 }
 
 // The place a book's answer gives, judged for a change from shelf 101 to 102 and for a

@@ -6,7 +6,7 @@
 #include "core/QMConfig.h"
 #include "core/db/QMDataBase.h"
 #include "core/db/QMResultSet.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeJournal.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -157,11 +157,10 @@ StoredState storedState()
         if (!it->is_regular_file()) continue;
         // The database is compared by its rows; its files change with every read.
         if (it->path().filename().string().starts_with(database)) continue;
-        // The user defaults are compared by their values, and the changes noted pending
-        // not at all: the app's own record of what it sent, kept until their outcome is known.
+        // The user defaults are compared by their values, and the change journal not at all:
+        // the app's own record of what its reader sent, kept until he has heard its end.
         if (fs::equivalent(it->path(), ns::UserDefaults::standard().filePath(), ec)) continue;
-        // The store of the changes noted pending is that record alone.
-        if (fs::equivalent(it->path(), QMPendingChangesStore::filePath(), ec)) continue;
+        if (it->path().parent_path() == QMChangeJournal::filePath().parent_path()) continue;
         state.files[fs::relative(it->path(), root).string()] = ns::readFile(it->path()).value_or("<unreadable>");
     }
     json defaults = ns::UserDefaults::standard().dictionaryRepresentation();

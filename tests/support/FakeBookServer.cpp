@@ -389,7 +389,12 @@ void FakeBookServer::Hold::release()
     if (!m_server) return;
     {
         std::lock_guard lock(m_server->m_mutex);
-        m_server->m_holds.erase(m_id);
+        // The answers let go stop being excused at once, not when their threads wake:
+        // until then a settle would take them for held and run the clock on.
+        if (const auto found = m_server->m_holds.find(m_id); found != m_server->m_holds.end()) {
+            g_heldByTest -= found->second.waiting;
+            m_server->m_holds.erase(found);
+        }
     }
     m_server->m_changed.notify_all();
 }
@@ -417,8 +422,11 @@ void FakeBookServer::waitWhileHeld(int holder)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_stopping || !m_holds.count(holder); });
-    --g_heldByTest;
-    if (const auto found = m_holds.find(holder); found != m_holds.end()) --found->second.waiting;
+    // A release has already counted it out; a stopping server counts it out here.
+    if (const auto found = m_holds.find(holder); found != m_holds.end()) {
+        --g_heldByTest;
+        --found->second.waiting;
+    }
 }
 
 bool FakeBookServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const

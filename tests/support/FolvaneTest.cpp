@@ -3,6 +3,7 @@
 #include "tests/support/HangGuard.h"
 
 #include "core/db/QMDataBase.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/util/QMOnce.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
+
+#include <filesystem>
 
 namespace test {
 
@@ -49,6 +52,7 @@ FolvaneTest::~FolvaneTest()
     // A merge step cancelled by flag ends before the next test's data root.
     sig::Scheduler::drainBackground();
     QMDataBase::resetShareInstance();
+    QMChangeJournal::forgetThisRun();
     ns::RunLoop::resetMain();
     ns::NotificationCenter::defaultCenter().removeAllObservers();
     ns::setClock(nullptr);
@@ -58,6 +62,13 @@ FolvaneTest::~FolvaneTest()
 void failTestsOnStaleFrames()
 {
     render::WindowCanvas::checkFramesAgainstWholePictures([](const std::string& report) { ADD_FAILURE() << report; });
+}
+
+void eraseChangeJournal()
+{
+    QMChangeJournal::forgetThisRun();
+    std::error_code ec;
+    std::filesystem::remove_all(QMChangeJournal::filePath().parent_path(), ec);
 }
 
 void failTestsOnOnceFaults()

@@ -25,6 +25,10 @@ void failTestsOnOnceFaults();
 // binary's main sets it before the first test.
 void failTestsOnStaleFrames();
 
+// Closes the change journal and removes its file: the next use starts an empty one, as on
+// a device that never sent a change.
+void eraseChangeJournal();
+
 class FolvaneTest : public ::testing::Test {
 public:
     // What each test starts with in place of the screen routes: a test binary whose

@@ -39,8 +39,7 @@ void expectSame(const QMRequestFailure& a, const QMRequestFailure& b, const std:
         EXPECT_EQ(a.error->statusCode, b.error->statusCode) << name;
     }
     EXPECT_EQ(a.local, b.local) << name;
-    EXPECT_EQ(a.notKnownYet, b.notKnownYet) << name;
-    EXPECT_EQ(a.readerLeft, b.readerLeft) << name;
+    EXPECT_EQ(a.outcome(), b.outcome()) << name;
     EXPECT_EQ(a.message(), b.message()) << name;
 }
 
@@ -48,34 +47,34 @@ struct FailureCase {
     const char* name;
     QMRequestFailure failure;
     std::string message;
-    bool outcomeKnown;
+    QMChangeOutcome outcome;
 };
 
 std::vector<FailureCase> failureCases()
 {
     auto cut = QMRequestFailure::unreadableAnswer(200);
     return {
-        {"refused by the server", refused(), "余额不足", true},
-        {"transport error", timedOut(), std::string(QMWebInstance::kNetworkFailureText), true},
+        {"refused by the server", refused(), "余额不足", QMChangeOutcome::Refused},
+        {"transport error", timedOut(), std::string(QMWebInstance::kNetworkFailureText), QMChangeOutcome::NotMade},
         {"a change not known yet", QMRequestFailure::notKnown(timedOut()),
-         std::string(QMRequestFailure::kNotKnownYetText), false},
+         std::string(QMRequestFailure::kNotKnownYetText), QMChangeOutcome::NotKnown},
         {"an unreadable answer not known yet", QMRequestFailure::notKnown(cut),
-         std::string(QMRequestFailure::kNotKnownYetText), false},
-        {"offline", QMRequestFailure::nothing(), std::string(QMWebInstance::kOfflineText), true},
+         std::string(QMRequestFailure::kNotKnownYetText), QMChangeOutcome::NotKnown},
+        {"offline", QMRequestFailure::nothing(), std::string(QMWebInstance::kOfflineText), QMChangeOutcome::NotMade},
         {"held back, not known yet", QMRequestFailure::notKnown(QMRequestFailure::nothing()),
-         std::string(QMRequestFailure::kNotKnownYetText), false},
+         std::string(QMRequestFailure::kNotKnownYetText), QMChangeOutcome::NotKnown},
         {"the app's own", QMRequestFailure::ofLocal({"TJCatalogueManager", 3, "not stored", json{{"path", "x"}}}),
-         "not stored", true},
-        // Ended because its reader left the app: nothing is told to the one who holds it.
-        {"its reader left", QMRequestFailure::ofReaderLeft(), "", false},
+         "not stored", QMChangeOutcome::NotMade},
+        // Ended because its maker left the app: nothing is told to the one who holds it.
+        {"its maker left", QMRequestFailure::ofMakerLeft(), "", QMChangeOutcome::MakerLeft},
     };
 }
 
-TEST(QMFailureShapesTest, AFailureTellsWhatFailedAndWhetherItsOutcomeIsKnown)
+TEST(QMFailureShapesTest, AFailureTellsWhatFailedAndHowTheChangeEnded)
 {
     for (const auto& c : failureCases()) {
         EXPECT_EQ(c.failure.message(), c.message) << c.name;
-        EXPECT_EQ(c.failure.outcomeKnown(), c.outcomeKnown) << c.name;
+        EXPECT_EQ(c.failure.outcome(), c.outcome) << c.name;
     }
     EXPECT_EQ(refused().code(), "340001");
     EXPECT_TRUE(QMRequestFailure::nothing().isNothing());

@@ -84,7 +84,7 @@ protected:
             QMStateChange::readCheck(path, form, [took](const json& data) {
                 took(data);
                 return QMStateChange::Verdict::Unknown;
-            })([answer](QMStateChange::Verdict, const json&) { answer->ended = true, ++answer->ends; });
+            })(QMRequestLogin::ofHolder(), [answer](QMStateChange::Verdict, const json&) { answer->ended = true, ++answer->ends; });
         } else {
             subscriptions.push_back(signal->signalPOSTWithMatchString(path, form).subscribeNext(
                 took,

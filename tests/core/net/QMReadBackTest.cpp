@@ -138,8 +138,9 @@ TEST(QMReadBackTest, AFlagIsReadAsTheRecordThatStoresItReadsIt)
 // a later time than any listed before the send, or more of the reader's at the newest
 // second listed before, counted on pages that hold all of that second's. Any other record
 // (another reader's, kind or amount, the reader's earlier identical one, one stamped
-// before the newest listed) is some other change; and a page without it says nothing of
-// it, never that it was not made.
+// before the newest listed) is some other change. A page without it that holds every
+// record since the send (the book's whole list, or one reaching back past what was listed
+// before) and still what was listed then says it was not made; any other says nothing.
 TEST(QMReadBackTest, ASupportIsFoundByItsOwnRecordAlone)
 {
     const auto record = [](json reader, json type, json num, json time) {
@@ -172,17 +173,33 @@ TEST(QMReadBackTest, ASupportIsFoundByItsOwnRecordAlone)
         {"its record after items that are none", before,
          list({nullptr, "x", json::array({1}), later, earlier, other, older}), Verdict::Done},
         {"its record, the book listing none before", list({}), list({later}), Verdict::Done},
-        {"the earlier identical ticket alone", before, before, Verdict::Unknown},
-        {"the earlier ticket, the newest listed gone from the page", before, list({earlier, older}), Verdict::Unknown},
+        {"the earlier identical ticket alone", before, before, Verdict::NotDone},
+        // A sound server stamps each record as it makes it: one stamped before the newest
+        // listed is some other change, and the page still holds every record since.
+        {"the earlier ticket, the newest listed gone from the page", before, list({earlier, older}), Verdict::NotDone},
+        {"the earlier ticket, a later record of another reader's", before,
+         list({record("8", "1", "2", "2024-03-01 10:00:09"), earlier, other, older}), Verdict::NotDone},
+        {"the earlier ticket on a full page that reaches back",
+         before, [&] {
+             json full = list({earlier, other, older});
+             for (int i = 0; i < 50; ++i) full["consume_list"].push_back(older);
+             return full;
+         }(), Verdict::NotDone},
+        {"a full page of later records that does not reach back", before, [&] {
+             json full = list({});
+             for (int i = 0; i < 50; ++i) full["consume_list"].push_back(record("8", "1", "2", "2024-03-01 10:00:09"));
+             return full;
+         }(), Verdict::Unknown},
+        {"none of the reader's identical tickets left", before, list({other, older}), Verdict::Unknown},
         {"a record stamped before the newest listed", before, list({record("7", "1", "2", "2024-03-01 10:00:01"), earlier, other, older}),
-         Verdict::Unknown},
+         Verdict::NotDone},
         {"the newest second's records not all on the page before", list({earlier, other}),
          list({earlier, earlier, other, older}), Verdict::Unknown},
         {"the newest second's records not all on the page after", before, list({earlier, earlier, other}),
          Verdict::Unknown},
-        {"another reader's", before, list({record("8", "1", "2", "2024-03-01 10:00:09"), earlier}), Verdict::Unknown},
-        {"a reward", before, list({record("7", "2", "2", "2024-03-01 10:00:09"), earlier}), Verdict::Unknown},
-        {"another amount", before, list({record("7", "1", "1", "2024-03-01 10:00:09"), earlier}), Verdict::Unknown},
+        {"another reader's", before, list({record("8", "1", "2", "2024-03-01 10:00:09"), earlier}), Verdict::NotDone},
+        {"a reward", before, list({record("7", "2", "2", "2024-03-01 10:00:09"), earlier}), Verdict::NotDone},
+        {"another amount", before, list({record("7", "1", "1", "2024-03-01 10:00:09"), earlier}), Verdict::NotDone},
         {"a time that is no date", before, list({record("7", "1", "2", "昨天"), earlier}), Verdict::Unknown},
         {"a time with a zone", before, list({record("7", "1", "2", "2024-03-01 10:00:09+08:00"), earlier}),
          Verdict::Unknown},
@@ -260,7 +277,7 @@ TEST(QMReadBackTest, ARecordAnotherCastOfThisDeviceMayHaveMadeIsNoProof)
         {"its record in the second of the other's", firstListed, {nothingOwn},
          list({"2024-03-01 10:00:05", "2024-03-01 10:00:05"}), Verdict::Done},
         {"only the other's record it listed before", firstListed, {nothingOwn}, list({"2024-03-01 10:00:05"}),
-         Verdict::Unknown},
+         Verdict::NotDone},
         // A page served stale, as it stood before the other: the other's record may be
         // the one after it.
         {"a stale page, the other's record alone", nothingOwn, {firstListed}, list({"2024-03-01 10:00:07"}),

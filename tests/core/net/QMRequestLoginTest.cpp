@@ -3,8 +3,9 @@
 // of the reader who holds the app as it goes.
 #include "core/TJCacheFlag.h"
 #include "core/net/QMFailureShapes.h"
-#include "core/net/QMPendingChanges.h"
-#include "core/net/QMPendingChangesStore.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
+
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
@@ -70,7 +71,7 @@ TEST_F(QMRequestLoginTest, TheSignalClientSendsAChangeWithItsMakersLoginOrNotAtA
         int changeEvents = 0, readEnded = 0, quiet = 0;
         const auto changed = change.subscribeNext(
             [&](const json&) { ++changeEvents; },
-            [&](const sig::Error& error) { ++(QMFailureShapes::failure(error).readerLeft ? quiet : changeEvents); },
+            [&](const sig::Error& error) { ++((QMFailureShapes::failure(error).outcome() == QMChangeOutcome::MakerLeft) ? quiet : changeEvents); },
             [&] { ++changeEvents; });
         const auto readDone = reading.subscribeNext([](const json&) {}, [&](const sig::Error&) { ++readEnded; },
                                                     [&] { ++readEnded; });
@@ -91,15 +92,20 @@ TEST_F(QMRequestLoginTest, TheSignalClientSendsAChangeWithItsMakersLoginOrNotAtA
         EXPECT_EQ(changeEvents, 0) << "the subscriber of the change was told something";
         EXPECT_EQ(quiet, 1) << "the subscriber of the change never heard its end";
         EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
-        EXPECT_TRUE(QMPendingChanges::all().empty());
+        // Never sent, it waits in the journal for its maker: not made.
+        const auto entries = QMChangeJournal::all();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(std::tuple(entries[0].account, entries[0].state, entries[0].told),
+                  std::tuple(kMaker.account, QMChangeJournal::State::NotMade, false));
+        test::eraseChangeJournal();
     }
 }
 
 // A change whose answer lands once another reader holds the app (or nobody does) ends its
-// sender's waiting quietly (its failure block, once, with QMRequestFailure::readerLeft) and
+// sender's waiting quietly (its failure block, once, with QMChangeOutcome::MakerLeft) and
 // shows nothing, whatever the answer: an "expired" sets off no login for the reader who
-// holds the app, a refusal shows no tip. Its note goes as the answer says. The reader who
-// stays hears it as ever.
+// holds the app, a refusal shows no tip. Its entry keeps the answer for its maker, who is
+// told it once when he holds the app again. The reader who stays hears it as ever.
 TEST_F(QMRequestLoginTest, TheCallbackClientTellsAnAnswerToAChangeToItsMakerAlone)
 {
     struct Case {
@@ -128,7 +134,7 @@ TEST_F(QMRequestLoginTest, TheCallbackClientTellsAnAnswerToAChangeToItsMakerAlon
             logIn(kMaker.account, kMaker.token);
             int done = 0, failed = 0, quiet = 0;
             web->asynPostWithDict({{"reader_id", "42"}}, QMServerPaths::kFollow, [&](const json&) { ++done; },
-                                  [&](const QMRequestFailure& f) { ++(f.readerLeft ? quiet : failed); });
+                                  [&](const QMRequestFailure& f) { ++((f.outcome() == QMChangeOutcome::MakerLeft) ? quiet : failed); });
             ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kFollow) == 1; }));
             logIn(holder.account, holder.token);
             gate.release();
@@ -141,7 +147,16 @@ TEST_F(QMRequestLoginTest, TheCallbackClientTellsAnAnswerToAChangeToItsMakerAlon
             EXPECT_EQ(std::tuple(done, failed, quiet), std::tuple(0, 0, 1));
             EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
             EXPECT_EQ(server.requestCount(QMWebInstance::kAutoLoginPath), 0u);
-            EXPECT_TRUE(QMPendingChanges::all().empty());
+            ASSERT_EQ(QMChangeJournal::all().size(), 1u) << "the answer did not wait for its maker";
+            // Its maker back, he is told what the server said, once.
+            logIn(kMaker.account, kMaker.token);
+            QMChangeEnds::readBackAll();
+            QMChangeEnds::readBackAll();
+            const std::string word = std::string_view(c.name) == "made" ? "关注成功"
+                                     : std::string_view(c.name) == "refused" ? "关注失败"
+                                                                              : "登录已过期";
+            EXPECT_EQ(app->toastMessages(), std::vector<std::string>{word});
+            EXPECT_TRUE(QMChangeJournal::all().empty());
         }
 }
 
@@ -174,7 +189,7 @@ TEST_F(QMRequestLoginTest, EveryChangeWhoseReaderLeftEndsItsCallerQuietlyOnce)
                 });
                 logIn(kMaker.account, kMaker.token);
                 int heard = 0, quiet = 0;
-                const auto ended = [&](const QMRequestFailure& f) { ++(f.readerLeft ? quiet : heard); };
+                const auto ended = [&](const QMRequestFailure& f) { ++((f.outcome() == QMChangeOutcome::MakerLeft) ? quiet : heard); };
                 if (signal) {
                     (void)signals->signalPOSTWithMatchString(change.path, json::object())
                                      .subscribeNext([&](const json&) { ++heard; },
@@ -191,7 +206,7 @@ TEST_F(QMRequestLoginTest, EveryChangeWhoseReaderLeftEndsItsCallerQuietlyOnce)
                 passTime(1);
                 EXPECT_EQ(std::pair(heard, quiet), std::pair(0, 1));
                 EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
-                QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
+                test::eraseChangeJournal();
             }
     }
 }

@@ -4,8 +4,9 @@
 #include "core/app/QMNotificationNames.h"
 #include "core/model/QMUserBase.h"
 #include "core/TJCacheFlag.h"
-#include "core/net/QMPendingChanges.h"
-#include "core/net/QMSupportCasts.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
+
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
@@ -24,6 +25,7 @@
 #include "tests/support/RecordingAppServices.h"
 #include "tests/support/SignIn.h"
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ struct Ending {
     QMStateChange::Blocks blocks()
     {
         return {[this](const json& d) { ++done, data = d; },
-                [this](const QMRequestFailure& f) { f.outcomeKnown() ? (++failed, failure = f) : (++unknown, unknownFailure = f); }};
+                [this](const QMRequestFailure& f) { QMFailureToTell(f.outcome()) ? (++failed, failure = f) : (++unknown, unknownFailure = f); }};
     }
 };
 
@@ -84,18 +86,23 @@ protected:
             return qmb == "900" ? Verdict::Done : qmb == "1000" ? Verdict::NotDone : Verdict::Unknown;
         });
     }
-    static json balance(const std::string& qmb) { return {{"prop_info", {{"rest_qmb", qmb}}}}; }
+    // The reader's record, as the server answers it: the reader named, his holdings.
+    static json readerRecord(json holdings)
+    {
+        return {{"prop_info", std::move(holdings)}, {"reader_info", {{"account", "reader1"}}}};
+    }
+    static json balance(const std::string& qmb) { return readerRecord({{"rest_qmb", qmb}}); }
     // The changes noted pending go: each case sends its change anew.
     static void forgetPending()
     {
-        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
-        QMPendingChangesStore::setValue(std::nullopt, QMSupportCasts::kStoreKey);
+        test::eraseChangeJournal();
+        
     }
     // The notes stay as stored while this run forgets it sent them: the next start finds
     // them so.
     static void leftByAnEarlierRun()
     {
-        QMPendingChanges::forgetThisRun();
+        QMChangeJournal::forgetThisRun();
     }
 
     // The start's read-back of the monthly ticket `path` noted with `form`, the book's
@@ -106,20 +113,35 @@ protected:
         json listed = json::array();
         for (int i = 0; i < recordsListed; ++i) listed.push_back(supportRecord("7", "1", "1", firstAt + 5 * i));
         server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", listed}}));
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
-        QMPendingChanges::readBackAll();
-        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
-                                  QMPendingChanges::kLateArrivalSeconds + 5));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(readerRecord({{"rest_yp", "3"}})));
+        QMChangeEnds::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return !QMChangeJournal::find(path, form); },
+                                  QMChangeJournal::kLateArrivalSeconds + 5));
         settleRequests();
     }
 
-    // A note as an earlier run left it: sent at `sentAt`, with `held` (null: an earlier
-    // version's, holding nothing).
+    // Notes as an earlier version left them in its own store (`entries`), moved into the
+    // journal as the next run opens it.
+    static void leftByAnEarlierVersion(const json& entries)
+    {
+        test::eraseChangeJournal();
+        EXPECT_TRUE(ns::writeFileAtomically(QMChangeJournal::earlierStorePath(),
+                                            json{{QMChangeJournal::kEarlierNotesKey, entries}}.dump()));
+    }
+    // A note as an earlier version left it: sent at `sentAt`, with `held` (null: holding
+    // nothing), of no known maker.
     static void leftNote(const char* path, const json& form, double sentAt, const json& held)
     {
         json entry = {{"path", path}, {"form", form.dump()}, {"sent", sentAt}};
         if (!held.is_null()) entry["held"] = held;
-        QMPendingChangesStore::setValue(json::array({entry}), QMPendingChanges::kStoreKey);
+        leftByAnEarlierVersion(json::array({entry}));
+    }
+    // A change of the reader who holds the app, noted and sent now, with `held`.
+    static QMChangeJournal::Id sentNow(const char* path, const json& form, const json& held)
+    {
+        const auto id = QMChangeJournal::note(QMRequestLogin::ofHolder().account, path, form, held);
+        EXPECT_TRUE(id && QMChangeJournal::sent(*id));
+        return id.value_or(0);
     }
     // A record of the book's support records: a monthly ticket ("1") or a reward ("2").
     static json supportRecord(const char* readerId, const char* type, const char* num, double at)
@@ -174,7 +196,9 @@ TEST_F(QMStateChangeTest, AChangeSentOffTheMainQueueStops)
     EXPECT_DEATH(std::thread([] { QMStateChange::tellUnknown(); }).join(),
                  "QMStateChange: main queue only, called on another thread");
     const auto client = QMWebInstance::shareInstance();
-    EXPECT_DEATH(std::thread([client] { client->asynPostStateChangeWithDict(json::object(), kChangePath, {}, {}); }).join(),
+    EXPECT_DEATH(std::thread([client] {
+                     client->asynPostStateChangeWithDict(json::object(), kChangePath, QMRequestLogin{}, {}, {});
+                 }).join(),
                  "QMWebInstance: main queue only, called on another thread");
 
     server.route(kChangePath, test::FakeAnswer::success(balance("900")));
@@ -233,8 +257,8 @@ TEST_F(QMStateChangeTest, ALostAnswerIsToldAsTheServersStateSays)
 
 // A request the client gave up on may still reach the server after its read-back: a
 // "not done" read then is not final. The reader is told the outcome is not known, the
-// change stays noted, and once a late request would have arrived the state is read again
-// and what the server did is stored. From the other side: an answer the server gave
+// change stays noted, and once a late request would have arrived the state is read again,
+// what the server did is stored and its maker told. From the other side: an answer the server gave
 // (cut short here) that the state says was not acted on is a failure, told so at once.
 TEST_F(QMStateChangeTest, AChangeGivenUpOnIsReadAgainOnceALateRequestWouldHaveArrived)
 {
@@ -264,18 +288,19 @@ TEST_F(QMStateChangeTest, AChangeGivenUpOnIsReadAgainOnceALateRequestWouldHaveAr
         EXPECT_EQ(ending.unknown, 1);
         EXPECT_EQ(ending.failed, 0);
         EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
-        ASSERT_TRUE(QMPendingChanges::find(kChangePath, form));
+        ASSERT_TRUE(QMChangeJournal::find(kChangePath, form));
         // The change reaches the server late; once a late request would have arrived,
         // the state is read again and tells it.
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
-        passTime(QMPendingChanges::kLateArrivalSeconds - 1);
+        passTime(QMChangeJournal::kLateArrivalSeconds - 1);
         EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u);
-        ASSERT_TRUE(passTimeUntil([] { return !QMPendingChanges::find(kChangePath, {{"qmb", "100"}}); }, 5));
+        ASSERT_TRUE(passTimeUntil([] { return !QMChangeJournal::find(kChangePath, {{"qmb", "100"}}); }, 5));
         settleRequests();
         EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 2u);
         EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), "900");
         EXPECT_EQ(server.requestCount(kChangePath), 1u);
-        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
+        // Found made, its final word is told to its maker: the sender has had its end.
+        EXPECT_EQ(app->toastMessages(), (std::vector<std::string>{unknown, "打赏成功"}));
         QMUserBase::shareInstance()->rest_qmb = "1000";
         pointAt(server.baseURL());
     }
@@ -289,7 +314,7 @@ TEST_F(QMStateChangeTest, AChangeGivenUpOnIsReadAgainOnceALateRequestWouldHaveAr
     send(cut);
     EXPECT_EQ(cut.failed, 1);
     EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)});
-    EXPECT_FALSE(QMPendingChanges::find(kChangePath, form));
+    EXPECT_FALSE(QMChangeJournal::find(kChangePath, form));
 }
 
 // A change is noted pending before it goes out, and its note outlives the run: the next
@@ -300,24 +325,25 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
 {
     const json form = {{"qmb", "100"}};
     std::optional<bool> notedWhenSent;
-    server.route(kChangePath, [&](const test::FakeRequest&) {
-        const auto stored = QMPendingChangesStore::valueForKey(QMPendingChanges::kStoreKey);
-        notedWhenSent = stored && stored->is_array() && stored->size() == 1;
+    server.route(kChangePath, [&, journal = QMChangeJournal::filePath()](const test::FakeRequest&) {
+        // The journal as its file holds it, read from the server's thread.
+        SQLite::Database db(journal.string(), SQLite::OPEN_READONLY);
+        notedWhenSent = db.execAndGet("SELECT count(*) FROM journal WHERE state = 1").getInt() == 1;
         return test::FakeAnswer::success(balance("900"));
     });
     Ending answered;
     send(answered);
     EXPECT_EQ(notedWhenSent, true);
     EXPECT_EQ(answered.done, 1);
-    EXPECT_TRUE(QMPendingChanges::all().empty());
+    EXPECT_TRUE(QMChangeJournal::all().empty());
 
     // A note an earlier run left (killed before the read-back), its request past arriving:
     // read back at the start by what finds the change itself, the reward's own record.
-    // Made, the reader's record read after it is stored and the reader told; not found in
-    // the records the server gave, or a note of an earlier version (nothing noted of the
-    // reader or of the records listed before), the note goes, nothing told, and the reader's record is read
-    // again, its outcome unknown: the holdings held are the server's; a read that fails
-    // leaves it for the next start.
+    // Made, the reader's record read after it is stored and the reader told; not listed by
+    // a page that holds every record since the send, not made: he is told the network
+    // failed; a note of an earlier version (nothing noted of the records listed before)
+    // can tell nothing, and ends so, the reader's record read again (the holdings held
+    // are the server's); a read that fails leaves it for the next start.
     const json bookForm = {{"book_id", "1"}, {"qmb", "100"}};
     QMUserBase::shareInstance()->reader_id = "7";
     const double sentAt = ns::now() - 60;
@@ -333,8 +359,10 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
         std::string qmb;
         std::vector<std::string> toasts;
     };
+    const std::string notMade(QMRequestFailure::kNetworkFailureText);
     for (const auto& c : {Case{"made", itsRecord, heldAtSend, false, "900", {"打赏成功"}},
-                          Case{"not listed", records(json::array()), heldAtSend, false, "900", {}},
+                          Case{"not listed", records(json::array({supportRecord("8", "1", "1", sentAt - 30)})), heldAtSend,
+                               false, "1000", {notMade}},
                           Case{"the read fails", test::FakeAnswer::success().withStatus(502), heldAtSend, true, "1000", {}},
                           Case{"an earlier version's", itsRecord, nullptr, false, "900", {}},
                           // A send time on another clock, as an earlier build noted it,
@@ -349,10 +377,10 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
         app->toasts.clear();
         server.route(QMServerPaths::kBookOperateList, c.list);
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
-        QMPendingChanges::readBackAll();
+        QMChangeEnds::readBackAll();
         ASSERT_TRUE(runUntil([&] { return server.requestCount(QMServerPaths::kBookOperateList) == 1; }));
         settleRequests();
-        EXPECT_EQ(bool(QMPendingChanges::find(kChangePath, bookForm)), c.stays);
+        EXPECT_EQ(bool(QMChangeJournal::find(kChangePath, bookForm)), c.stays);
         EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_qmb), c.qmb);
         EXPECT_EQ(app->toastMessages(), c.toasts);
         EXPECT_EQ(server.requestCount(kChangePath), 0u);
@@ -364,7 +392,7 @@ TEST_F(QMStateChangeTest, AChangeIsNotedBeforeItIsSentAndReadBackAtTheNextStart)
 // late read: the next start keeps its note until its request can no longer arrive and
 // reads it then, never at once (a "not made" read before the request lands would drop it
 // as final). Found made then, what it did is stored and the reader told once, with the
-// sender's own text; not made then, the note goes, nothing told.
+// sender's own text; not made then, the network's failure.
 TEST_F(QMStateChangeTest, ALateArrivalIsCaughtAcrossAKill)
 {
     const json form = {{"book_id", "1"}, {"count", "1"}};
@@ -378,67 +406,64 @@ TEST_F(QMStateChangeTest, ALateArrivalIsCaughtAcrossAKill)
         QMUserBase::shareInstance()->rest_yp = "5";
         // Sent, the book listing no record before it; then the run ends 5 s later, before
         // its read.
-        const auto sent = QMStateChange::sending(path, form, false, json{{"reader_id", "7"}, {"listed_newest", ""}});
-        ASSERT_TRUE(sent);
+        const double sentAt = ns::now();
+        sentNow(path, form, json{{"reader_id", "7"}, {"listed_newest", ""}});
         passTime(5);
         leftByAnEarlierRun();
         // The start: nothing listed yet; the request lands 10 s later.
         server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
         server.route(QMStateChange::kMyInfoPath,
-                     test::FakeAnswer::success({{"prop_info", {{"rest_yp", lands ? "4" : "5"}}}}));
-        QMPendingChanges::readBackAll();
+                     test::FakeAnswer::success(readerRecord({{"rest_yp", lands ? "4" : "5"}})));
+        QMChangeEnds::readBackAll();
         passTime(10);
         if (lands)
             server.route(QMServerPaths::kBookOperateList,
                          test::FakeAnswer::success(
-                             {{"consume_list", json::array({supportRecord("7", "1", "1", sent->sentAt + 12)})}}));
-        EXPECT_TRUE(QMPendingChanges::find(path, form)) << "read before its request could no longer arrive";
-        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
-                                  QMPendingChanges::kLateArrivalSeconds));
+                             {{"consume_list", json::array({supportRecord("7", "1", "1", sentAt + 12)})}}));
+        EXPECT_TRUE(QMChangeJournal::find(path, form)) << "read before its request could no longer arrive";
+        ASSERT_TRUE(passTimeUntil([&] { return !QMChangeJournal::find(path, form); },
+                                  QMChangeJournal::kLateArrivalSeconds));
         settleRequests();
         EXPECT_EQ(server.requestCount(QMServerPaths::kBookOperateList), 1u);
         EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_yp), lands ? "4" : "5");
-        EXPECT_EQ(app->toastMessages(), lands ? std::vector<std::string>{"投月票成功"} : std::vector<std::string>{});
+        EXPECT_EQ(app->toastMessages(), std::vector<std::string>{lands ? "投月票成功" : "网络连接失败"});
         EXPECT_EQ(server.requestCount(path), 0u);
     }
 }
 
-// The casts of this device are kept with the pending changes: a monthly ticket made
-// and answered, then an identical one sent after a page of records as it stood before
-// the first, and the run killed before its answer. At the next start the first's record
-// is no proof of the second: not known, nothing told. Its own record beside the first's,
-// or a first cast this device never kept, and it is made.
-TEST_F(QMStateChangeTest, AnotherCastOfThisDeviceIsCountedAcrossAKill)
+// A lost cast's records count the maker's other casts that may stand after its page of
+// records: a monthly ticket made and answered before an identical one's page was read is
+// in that page, so the one record listed after it is the second's own, and it is told
+// made at the next start; the first sent while the second's page was read, and still
+// answered only after it, may be that record, so the second is not known, and ends so,
+// told nothing more; both records listed, it is made.
+TEST_F(QMStateChangeTest, AnotherCastOfTheMakerIsCountedOnlyWhenItMayStandAfterThePage)
 {
     const json form = {{"book_id", "1"}, {"count", "1"}};
     const char* path = QMServerPaths::kGiveMonthlyTicket;
+    const json held = {{"reader_id", "7"}, {"listed_newest", ""}, {"listed_at_newest", "0"}};
     QMUserBase::shareInstance()->reader_id = "7";
     struct Case {
         const char* name;
-        bool firstKept;
+        bool firstKnownBeforeThePage;
         int recordsListed;
         std::vector<std::string> toasts;
     };
-    for (const auto& c : {Case{"the first's record alone", true, 1, {}},
-                          Case{"both records", true, 2, {"投月票成功"}},
-                          Case{"no first kept, one record", false, 1, {"投月票成功"}}}) {
+    for (const auto& c : {Case{"the first answered before the page, one record", true, 1, {"投月票成功"}},
+                          Case{"the first under way through the page, one record", false, 1, {}},
+                          Case{"the first under way through the page, both records", false, 2, {"投月票成功"}}}) {
         SCOPED_TRACE(c.name);
         forgetPending();
         server.clearRequests();
         app->toasts.clear();
         const double firstAt = ns::now();
-        if (c.firstKept) {
-            const auto first = QMStateChange::sending(path, form, false,
-                                                      json{{"reader_id", "7"}, {"cast", "first"}, {"listed_newest", ""}});
-            ASSERT_TRUE(first);
-            QMStateChange::answered(first);
-        }
+        const auto first = sentNow(path, form, held);
+        if (c.firstKnownBeforeThePage) QMChangeJournal::ended(first, QMChangeOutcome::Made, json::object(), true);
         passTime(5);
-        // The page read before the second listed nothing: it was served as it stood
-        // before the first.
-        const auto second = QMStateChange::sending(
-            path, form, false, json{{"reader_id", "7"}, {"cast", "second"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
-        ASSERT_TRUE(second);
+        // The second's page listed nothing (the first's record not yet, or served stale).
+        const auto second = QMChangeJournal::note(QMRequestLogin::ofHolder().account, path, form, held);
+        ASSERT_TRUE(second && QMChangeJournal::sent(*second));
+        if (!c.firstKnownBeforeThePage) QMChangeJournal::ended(first, QMChangeOutcome::Made, json::object(), true);
         leftByAnEarlierRun();
         readBackAtTheNextStart(path, form, c.recordsListed, firstAt);
         EXPECT_EQ(app->toastMessages(), c.toasts);
@@ -447,15 +472,17 @@ TEST_F(QMStateChangeTest, AnotherCastOfThisDeviceIsCountedAcrossAKill)
     forgetPending();
 }
 
-// Two identical casts overlap: the first is lost with its note kept, the second made.
-// At the next start, a day later or a week later or with the clock set back a day, the
-// made twin is still counted, so that its record is never taken for the lost cast's: a
-// cast is kept while a note it may judge is kept, whatever the clock. From the other
-// side: both records listed, or no twin cast at all, the lost cast is told made.
+// Two identical casts overlap: the twin is confirmed while the lost cast's page is read,
+// and made; the lost one's answer is lost, with its entry kept. At the next start, a day
+// or a week later or with the clock set back a day, the twin is still counted, so that
+// its record is never taken for the lost cast's: the marks that order them are the
+// journal's, not a clock's. From the other side: both records listed, or no twin cast at
+// all, the lost cast is told made.
 TEST_F(QMStateChangeTest, ATwinCastIsCountedAtTheNextStartWhateverTheClock)
 {
     const json form = {{"book_id", "1"}, {"count", "1"}};
     const char* path = QMServerPaths::kGiveMonthlyTicket;
+    const json held = {{"reader_id", "7"}, {"listed_newest", ""}, {"listed_at_newest", "0"}};
     QMUserBase::shareInstance()->reader_id = "7";
     constexpr double kDay = 24 * 60 * 60;
     struct Case {
@@ -479,17 +506,11 @@ TEST_F(QMStateChangeTest, ATwinCastIsCountedAtTheNextStartWhateverTheClock)
         server.clearRequests();
         app->toasts.clear();
         const double firstAt = ns::now();
-        // The twin, confirmed while the lost cast's page was read, is sent and made first;
-        // both pages read before them listed nothing.
-        if (c.twinMade) {
-            const auto twin = QMStateChange::sending(
-                path, form, false, json{{"reader_id", "7"}, {"cast", "twin"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
-            ASSERT_TRUE(twin);
-            QMStateChange::answered(twin);
-        }
+        const auto lost = QMChangeJournal::note(QMRequestLogin::ofHolder().account, path, form, held);
+        ASSERT_TRUE(lost);
+        if (c.twinMade) QMChangeJournal::ended(sentNow(path, form, held), QMChangeOutcome::Made, json::object(), true);
         passTime(1);
-        ASSERT_TRUE(QMStateChange::sending(
-            path, form, false, json{{"reader_id", "7"}, {"cast", "lost"}, {"listed_newest", ""}, {"listed_at_newest", "0"}}));
+        ASSERT_TRUE(QMChangeJournal::sent(*lost));
         leftByAnEarlierRun();
         clock->set(ns::now() + c.clockMoved);
         readBackAtTheNextStart(path, form, c.recordsListed, firstAt);
@@ -499,59 +520,25 @@ TEST_F(QMStateChangeTest, ATwinCastIsCountedAtTheNextStartWhateverTheClock)
     forgetPending();
 }
 
-// The kept casts are a file of the app's: an entry that cannot be read (of another kind,
-// cut short, a cast's time that is not its send's) tells nothing of the casts it may
-// have held, so a lost cast it bears on is not known, never made; a new cast is kept
-// after it all the same. From the other side: a sound entry, or a damaged one that bears
-// on no lost cast (another book's), leaves the lost cast told made by its record.
-TEST_F(QMStateChangeTest, AKeptCastsEntryThatCannotBeReadTellsNoLostCastMade)
+// The journal is a file of the app's: a cast whose stored values cannot be read (cut
+// short) tells nothing of the record it may have made, so a lost cast it may bear on is
+// never told made (it ends not known); a new cast is noted after it all the same. From the other side: sound entries, or a damaged one of another book, leave the
+// lost cast told made by its record.
+TEST_F(QMStateChangeTest, ACastThatCannotBeReadTellsNoLostCastMade)
 {
     const json form = {{"book_id", "1"}, {"count", "1"}};
     const char* path = QMServerPaths::kGiveMonthlyTicket;
+    const json held = {{"reader_id", "7"}, {"listed_newest", ""}, {"listed_at_newest", "0"}};
     QMUserBase::shareInstance()->reader_id = "7";
-    constexpr double kYear = 365 * 24 * 60 * 60;
-    const std::string made = "投月票成功";
-    // The lost cast's own entry, as its send keeps it, with `key` set to `value` (none:
-    // left out).
-    const auto own = [&](double sentAt, const char* key = nullptr, std::optional<json> value = std::nullopt) {
-        json entry = {{"path", path}, {"book_id", "1"}, {"amount", "1"}, {"mark", "lost"}, {"sent", sentAt},
-                      {"listed_newest", ""}, {"listed_at_newest", "0"}};
-        if (key && value) entry[key] = *value;
-        else if (key) entry.erase(key);
-        return entry;
-    };
     struct Case {
         const char* name;
-        std::function<json(double sentAt)> entry;
+        std::optional<json> damagedForm; // a cast under way beside the lost one, its values cut
         bool toldMade;
     };
     const Case cases[] = {
-        {"sound", [&](double at) { return json::array({own(at)}); }, true},
-        {"a text", [](double) { return json("support"); }, false},
-        {"an object", [&](double at) { return json{{"0", own(at)}}; }, false},
-        {"a number", [](double) { return json(5); }, false},
-        {"an empty list", [](double) { return json::array(); }, false},
-        {"the lost cast's own left out", [&](double at) {
-             json other = own(at);
-             other["book_id"] = "2";
-             other["mark"] = "another";
-             return json::array({other});
-         }, false},
-        {"an entry that is no object", [&](double at) { return json::array({own(at), "book/give_yp"}); }, false},
-        {"an entry cut short of its book", [&](double at) { return json::array({own(at), own(at, "book_id")}); }, false},
-        {"an entry with its amount a list", [&](double at) { return json::array({own(at), own(at, "amount", json::array())}); }, false},
-        {"the lost cast's own stamped a year ahead", [&](double at) { return json::array({own(at + kYear)}); }, false},
-        {"the lost cast's own with no time", [&](double at) { return json::array({own(at, "sent")}); }, false},
-        {"a twin stamped a year ahead", [&](double at) {
-             json twin = own(at + kYear);
-             twin["mark"] = "twin";
-             return json::array({own(at), twin});
-         }, false},
-        {"a damaged entry of another book", [&](double at) {
-             json other = own(at, "amount");
-             other["book_id"] = "2";
-             return json::array({own(at), other});
-         }, true},
+        {"no other cast", std::nullopt, true},
+        {"another cast of its kind cut short", form, false},
+        {"a cast of another book cut short", json{{"book_id", "2"}, {"count", "1"}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,20 +546,27 @@ TEST_F(QMStateChangeTest, AKeptCastsEntryThatCannotBeReadTellsNoLostCastMade)
         server.clearRequests();
         app->toasts.clear();
         const double sentAt = ns::now();
-        const auto lost = QMStateChange::sending(
-            path, form, false, json{{"reader_id", "7"}, {"cast", "lost"}, {"listed_newest", ""}, {"listed_at_newest", "0"}});
-        ASSERT_TRUE(lost);
+        sentNow(path, form, held);
+        if (c.damagedForm) {
+            const auto other = sentNow(path, *c.damagedForm, held);
+            leftByAnEarlierRun();
+            SQLite::Database db(QMChangeJournal::filePath().string(), SQLite::OPEN_READWRITE);
+            SQLite::Statement cut(db, "UPDATE journal SET held = '{\"reader_id' WHERE id = ?");
+            cut.bind(1, static_cast<int64_t>(other));
+            cut.exec();
+        }
         leftByAnEarlierRun();
-        QMPendingChangesStore::setValue(c.entry(lost->sentAt), QMSupportCasts::kStoreKey);
         server.route(QMServerPaths::kBookOperateList,
                      test::FakeAnswer::success({{"consume_list", json::array({supportRecord("7", "1", "1", sentAt)})}}));
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "3"}}}}));
-        passTime(QMPendingChanges::kLateArrivalSeconds + 1);
-        QMPendingChanges::readBackAll();
-        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); }, 5));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(readerRecord({{"rest_yp", "3"}})));
+        passTime(QMChangeJournal::kLateArrivalSeconds + 1);
+        QMChangeEnds::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return !QMChangeJournal::find(path, form); }, 5));
         settleRequests();
-        EXPECT_EQ(app->toastMessages(), c.toldMade ? std::vector<std::string>{made} : std::vector<std::string>{});
-        // The damage blocks no new cast: it is kept, and counted for a lost one.
+        // Neither the lost cast nor the one cut short can be told more than that it is not
+        // known: they end so.
+        EXPECT_EQ(app->toastMessages(), c.toldMade ? std::vector<std::string>{"投月票成功"} : std::vector<std::string>{});
+        // The damage blocks no new cast.
         server.route(path, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "2"}}}}));
         Ending again;
         QMStateChange::post(form, path, nullptr, again.blocks());
@@ -580,61 +574,6 @@ TEST_F(QMStateChangeTest, AKeptCastsEntryThatCannotBeReadTellsNoLostCastMade)
         settleRequests();
         EXPECT_EQ(again.done, 1);
         EXPECT_EQ(server.requestCount(path), 1u);
-        const auto kept = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
-        ASSERT_TRUE(kept && kept->is_array());
-        EXPECT_TRUE(std::any_of(kept->begin(), kept->end(), [](const json& cast) {
-            return cast.is_object() && cast.value("book_id", "") == "1" && cast.value("mark", "") != "lost";
-        })) << kept->dump();
-    }
-    forgetPending();
-}
-
-// A cast goes once no note of a cast it may bear on is kept and its day has passed, by
-// either clock direction; a note of its book, kind and amount keeps it however long, a
-// note of another book does not, and within its day it stays for a new cast's page
-// served stale.
-TEST_F(QMStateChangeTest, AKeptCastGoesOnlyOnceNoNoteItMayBearOnIsKept)
-{
-    const char* path = QMServerPaths::kGiveMonthlyTicket;
-    const json form = {{"book_id", "1"}, {"count", "1"}};
-    const json otherBook = {{"book_id", "2"}, {"count", "1"}};
-    QMUserBase::shareInstance()->reader_id = "7";
-    constexpr double kDay = 24 * 60 * 60;
-    struct Case {
-        const char* name;
-        std::optional<json> noteKept; // the form of a lost cast left noted
-        double clockMoved;
-        bool kept;
-    };
-    const Case cases[] = {
-        {"no note, a day later", std::nullopt, kDay + 60, false},
-        {"no note, the clock set back a day", std::nullopt, -(kDay + 60), false},
-        {"no note, an hour later", std::nullopt, 3600, true},
-        {"a note of its kind, a week later", form, 7 * kDay, true},
-        {"a note of its kind, the clock set back a day", form, -(kDay + 60), true},
-        {"a note of another book, a day later", otherBook, kDay + 60, false},
-    };
-    const auto marks = [] {
-        std::set<std::string> kept;
-        if (const auto value = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey); value && value->is_array())
-            for (const auto& cast : *value) kept.insert(cast.value("mark", ""));
-        return kept;
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        forgetPending();
-        const auto made = QMStateChange::sending(path, form, false, json{{"reader_id", "7"}, {"cast", "made"}});
-        ASSERT_TRUE(made);
-        QMStateChange::answered(made);
-        if (c.noteKept) {
-            ASSERT_TRUE(QMStateChange::sending(path, *c.noteKept, false, json{{"reader_id", "7"}, {"cast", "lost"}}));
-        }
-        clock->set(ns::now() + c.clockMoved);
-        // A cast of a third book is kept beside them, and the kept ones are weighed again.
-        ASSERT_TRUE(QMStateChange::sending(path, {{"book_id", "3"}, {"count", "1"}}, false,
-                                           json{{"reader_id", "7"}, {"cast", "new"}}));
-        EXPECT_EQ(marks().count("made"), c.kept ? 1u : 0u);
-        EXPECT_EQ(marks().count("new"), 1u);
     }
     forgetPending();
 }
@@ -642,8 +581,8 @@ TEST_F(QMStateChangeTest, AKeptCastGoesOnlyOnceNoNoteItMayBearOnIsKept)
 // A ticket whose request never reached the server, then another change moves the same
 // holding (a ticket on another book, a grant): the read-back finds the change itself, the
 // ticket's own record in the book's support records, so the holding that fell by one is
-// never told as this ticket made, neither at once nor at its late read. From the other
-// side: its record listed, it is told made.
+// never told as this ticket made, neither at once nor at its late read (which ends it: not
+// made). From the other side: its record listed, it is told made.
 TEST_F(QMStateChangeTest, AnotherChangesOutcomeIsNeverToldAsThisOnes)
 {
     const json form = {{"book_id", "1"}, {"count", "1"}};
@@ -663,7 +602,7 @@ TEST_F(QMStateChangeTest, AnotherChangesOutcomeIsNeverToldAsThisOnes)
             reached->store(true);
             return lost;
         });
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(readerRecord({{"rest_yp", "4"}})));
         const json older = supportRecord("9", "1", "1", ns::now() - 3600);
         json records = json::array({supportRecord("8", "1", "1", ns::now() + 1)});
         if (listed) records.push_back(supportRecord("7", "1", "1", ns::now() + 1));
@@ -678,12 +617,14 @@ TEST_F(QMStateChangeTest, AnotherChangesOutcomeIsNeverToldAsThisOnes)
         EXPECT_EQ(ending.done, listed ? 1 : 0);
         EXPECT_EQ(ending.unknown, listed ? 0 : 1);
         EXPECT_EQ(ending.failed, 0);
-        passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+        passTime(QMChangeJournal::kLateArrivalSeconds + 1);
         settleRequests();
         EXPECT_EQ(ending.done, listed ? 1 : 0) << "told done at the late read";
-        EXPECT_FALSE(QMPendingChanges::find(path, form)) << "a note outlives the read that tells";
-        EXPECT_EQ(app->toastMessages(), listed ? std::vector<std::string>{}
-                                                : std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)});
+        EXPECT_FALSE(QMChangeJournal::find(path, form)) << "a note outlives the read that tells";
+        // Never found made, it ends once it can no longer arrive: the network failed.
+        const std::vector<std::string> notMade = {std::string(QMStateChange::kUnknownOutcomeText),
+                                                  std::string(QMRequestFailure::kNetworkFailureText)};
+        EXPECT_EQ(app->toastMessages(), listed ? std::vector<std::string>{} : notMade);
     }
 }
 
@@ -711,21 +652,21 @@ TEST_F(QMStateChangeTest, ASpendNoReadFindsIsHeldBackWhileItMayStillArrive)
         server.clearRequests();
         app->toasts.clear();
         QMUserBase::shareInstance()->rest_recommend = "3";
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_recommend", "2"}}}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(readerRecord({{"rest_recommend", "2"}})));
         if (restarted) {
             leftNote(path, form, ns::now() - 5, nullptr);
-            QMPendingChanges::readBackAll();
+            QMChangeEnds::readBackAll();
         } else {
             server.route(path, test::timeOutAnswer().make({{"prop_info", {{"rest_recommend", "2"}}}}));
             EXPECT_EQ(tap().unknown, 1);
         }
-        EXPECT_TRUE(QMPendingChanges::find(path, form)) << "nothing holds the next tap back";
+        EXPECT_TRUE(QMChangeJournal::find(path, form)) << "nothing holds the next tap back";
         const Ending again = tap();
         EXPECT_EQ(again.unknown, 1);
         EXPECT_EQ(server.requestCount(path), restarted ? 0u : 1u) << "sent again while the first may still arrive";
         EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 0u);
-        ASSERT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(path, form); },
-                                  QMPendingChanges::kLateArrivalSeconds + 2));
+        ASSERT_TRUE(passTimeUntil([&] { return !QMChangeJournal::find(path, form); },
+                                  QMChangeJournal::kLateArrivalSeconds + 2));
         settleRequests();
         EXPECT_EQ(server.requestCount(QMStateChange::kMyInfoPath), 1u) << "the holdings were not read again";
         EXPECT_EQ(QMSafeString(QMUserBase::shareInstance()->rest_recommend), "2");
@@ -809,7 +750,7 @@ TEST_F(QMStateChangeTest, ALostTicketIsFoundAmongTheServersOwnRecordsWhateverThe
         app->toasts.clear();
         server.setClockAhead(c.dateAhead);
         QMUserBase::shareInstance()->rest_yp = "5";
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(readerRecord({{"rest_yp", "4"}})));
         // The reader's identical ticket, cast and answered half a minute before.
         const json earlier = {{"reader_info", {{"reader_id", "7"}}},
                               {"operate_type", "1"},
@@ -817,16 +758,16 @@ TEST_F(QMStateChangeTest, ALostTicketIsFoundAmongTheServersOwnRecordsWhateverThe
                               {"operate_time", serverTimeText(ns::now() - 30, c.recordsZone)}};
         // An answer before the cast tells the server's Date, a gateway's after it.
         bool read = false;
-        QMStateChange::readerCheck(nullptr)([&](Verdict, const json&) { read = true; });
+        QMStateChange::readerCheck(nullptr)(QMRequestLogin::ofHolder(), [&](Verdict, const json&) { read = true; });
         ASSERT_TRUE(runUntil([&] { return read; }));
         if (c.gatewayDateAhead) {
             server.setClockAhead(*c.gatewayDateAhead);
             server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::raw("Bad Gateway").withStatus(502));
             read = false;
-            QMStateChange::readerCheck(nullptr)([&](Verdict, const json&) { read = true; });
+            QMStateChange::readerCheck(nullptr)(QMRequestLogin::ofHolder(), [&](Verdict, const json&) { read = true; });
             ASSERT_TRUE(runUntil([&] { return read; }));
             server.setClockAhead(c.dateAhead);
-            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}));
+            server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(readerRecord({{"rest_yp", "4"}})));
         }
         passTime(1);
         // The cast's answer is lost; made, its record stands first, stamped as it arrived.
@@ -950,8 +891,8 @@ TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QMPendingChangesStore::setValue(json::array({c.entry}), QMPendingChanges::kStoreKey);
-        const auto notes = QMPendingChanges::all();
+        leftByAnEarlierVersion(json::array({c.entry}));
+        const auto notes = QMChangeJournal::all();
         ASSERT_EQ(notes.size(), c.kept ? 1u : 0u);
         if (c.kept) {
             EXPECT_EQ(notes[0].path, kChangePath);
@@ -961,10 +902,10 @@ TEST_F(QMStateChangeTest, ADamagedNoteIsNoNoteAndASoundOneReadsAsWritten)
         }
         server.route(QMServerPaths::kBookOperateList, test::FakeAnswer::success({{"consume_list", json::array()}}));
         server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("1000")));
-        QMPendingChanges::readBackAll();
-        passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+        QMChangeEnds::readBackAll();
+        passTime(QMChangeJournal::kLateArrivalSeconds + 1);
         settleRequests();
-        EXPECT_TRUE(QMPendingChanges::all().empty()) << "a note outlives the read that tells";
+        EXPECT_TRUE(QMChangeJournal::all().empty()) << "a note outlives the read that tells";
         forgetPending();
     }
 }
@@ -999,21 +940,26 @@ TEST_F(QMStateChangeTest, ANoteOfAnotherReadersChangeWaitsForItsMakerAndIsReadWi
             entry["account"] = c.login->first;
             entry["login_token"] = c.login->second;
         }
-        QMPendingChangesStore::setValue(json::array({entry}), QMPendingChanges::kStoreKey);
+        leftByAnEarlierVersion(json::array({entry}));
         server.route(QMServerPaths::kChapterInfo, test::FakeAnswer::success({{"chapter_info", {{"auth_access", "1"}}}}));
-        server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(balance("900")));
-        QMPendingChanges::readBackAll();
+        // The record of the reader whose login asks it.
+        server.route(QMStateChange::kMyInfoPath, [](const test::FakeRequest& request) {
+            json record = balance("900");
+            record["reader_info"]["account"] = request.field("account");
+            return test::FakeAnswer::success(record);
+        });
+        QMChangeEnds::readBackAll();
         if (!c.stored) {
             passTime(5);
             settleRequests();
             EXPECT_EQ(server.requests().size(), 0u) << "read while another reader holds the app";
             EXPECT_EQ(QMSafeString(reader->rest_qmb), "1000");
             EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
-            ASSERT_EQ(QMPendingChanges::all().size(), 1u) << "the note did not wait for its maker";
+            ASSERT_EQ(QMChangeJournal::all().size(), 1u) << "the note did not wait for its maker";
             // Its maker holds the app again, with a token handed to him since.
             reader->account = "readerA";
             reader->login_token = "tokenA2";
-            QMPendingChanges::readBackAll();
+            QMChangeEnds::readBackAll();
         }
         ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(QMStateChange::kMyInfoPath) == 1; }, 5));
         settleRequests();
@@ -1023,7 +969,7 @@ TEST_F(QMStateChangeTest, ANoteOfAnotherReadersChangeWaitsForItsMakerAndIsReadWi
             EXPECT_EQ(std::pair(request.field("account"), request.field("login_token")), std::pair(account, token))
                 << request.path << " asked with another login";
         EXPECT_EQ(QMSafeString(reader->rest_qmb), "900");
-        EXPECT_TRUE(QMPendingChanges::all().empty());
+        EXPECT_TRUE(QMChangeJournal::all().empty());
         reader->account = "reader1";
         reader->login_token = "token1";
     }
@@ -1219,7 +1165,7 @@ protected:
         server.route(readBack, test::FakeAnswer::success(row.notDone.is_null() ? json{{"consume_list", json::array()}}
                                                                                : row.notDone));
         std::optional<json> held;
-        QMStateChange::listHeldBefore(row.path, row.form, [&held](json h) { held = std::move(h); },
+        QMStateChange::listHeldBefore(row.path, row.form, QMRequestLogin::ofHolder(), [&held](json h) { held = std::move(h); },
                                       [&held](const QMRequestFailure&) { held = json(); });
         EXPECT_TRUE(runUntil([&] { return held.has_value(); }));
         return held.value_or(nullptr);
@@ -1259,17 +1205,19 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                     std::optional<json> state; // nothing: the read-back is lost too
                     int successes;
                     std::vector<std::string> toasts;
+                    bool kept; // its entry waits for a later read
                 };
                 // A support is told apart only from the records listed before its send,
                 // which only QMStateChange::post reads: sent plainly, even made it stays
-                // not known.
+                // not known, and ends so (no later read can tell) once it cannot arrive.
                 const bool listedBefore = change.finds == QMServerPaths::Finds::SupportRecord;
                 std::vector<Verdict> verdicts = {
                     {"made", row->done, listedBefore ? 0 : 1, listedBefore ? std::vector<std::string>{unknown}
-                                                                             : std::vector<std::string>{}},
-                    {"read lost", std::nullopt, 0, {unknown}}};
+                                                                             : std::vector<std::string>{},
+                     listedBefore && gateway},
+                    {"read lost", std::nullopt, 0, {unknown}, true}};
                 if (!row->notDone.is_null())
-                    verdicts.push_back({"not made", row->notDone, 0, {gateway ? unknown : failed}});
+                    verdicts.push_back({"not made", row->notDone, 0, {gateway ? unknown : failed}, gateway});
                 for (const auto& verdict : verdicts) {
                     SCOPED_TRACE(verdict.name);
                     QMUserBase::shareInstance()->setuserBaseWith(QMUserBase());
@@ -1288,11 +1236,10 @@ TEST_F(ListedReadBackTest, EveryListedChangeWithAReadBackIsReadBackByEitherPlain
                     server.route(change.readBack, verdict.state ? test::FakeAnswer::success(*verdict.state)
                                                                 : test::FakeAnswer::success().withStatus(502));
                     const PlainEnding ending = sendPlain(client, *row);
-                    // The server answered (only its answer was lost): a read that tells
-                    // ends the note; one lost too, or one that cannot tell, leaves it for
-                    // its late read.
-                    EXPECT_EQ(bool(QMPendingChanges::find(change.path, row->form)),
-                              verdict.toasts == std::vector<std::string>{unknown});
+                    // A read that tells ends the entry; one lost too leaves it for a later
+                    // read, and so does one that cannot tell while the change may still
+                    // arrive (a read once it cannot is its end).
+                    EXPECT_EQ(bool(QMChangeJournal::find(change.path, row->form)), verdict.kept);
                     forgetPending();
                     EXPECT_EQ(server.requestCount(change.path), 1u);
                     EXPECT_GE(server.requestCount(change.readBack), 1u);
@@ -1345,7 +1292,11 @@ TEST_F(ListedReadBackTest, AGatewaysAnswerToAChangeLeavesItUnknownUntilItIsFound
                 };
                 routeState(notMade);
                 server.route(change.path, test::FakeAnswer::success().withStatus(status));
-                int successes = 0, failures = 0, late = 0;
+                int successes = 0, failures = 0, known = 0;
+                const auto observer = ns::NotificationCenter::defaultCenter().addObserver(
+                    std::string(kStateChangeKnownNotification), [&](const ns::Notification& note) {
+                        if (note.userInfo.value("path", "") == change.path && note.userInfo.value("outcome", "") == "made") ++known;
+                    });
                 std::optional<QMRequestFailure> failure;
                 if (plain) {
                     QMWebInstance::shareInstance()->asynPostWithDict(
@@ -1354,33 +1305,30 @@ TEST_F(ListedReadBackTest, AGatewaysAnswerToAChangeLeavesItUnknownUntilItIsFound
                 } else {
                     QMStateChange::post(row->form, change.path, nullptr,
                                         {[&](const json&) { ++successes; },
-                                         [&](const QMRequestFailure& f) { ++failures, failure = f; },
-                                         [&](const json&) { ++late; }});
+                                         [&](const QMRequestFailure& f) { ++failures, failure = f; }});
                 }
                 ASSERT_TRUE(runUntil([&] { return successes + failures > 0; }));
                 settleRequests();
                 EXPECT_EQ(successes, 0);
                 ASSERT_EQ(failures, 1);
-                EXPECT_FALSE(failure->outcomeKnown()) << "told failed from a read made at once";
+                EXPECT_EQ(failure->outcome(), QMChangeOutcome::NotKnown) << "told failed from a read made at once";
                 EXPECT_EQ(app->toastMessages(), std::vector<std::string>{unknown});
-                ASSERT_TRUE(QMPendingChanges::find(change.path, row->form)) << "the change's note went";
+                ASSERT_TRUE(QMChangeJournal::find(change.path, row->form)) << "the change's note went";
                 // The gateway passes it on; the server makes it.
                 routeState(row->done);
                 const size_t readsAtOnce = server.requestCount(readBack);
                 ASSERT_TRUE(passTimeUntil([&] { return server.requestCount(readBack) > readsAtOnce; },
-                                          QMPendingChanges::kLateArrivalSeconds + 5))
+                                          QMChangeJournal::kLateArrivalSeconds + 5))
                     << "never read again once a late request would have arrived";
                 settleRequests();
-                // Found made, its note goes (a shelf change's stays for the shelf tab's read).
-                const auto& shelves = QMPendingChanges::shelfPaths();
-                if (std::find(shelves.begin(), shelves.end(), std::string_view(change.path)) == shelves.end()) {
-                    EXPECT_FALSE(QMPendingChanges::find(change.path, row->form));
-                }
+                // Found made, it is told to its maker (the sender has had its end) and its
+                // entry goes.
+                EXPECT_FALSE(QMChangeJournal::find(change.path, row->form));
                 EXPECT_EQ(server.requestCount(change.path), 1u);
                 std::vector<std::string> told = {unknown};
-                if (plain && change.doneText) told.emplace_back(change.doneText);
+                if (change.doneText) told.emplace_back(change.doneText);
                 EXPECT_EQ(app->toastMessages(), told);
-                EXPECT_EQ(late, plain ? 0 : 1) << "the change found made was not told to its sender";
+                EXPECT_EQ(known, 1) << "the change found made was not told";
                 EXPECT_EQ(successes, 0);
                 EXPECT_EQ(failures, 1);
             }
@@ -1405,9 +1353,9 @@ TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
         QMUserBase::shareInstance()->login_token = "token1";
         hold(row.held);
         forgetPending();
-        ASSERT_TRUE(QMStateChange::sending(row.path, row.form, false, heldBefore(row)));
+        sentNow(row.path, row.form, heldBefore(row));
         leftByAnEarlierRun();
-        const auto noted = QMPendingChanges::find(row.path, row.form);
+        const auto noted = QMChangeJournal::find(row.path, row.form);
         ASSERT_TRUE(noted);
         hold(movedOn);
         std::vector<std::pair<json, Verdict>> states = {{row.done, Verdict::Done}};
@@ -1418,8 +1366,8 @@ TEST_F(ListedReadBackTest, EveryNotedChangeIsJudgedAgainstWhatWasHeldAtItsSend)
             if (readBack != QMStateChange::kMyInfoPath)
                 server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(json{{"prop_info", json::object()}}));
             std::optional<Verdict> told;
-            QMStateChange::listCheck(noted->path, noted->form, noted->held)(
-                [&told](Verdict verdict, const json&) { told = verdict; });
+            QMStateChange::listCheck(noted->path, noted->form, noted->held, noted->id)(
+                QMRequestLogin::ofHolder(), [&told](Verdict verdict, const json&) { told = verdict; });
             ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
             EXPECT_EQ(*told, expected) << state.dump();
         }
@@ -1474,7 +1422,8 @@ TEST_F(ListedReadBackTest, ABadReadBackAnswerNeverTellsTheOtherOutcome)
                 if (readBack != QMStateChange::kMyInfoPath)
                     server.route(QMStateChange::kMyInfoPath, test::FakeAnswer::success(json{{"prop_info", json::object()}}));
                 std::optional<Verdict> told;
-                QMStateChange::listCheck(row.path, row.form, held)([&told](Verdict verdict, const json&) { told = verdict; });
+                QMStateChange::listCheck(row.path, row.form, held, std::nullopt)(
+                    QMRequestLogin::ofHolder(), [&told](Verdict verdict, const json&) { told = verdict; });
                 ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
                 EXPECT_NE(*told, never) << state.dump();
             }
@@ -1482,10 +1431,13 @@ TEST_F(ListedReadBackTest, ABadReadBackAnswerNeverTellsTheOtherOutcome)
 }
 
 // What a change found made late tells a reader of the book "1": the chapter bought, the
-// whole book (""), or nothing for another book's purchase or another change.
-TEST(QMPendingChangesTest, AKnownChangeNamesThePurchaseOfItsBook)
+// whole book (""), or nothing for another book's purchase, another change, or a purchase
+// found not made.
+TEST(QMChangeEndsTest, AChangeFoundMadeNamesThePurchaseOfItsBook)
 {
-    const auto named = [](const char* path, json form) { return json{{"path", path}, {"form", std::move(form)}}; };
+    const auto named = [](const char* path, json form, bool made = true) {
+        return json{{"path", path}, {"form", std::move(form)}, {"outcome", made ? "made" : "ended"}};
+    };
     const std::vector<std::pair<json, std::optional<std::string>>> cases = {
         {named("chapter/buy", {{"chapter_id", "7"}}), "7"},
         {named("chapter/buy", {{"chapter_id", "7"}, {"book_id", "1"}}), "7"},
@@ -1494,12 +1446,14 @@ TEST(QMPendingChangesTest, AKnownChangeNamesThePurchaseOfItsBook)
         {named("book/buy", {{"book_id", "1"}}), ""},
         {named("book/buy", {{"book_id", "2"}}), std::nullopt},
         {named("book/buy", json::object()), std::nullopt},
+        {named("book/buy", {{"book_id", "1"}}, false), std::nullopt},
+        {named("chapter/buy", {{"chapter_id", "7"}}, false), std::nullopt},
         {named("book/reward", {{"book_id", "1"}, {"qmb", "100"}}), std::nullopt},
         {json(), std::nullopt},
         {json::array({1}), std::nullopt},
         {json{{"path", 5}, {"form", "x"}}, std::nullopt},
     };
-    for (const auto& [userInfo, purchase] : cases) EXPECT_EQ(QMPendingChanges::namesPurchaseOf(userInfo, "1"), purchase) << userInfo.dump();
+    for (const auto& [userInfo, purchase] : cases) EXPECT_EQ(QMChangeEnds::namesPurchaseOf(userInfo, "1"), purchase) << userInfo.dump();
 }
 
 // Every change of the list names what its own answer carries: members its sender reads,
@@ -1745,7 +1699,7 @@ TEST_F(QMStateChangeTest, BlocksDroppedUnheardAreReportedWhereTheyWereMade)
     test::CaughtOnceFaults faults;
     Ending ending;
     const auto failure = QMRequestFailure::withError(net::HTTPError{net::HTTPErrorCode::TimedOut, "lost", 0, {}});
-    QMStateChange::settle([](const QMStateChange::Tell&) {}, failure, ending.blocks());
+    QMStateChange::settle([](const QMRequestLogin&, const QMStateChange::Tell&) {}, failure, ending.blocks());
     EXPECT_EQ(ending.total(), 0);
     ASSERT_EQ(faults.caught.size(), 1u);
     EXPECT_EQ(faults.caught[0].fault, QMOnceFaults::Fault::Dropped);

@@ -1231,7 +1231,7 @@ TEST_F(QMWebInstanceTest, ALostAnswerToAListedChangeIsToldAsNotKnownYetAndAReads
         server.route(c.path, c.answer);
         const Outcome outcome = post(c.path);
         ASSERT_EQ(outcome.failures, 1);
-        EXPECT_TRUE(outcome.failure.outcomeUnknown());
+        EXPECT_TRUE(outcome.failure.answerLost());
         ASSERT_EQ(app->toasts.size(), 1u);
         EXPECT_EQ(app->toasts[0].message, c.told);
     }

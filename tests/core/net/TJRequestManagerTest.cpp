@@ -2,7 +2,8 @@
 
 #include "core/app/QMUUIDCenter.h"
 #include "core/model/QMUserBase.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -331,12 +332,12 @@ TEST_F(TJRequestManagerTest, AChangesAnswerIsRecordedWhenItsSubscriberHasGone)
     sig::Disposable subscription = subscribe(client->signalPOSTWithMatchString(QMServerPaths::kFollow, form), events);
     ASSERT_TRUE(server.waitForRequests(1));
     runUntilIdle();
-    ASSERT_TRUE(QMPendingChanges::find(QMServerPaths::kFollow, form)) << "a follow is noted pending as it is sent";
+    ASSERT_TRUE(QMChangeJournal::find(QMServerPaths::kFollow, form)) << "a follow is noted pending as it is sent";
 
     subscription.dispose();
-    EXPECT_TRUE(passTimeUntil([&] { return !QMPendingChanges::find(QMServerPaths::kFollow, form); }));
+    EXPECT_TRUE(passTimeUntil([&] { return !QMChangeJournal::find(QMServerPaths::kFollow, form); }));
     EXPECT_TRUE(settleRequests());
-    EXPECT_FALSE(QMPendingChanges::find(QMServerPaths::kFollow, form)) << "the answer was not recorded";
+    EXPECT_FALSE(QMChangeJournal::find(QMServerPaths::kFollow, form)) << "the answer was not recorded";
     EXPECT_TRUE(events->values.empty());
     EXPECT_FALSE(events->error);
     EXPECT_EQ(server.requestCount(QMServerPaths::kFollow), 1u);

@@ -6,7 +6,8 @@
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMBookShelfDAL.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMStateChange.h"
 #include "frame/kit/LoadingFailedView.h"
 #include "frame/kit/QMInputView.h"
@@ -140,7 +141,7 @@ TEST_P(ShelfBadAnswerTest, AShelfListReadAfterALostAddAddsNothing)
     // Nothing stored changes but the marks that send the next load to the server's
     // shelves: the flag, and the add noted pending.
     EXPECT_TRUE(TJCacheFlag::tj_boolForKey(TJShelfModelManager::kShelvesUnknownKey));
-    EXPECT_TRUE(QMPendingChanges::find(ManageBookShelfNameViewController::kAddPath, {{"shelf_name", "小说"}}));
+    EXPECT_TRUE(QMChangeJournal::find(ManageBookShelfNameViewController::kAddPath, {{"shelf_name", "小说"}}));
     test::StoredState after = test::storedState();
     auto keys = ns::UserDefaults::standard().allKeys();
     std::erase(keys, std::string(TJShelfModelManager::kShelvesUnknownKey));

@@ -5,7 +5,8 @@
 #include "core/QMConfig.h"
 #include "core/TJCacheFlag.h"
 #include "core/dal/QMBookShelfDAL.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
@@ -334,7 +335,7 @@ TEST_F(ShelfManagementTest, AnAddOrRenameWhoseAnswerIsLostIsToldByTheShelfList)
                           Case{"saved, answer late", true, false, true, true, ""}}) {
         SCOPED_TRACE(c.name);
         // Each case sends its changes anew.
-        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
+        test::eraseChangeJournal();
         const auto lose = [&](const char* path) {
             if (!c.late) proxy.loseAnswers(path, c.cut ? test::DroppingProxy::Loss::Cut : test::DroppingProxy::Loss::Closed);
         };

@@ -7,11 +7,12 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
 #include "core/TJCacheFlag.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMServerPathLists.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMStateChange.h"
-#include "core/net/QMSupportCasts.h"
+
 #include "core/net/QMWebInstance.h"
 #include "core/util/QMSafeString.h"
 #include "platform/foundation/ActionScope.h"
@@ -111,8 +112,8 @@ protected:
     // The spends noted pending go: each case sends its spend anew.
     static void forgetPending()
     {
-        QMPendingChangesStore::setValue(std::nullopt, QMPendingChanges::kStoreKey);
-        QMPendingChangesStore::setValue(std::nullopt, QMSupportCasts::kStoreKey);
+        test::eraseChangeJournal();
+        
     }
 
     // A row of its own: nothing sent, told or pending, and reader1 holds the app with his
@@ -122,7 +123,7 @@ protected:
         server.clearRequests();
         app->toasts.clear();
         forgetPending();
-        passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+        passTime(QMChangeJournal::kLateArrivalSeconds + 5);
         holdings.spends.clear();
         auto reader = QMUserBase::shareInstance();
         reader->account = "reader1";
@@ -149,7 +150,7 @@ protected:
     // `quiet`: counts the quiet ends of a spend whose reader left the app apart.
     void castOne(std::string_view path, int& done, int& failed, int* quiet = nullptr)
     {
-        const auto failure = [&failed, quiet](const QMRequestFailure& f) { ++(f.readerLeft && quiet ? *quiet : failed); };
+        const auto failure = [&failed, quiet](const QMRequestFailure& f) { ++((f.outcome() == QMChangeOutcome::MakerLeft) && quiet ? *quiet : failed); };
         if (path == TJConsumeManager::kAwardPath)
             TJConsumeManager::tjConsumeAwardBook(book(), 100, [&done](std::int64_t) { ++done; }, failure);
         else
@@ -230,10 +231,11 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
 }
 
 // The book's support records decide: a ticket lost on its way back is made when its own
-// record is listed, whatever the reader's holdings show; a page without it (the holding
-// moved by something else, or unchanged) cannot say it was not made: not known, never
-// failed. Neither is sent again.
-TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneNotListedIsNotKnown)
+// record is listed, whatever the reader's holdings show; not made when the page holds every
+// record since its send and none of the reader's after it, final once the server has
+// answered (a cut answer), not known while the request may still arrive (a time-out).
+// Neither is sent again.
+TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneAWholePageDoesNotListIsNotMade)
 {
     const auto late = test::timeOutAnswer().make(holdings.now());
     const auto cut = test::FakeAnswer::raw("{\"code\":\"10").withStatus(200);
@@ -249,15 +251,15 @@ TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneNotListedIsNotKnown)
         test::FakeAnswer change;
         test::FakeAnswer records;
         test::FakeAnswer state;
-        int done, unknown;
+        int done, failed, unknown;
     };
     const std::vector<Case> cases = {
-        {"answered cut, not listed", cut, listing(json::array()), test::FakeAnswer::success(holdings.now()), 0, 1},
-        {"time-out, not listed", late, listing(json::array()), test::FakeAnswer::success(holdings.now()), 0, 1},
+        {"answered cut, not listed", cut, listing(json::array()), test::FakeAnswer::success(holdings.now()), 0, 1, 0},
+        {"time-out, not listed", late, listing(json::array()), test::FakeAnswer::success(holdings.now()), 0, 0, 1},
         {"time-out, another reader's listed, the holding moved", late, listing(json::array({anotherReaders})),
-         test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}), 0, 1},
+         test::FakeAnswer::success({{"prop_info", {{"rest_yp", "4"}}}}), 0, 0, 1},
         {"answered cut, listed, the holding as before", cut, listing(json::array({itsRecord})),
-         test::FakeAnswer::success(holdings.now()), 1, 0},
+         test::FakeAnswer::success(holdings.now()), 1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,15 +277,16 @@ TEST_F(SpendAnswerLostTest, AVoteIsFoundByItsOwnRecordAndOneNotListedIsNotKnown)
         });
         server.route(QMStateChange::kMyInfoPath, c.state);
         int done = 0, failed = 0, unknown = 0;
-        TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
+        TJConsumeManager::tjConsumeTicketBook(book(), 1, [&] { ++done; }, [&](const QMRequestFailure& f) { QMFailureToTell(f.outcome()) ? ++failed : ++unknown; });
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(done, c.done);
-        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(failed, c.failed);
         EXPECT_EQ(unknown, c.unknown);
         EXPECT_EQ(server.requestCount(TJConsumeManager::kTicketPath), 1u);
-        EXPECT_EQ(app->toastMessages(), c.unknown ? std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)}
-                                                  : std::vector<std::string>{});
+        EXPECT_EQ(app->toastMessages(), c.unknown  ? std::vector<std::string>{std::string(QMStateChange::kUnknownOutcomeText)}
+                                        : c.failed ? std::vector<std::string>{std::string(QMWebInstance::kNetworkFailureText)}
+                                                   : std::vector<std::string>{});
     }
 }
 
@@ -336,7 +339,7 @@ TEST_F(SpendAnswerLostTest, ARefusalOfTheReadBeforeASpendIsToldAsTheSpendsAndNot
             server.route(path, test::FakeAnswer::failure(c.code, c.tip));
         server.route(c.refused, test::FakeAnswer::failure(c.code, c.tip));
         int done = 0, failed = 0, unknown = 0;
-        const auto failuer = [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; };
+        const auto failuer = [&](const QMRequestFailure& f) { QMFailureToTell(f.outcome()) ? ++failed : ++unknown; };
         if (std::string_view(c.path) == TJConsumeManager::kAwardPath)
             TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, failuer);
         else if (std::string_view(c.path) == TJConsumeManager::kTicketPath)
@@ -354,7 +357,7 @@ TEST_F(SpendAnswerLostTest, ARefusalOfTheReadBeforeASpendIsToldAsTheSpendsAndNot
         if (std::string_view(c.code) == "200100") {
             EXPECT_EQ(server.requestCount(QMWebInstance::kAutoLoginPath), 1u);
         }
-        EXPECT_TRUE(QMPendingChanges::all().empty());
+        EXPECT_TRUE(QMChangeJournal::all().empty());
     }
 }
 
@@ -400,11 +403,12 @@ TEST_F(SpendAnswerLostTest, TheTapIsHeldFromTheReadBeforeASpendToItsEnd)
 
 // Two casts of one device of the same kind and amount on one book, overlapping or one
 // after the other, each with an outcome of its own: a record of the reader's listed
-// after a lost cast's send is that cast's only when no other cast of this device (made,
-// under way or of unknown outcome) can account for it. Otherwise the lost one stays not
-// known, never told made while the server made one. Casts that were each made are each
-// found, and an identical cast made long before the lost one, listed before its send,
-// accounts for nothing after it.
+// after a lost cast's send is that cast's only when no other cast of his that may have
+// made a record after its page (one under way, or not known, or made after that page was
+// read) can account for it. Otherwise the lost one stays not known, never told made while
+// the server made one. Casts that were each made are each found; an identical cast made
+// before the lost one, listed on its page, accounts for nothing after it, and a page that
+// lists it and nothing of the reader's after says the lost one was not made.
 TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
 {
     struct Outcome {
@@ -437,10 +441,8 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
     const std::string unknown(QMStateChange::kUnknownOutcomeText);
     const std::vector<Case> cases = {
         {"the first lost, the second made", {Server::Lose, Server::Take}, kNotKnown, kDone, false, true, {unknown}},
-        {"the first made, the second lost after a stale page", {Server::Take, Server::Lose}, kDone, kNotKnown, true,
-         false, {unknown}},
-        {"the first held past its window, the second lost", {Server::HoldThenTake, Server::LoseReleasing}, kNotKnown,
-         kNotKnown, false, false, {unknown, unknown}},
+        {"the first made, the second lost", {Server::Take, Server::Lose}, kDone, kNotKnown, false, false,
+         {unknown, std::string(QMWebInstance::kNetworkFailureText)}},
         {"both made, both answers lost", {Server::TakeSilently, Server::TakeCut}, kDone, kDone, false, true, {}},
         {"the first made long before, the second's answer lost", {Server::Take, Server::TakeCut}, kDone, kDone, false,
          false, {}},
@@ -451,7 +453,7 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
             server.clearRequests();
             app->toasts.clear();
             forgetPending();
-            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+            passTime(QMChangeJournal::kLateArrivalSeconds + 5);
             const json pageBefore = holdings.records();
             auto calls = std::make_shared<std::atomic<int>>(0);
             auto records = std::make_shared<std::atomic<int>>(0);
@@ -502,7 +504,7 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
             Outcome first, second;
             const auto cast = [path](Outcome& outcome) {
                 const auto failuer = [&outcome](const QMRequestFailure& f) {
-                    f.outcomeKnown() ? ++outcome.failed : ++outcome.unknown;
+                    QMFailureToTell(f.outcome()) ? ++outcome.failed : ++outcome.unknown;
                 };
                 if (std::string_view(path) == TJConsumeManager::kAwardPath)
                     TJConsumeManager::tjConsumeAwardBook(book(), 100, [&outcome](std::int64_t) { ++outcome.done; },
@@ -516,14 +518,14 @@ TEST_F(SpendAnswerLostTest, ACastOfThisDeviceIsNeverTakenForAnotherIdenticalOne)
             } else {
                 ASSERT_TRUE(runUntil([&] { return first.ended(); }));
                 ASSERT_TRUE(settleRequests());
-                passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+                passTime(QMChangeJournal::kLateArrivalSeconds + 5);
                 ASSERT_TRUE(settleRequests());
             }
             cast(second);
             ASSERT_TRUE(runUntil([&] { return first.ended() && second.ended(); }));
             ASSERT_TRUE(settleRequests());
             // Nothing read later tells either otherwise.
-            passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+            passTime(QMChangeJournal::kLateArrivalSeconds + 5);
             ASSERT_TRUE(settleRequests());
             raise(released);
             raise(heldTaken);
@@ -552,7 +554,7 @@ TEST_F(SpendAnswerLostTest, ABrokenStateIsNoSpendMade)
         const std::size_t sent = proxy.requestCount(TJConsumeManager::kAwardPath);
         proxy.dropAnswers(TJConsumeManager::kAwardPath);
         int done = 0, failed = 0, unknown = 0;
-        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
+        TJConsumeManager::tjConsumeAwardBook(book(), 100, [&](std::int64_t) { ++done; }, [&](const QMRequestFailure& f) { QMFailureToTell(f.outcome()) ? ++failed : ++unknown; });
         ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(done + failed + unknown, 1);
@@ -601,7 +603,7 @@ TEST_F(SpendAnswerLostTest, AChapterPurchaseAnsweredTooLateEndsBoughtAtTheServer
     server.route(TJConsumeManager::kChapterBuyPath, test::timeOutAnswer().make(json::object()));
     data.reset();
     int unknown = 0;
-    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
+    TJConsumeManager::tjConsumeBuyChapter(kBookId, "8804", [&](const json& d) { data = d; }, [&](const QMRequestFailure& f) { QMFailureToTell(f.outcome()) ? ++failed : ++unknown; });
     ASSERT_TRUE(runUntil([&] { return data || failed || unknown; }));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(unknown, 1);
@@ -635,7 +637,7 @@ TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsReadLateAndSentAgai
     const auto buy = [&](const char* chapterId) {
         int done = 0, failed = 0, unknown = 0;
         TJConsumeManager::tjConsumeBuyChapter(kBookId, chapterId, [&](const json&) { ++done; },
-                                              [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
+                                              [&](const QMRequestFailure& f) { QMFailureToTell(f.outcome()) ? ++failed : ++unknown; });
         EXPECT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
         EXPECT_TRUE(settleRequests());
         return std::tuple{done, failed, unknown};
@@ -653,9 +655,9 @@ TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsReadLateAndSentAgai
     // Read again by itself, once for the latest send: the chapter the server sold is
     // stored readable.
     readLost = false;
-    ASSERT_TRUE(passTimeUntil([&] { return paid("8805"); }, QMPendingChanges::kLateArrivalSeconds + 5));
+    ASSERT_TRUE(passTimeUntil([&] { return paid("8805"); }, QMChangeJournal::kLateArrivalSeconds + 5));
     settleRequests();
-    passTime(QMPendingChanges::kLateArrivalSeconds);
+    passTime(QMChangeJournal::kLateArrivalSeconds);
     settleRequests();
     EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterBuyPath), 2u);
     EXPECT_EQ(server.requestCount(TJConsumeManager::kChapterInfoPath), 3u);
@@ -667,7 +669,7 @@ TEST_F(SpendAnswerLostTest, APurchaseWhoseOutcomeIsNotKnownIsReadLateAndSentAgai
     readLost = true;
     server.clearRequests();
     EXPECT_EQ(buy("8806"), std::tuple(0, 0, 1));
-    passTime(QMPendingChanges::kLateArrivalSeconds + 5);
+    passTime(QMChangeJournal::kLateArrivalSeconds + 5);
     settleRequests();
     EXPECT_FALSE(paid("8806"));
     readLost = false;
@@ -687,7 +689,7 @@ TEST_F(SpendAnswerLostTest, AWholeBookPurchaseWithItsReadBackLostIsNotKnownToThe
                  test::timeOutAnswer().make({{"buy_info", {{"chapter_num", 0}, {"price", 0}}}}));
     int done = 0, failed = 0, unknown = 0;
     TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(book(), [&](auto, std::int64_t) { ++done; },
-                                                         [&](const QMRequestFailure& f) { f.outcomeKnown() ? ++failed : ++unknown; });
+                                                         [&](const QMRequestFailure& f) { QMFailureToTell(f.outcome()) ? ++failed : ++unknown; });
     ASSERT_TRUE(runUntil([&] { return done + failed + unknown > 0; }));
     ASSERT_TRUE(settleRequests());
     advance(1);
@@ -819,7 +821,11 @@ TEST_F(SpendAnswerLostTest, ASpendGoesWithTheLoginOfTheReaderWhoTappedItOrNotAtA
             EXPECT_EQ(std::tuple(done, failed, quiet), std::tuple(0, 0, 1));
             EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
             EXPECT_EQ(QMSafeString(reader->rest_yp), "9");
-            EXPECT_TRUE(QMPendingChanges::all().empty());
+            // Never sent, its entry waits for its maker: not made.
+            const auto entries = QMChangeJournal::all();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(std::tuple(entries[0].account, entries[0].state, entries[0].told),
+                      std::tuple(std::string("reader1"), QMChangeJournal::State::NotMade, false));
         }
 }
 
@@ -894,7 +900,7 @@ TEST_F(SpendAnswerLostTest, ASpendEndedBecauseItsReaderLeftEndsEveryCallerQuietl
             int done = 0, failed = 0, quiet = 0;
             for (int caller = 0; caller < 2; ++caller)
                 TJConsumeManager::tjConsumeBuyChapter(kBookId, "8803", [&done](const json&) { ++done; },
-                                                      [&](const QMRequestFailure& f) { ++(f.readerLeft ? quiet : failed); });
+                                                      [&](const QMRequestFailure& f) { ++((f.outcome() == QMChangeOutcome::MakerLeft) ? quiet : failed); });
             ASSERT_TRUE(runUntil([&] { return server.requestCount(TJConsumeManager::kChapterBuyPath) == 1; }));
             reader->account = holder.account;
             reader->login_token = holder.token;
@@ -982,22 +988,22 @@ TEST_F(SpendAnswerLostTest, ACastNotKnownIsHeldAcrossLoginsAndToldToItsMakerOnce
             // back with its maker's login and found made.
             readLost = false;
             app->toasts.clear();
-            passTime(QMPendingChanges::kLateArrivalSeconds);
+            passTime(QMChangeJournal::kLateArrivalSeconds);
             ASSERT_TRUE(settleRequests());
             if (road.backAfterTheRead) {
                 EXPECT_EQ(app->toastMessages(), std::vector<std::string>{}) << "told to another reader";
                 EXPECT_EQ(done, 0);
-                ASSERT_EQ(QMPendingChanges::all().size(), 1u) << "the made cast was not kept for its maker";
+                ASSERT_EQ(QMChangeJournal::all().size(), 1u) << "the made cast was not kept for its maker";
                 ASSERT_TRUE(QMAccountChange::changeAccountWithData(loginAnswer(logins.back())));
-                ASSERT_TRUE(passTimeUntil([&] { return settleRequests() && QMPendingChanges::all().empty(); }, 5));
+                ASSERT_TRUE(passTimeUntil([&] { return settleRequests() && QMChangeJournal::all().empty(); }, 5));
             }
-            passTime(QMPendingChanges::kLateArrivalSeconds);
+            passTime(QMChangeJournal::kLateArrivalSeconds);
             ASSERT_TRUE(settleRequests());
             for (const auto& request : server.requests())
                 EXPECT_EQ(request.field("account"), "reader1") << request.path << " asked with another login";
             EXPECT_EQ(done + countOf(app->toastMessages(), doneTextOf(path)), 1) << "the made cast told otherwise than once";
             EXPECT_EQ(holdings.spends[path], 1);
-            EXPECT_TRUE(QMPendingChanges::all().empty());
+            EXPECT_TRUE(QMChangeJournal::all().empty());
         }
 }
 
@@ -1019,22 +1025,20 @@ TEST_F(SpendAnswerLostTest, EachUnknownCastKeepsItsOwnNoteAndIsToldOnce)
             ASSERT_TRUE(runUntil([&] { return done + failed > ended; }));
             ASSERT_TRUE(settleRequests());
             // Past the hold's window, but the late read still fails.
-            passTime(QMPendingChanges::kLateArrivalSeconds + 1);
+            passTime(QMChangeJournal::kLateArrivalSeconds + 1);
             ASSERT_TRUE(settleRequests());
         }
         EXPECT_EQ(holdings.spends[path], 3);
-        EXPECT_EQ(QMPendingChanges::all().size(), 3u) << "a later tap took an earlier one's note";
-        const auto kept = QMPendingChangesStore::valueForKey(QMSupportCasts::kStoreKey);
-        EXPECT_EQ(kept && kept->is_array() ? kept->size() : 0u, 3u);
+        EXPECT_EQ(QMChangeJournal::all().size(), 3u) << "a later tap took an earlier one's note";
         // The records answer again: the next start reads each back and tells it once.
         readLost = false;
         app->toasts.clear();
-        QMPendingChanges::readBackAll();
-        ASSERT_TRUE(passTimeUntil([&] { return settleRequests() && QMPendingChanges::all().empty(); }, 10));
-        passTime(QMPendingChanges::kLateArrivalSeconds);
+        QMChangeEnds::readBackAll();
+        ASSERT_TRUE(passTimeUntil([&] { return settleRequests() && QMChangeJournal::all().empty(); }, 10));
+        passTime(QMChangeJournal::kLateArrivalSeconds);
         ASSERT_TRUE(settleRequests());
         EXPECT_EQ(done + countOf(app->toastMessages(), doneTextOf(path)), 3);
-        EXPECT_TRUE(QMPendingChanges::all().empty());
+        EXPECT_TRUE(QMChangeJournal::all().empty());
     }
 }
 

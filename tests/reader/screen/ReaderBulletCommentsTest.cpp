@@ -24,16 +24,21 @@
 #include "purchase/spend/QMOperateView.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
+#include "reader/comments/ShowPostBarViewController.h"
 #include "reader/comments/TJDanmuData.h"
 #include "reader/comments/TJDanmuNumber.h"
 #include "reader/engine/TJPageGeometry.h"
+#include "reader/engine/TJReaderCell.h"
 #include "reader/engine/TJReaderSetter.h"
 #include "reader/engine/TJReaderView.h"
 #include "reader/menus/TJReaderBottomBar.h"
+#include "tests/reader/comments/BulletFlights.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <regex>
 
 namespace readertest {
@@ -374,28 +379,6 @@ TEST_F(ReaderBulletCommentsTest, APostBeforeTheChapterListWasFetchedDoesNotStand
     EXPECT_GE(server.requestCount("chapter/get_short_tsukkomi_list"), 1u);
 }
 
-TEST_F(ReaderBulletCommentsTest, ACommentAnnouncedByTheCommentScreenGoesFirstEvenWhileOff)
-{
-    open();
-    turnOn();
-    auto engine = reader->danmuManager();
-    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
-    ASSERT_TRUE(driver->tapName(DanmuManager::kCloseImageName).ok);
-    driver->wait(0.5);
-    const auto state = engine->state();
-
-    // An object that is no paragraph comment is not read as one.
-    ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
-    EXPECT_EQ(engine->dataArray().size(), kListSize);
-    auto record = QMTsukkomi::initWithDict({{"chapter_id", chapterId(2)}, {"paragraph_index", 2},
-                                             {"tsukkomi_content", "别处写的"}, {"reader_info", json::object()}});
-    ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, record);
-    ASSERT_EQ(engine->dataArray().size(), kListSize + 1);
-    EXPECT_EQ(engine->dataArray().front()->content, "别处写的");
-    EXPECT_EQ(engine->dataArray().front()->textColor, DefaultColor::defaultGreenColor());
-    EXPECT_EQ(engine->state(), state);
-}
-
 TEST_F(ReaderBulletCommentsTest, AListForAnotherChapterIsIgnoredAndTheNextChapterStopsTheEngine)
 {
     open();
@@ -493,6 +476,226 @@ TEST_F(ReaderBulletCommentsTest, OnATabletNoStripOfTheBandShowsAboveASheet)
     auto uncovered = test::PixelProbe::ofWindow(*window);
     EXPECT_TRUE(test::PixelProbe::near(uncovered.colorAt(aboveSheet), *engine->bandColor()))
         << test::PixelProbe::describe(uncovered.colorAt(aboveSheet));
+}
+
+// The reader's own comment written on a paragraph's comment screen, opened from the
+// paragraph's marker on the page shown: once the server has made it, it flies once, in
+// green, over the page of its chapter, whatever the comment screen did meanwhile.
+class ReaderOwnCommentFlightTest : public ReaderBulletCommentsTest {
+protected:
+    static constexpr const char* kOwnText = "我的这一句";
+
+    ReaderOwnCommentFlightTest()
+    {
+        QMUserBase::shareInstance()->phone_num = "13800000000";
+        server.route(ShowPostBarViewController::kListPath, [](const test::FakeRequest& request) {
+            return test::FakeAnswer::success(
+                {{"chapter_info",
+                  {{"chapter_id", request.field("chapter_id")}, {"book_id", kBookId}, {"chapter_title", chapterTitle(1)}}},
+                 {"paragraph_content", "这一段"},
+                 {"paragraph_tsukkomi_amount", 0},
+                 {"tsukkomi_list", json::array()}});
+        });
+    }
+    ~ReaderOwnCommentFlightTest() override { ns::NotificationCenter::defaultCenter().removeObserver(announcements); }
+
+    // The reader with bullet comments on, chapter 1's list under way.
+    void openWithBulletComments()
+    {
+        open();
+        turnOn();
+        ASSERT_TRUE(driver->waitUntil([&] { return reader->danmuManager()->dataArray().size() == kListSize; }, 10));
+        driver->wait(0.5);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(tick());
+    }
+
+    // Taps the first paragraph marker of the page shown and waits for the comment screen.
+    void openParagraphComments()
+    {
+        std::string marker;
+        for (const auto& cell : driver->findAllByClass<TJReaderCell>())
+            if (!driver->visibleRect(cell).isEmpty() && !cell->buttonArray().empty())
+                marker = cell->buttonArray().front()->accessibilityIdentifier();
+        ASSERT_FALSE(marker.empty());
+        ASSERT_TRUE(driver->tapName(marker).ok);
+        ASSERT_TRUE(driver->waitUntil(
+            [&] { return std::dynamic_pointer_cast<ShowPostBarViewController>(navigation->topViewController()) != nullptr; },
+            5));
+        ASSERT_TRUE(driver->expectText(ShowPostBarViewController::kCommentBarText, 5).ok);
+    }
+
+    // Writes the comment in the screen's composer and confirms it; its answer is held.
+    void writeOwnComment()
+    {
+        ASSERT_TRUE(driver->tapName(ShowPostBarViewController::kCommentBarName).ok);
+        driver->wait(0.5);
+        ASSERT_TRUE(driver->type(kOwnText).ok);
+        ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName).ok);
+        ASSERT_TRUE(driver->waitUntil([&] { return answer && answer->held() == 1; }, 10));
+    }
+
+    void closeParagraphComments()
+    {
+        ASSERT_TRUE(driver->tap(ShowPostBarViewController::kCloseTitle).ok);
+        ASSERT_TRUE(driver->waitUntil([&] { return navigation->topViewController() == reader; }, 5));
+        driver->wait(1);
+    }
+
+    // Lets the answer go and waits until the comment screen has announced the comment.
+    void answerMade()
+    {
+        answer.reset();
+        ASSERT_TRUE(driver->waitUntil([&] { return announced == 1; }, 10));
+        driver->wait(0.5);
+    }
+
+    // Plays the list out and keeps what flew of `text` (see watchBulletFlights).
+    test::BulletFlights flightsOf(const std::string& text)
+    {
+        return test::watchBulletFlights(*reader->danmuManager(), *driver, *window, *clock, text);
+    }
+
+    // Swipes on until the page shows chapter `index` and the engine plays its list.
+    void turnToChapter(int index, render::SwipeDirection direction)
+    {
+        auto engine = reader->danmuManager();
+        for (int i = 0; i < 20 && engine->currentChapterId != chapterId(index); ++i) {
+            ASSERT_TRUE(driver->swipe(direction).ok);
+            driver->wait(1);
+        }
+        ASSERT_EQ(engine->currentChapterId, chapterId(index));
+        ASSERT_TRUE(driver->waitUntil([&] { return engine->state() == DanmuManager::Running; }, 10));
+    }
+
+    std::optional<test::FakeBookServer::Hold> answer;
+    int announced = 0;
+    ns::ObserverToken announcements = ns::NotificationCenter::defaultCenter().addObserver(
+        TJReaderController::kPostTsukkomiNotification, [this](const ns::Notification&) { ++announced; });
+};
+
+// The comment screen closed at once, before the answer, or left open until it came.
+class ReaderOwnCommentScreenTest : public ReaderOwnCommentFlightTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReaderOwnCommentScreenTest, TheCommentFliesOnceInGreen)
+{
+    const bool closedAtOnce = GetParam();
+    openWithBulletComments();
+    answer.emplace(server.hold("chapter/add_tsukkomi"));
+    openParagraphComments();
+    writeOwnComment();
+    if (closedAtOnce) closeParagraphComments();
+    answerMade();
+    if (!closedAtOnce) closeParagraphComments();
+    const auto flights = flightsOf(kOwnText);
+    EXPECT_EQ(flights.views.size(), 1u);
+    EXPECT_TRUE(flights.firstInGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByScreen, ReaderOwnCommentScreenTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ClosedAtOnce" : "LeftOpenUntilTheAnswer"; });
+
+// With bullet comments off the comment waits: counted, nothing plays; turned on, it flies
+// once, first, in green, however often it was announced. An announcement that carries
+// no comment is not read as one.
+TEST_F(ReaderOwnCommentFlightTest, MadeWhileBulletCommentsAreOffItFliesOnceTheyAreOn)
+{
+    openWithBulletComments();
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(driver->tapName(DanmuManager::kCloseImageName).ok);
+    driver->wait(0.5);
+    ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, std::make_shared<const char>('x'));
+    auto record = QMTsukkomi::initWithDict({{"tsukkomi_id", "901"}, {"chapter_id", chapterId(1)}, {"paragraph_index", 2},
+                                             {"tsukkomi_content", kOwnText}, {"reader_info", json::object()}});
+    for (int i = 0; i < 2; ++i) {
+        // Announced twice, it is one comment.
+        ns::NotificationCenter::defaultCenter().post(TJReaderController::kPostTsukkomiNotification, record);
+        driver->wait(0.5);
+    }
+    EXPECT_EQ(engine->dataArray().size(), kListSize);
+    EXPECT_EQ(engine->state(), DanmuManager::Stopped);
+    EXPECT_EQ(reader->pageController()->danmuDict().at(chapterId(1)).at("2")->tsukkomi_num, "1");
+
+    turnOn();
+    const auto flights = flightsOf(kOwnText);
+    EXPECT_EQ(flights.views.size(), 1u);
+    EXPECT_TRUE(flights.firstInGreen);
+}
+
+// The page turned to chapter 2 before the answer: the comment does not fly over chapter
+// 2's pages; back on chapter 1 it flies once, in green, whichever composer sent it.
+class ReaderOwnCommentOtherChapterTest : public ReaderOwnCommentFlightTest,
+                                         public ::testing::WithParamInterface<bool> {
+protected:
+    ReaderOwnCommentOtherChapterTest()
+    {
+        server.route("chapter/get_short_tsukkomi_list", [](const test::FakeRequest& request) {
+            json list = json::array();
+            const int count = request.field("chapter_id") == chapterId(1) ? kListSize
+                              : request.field("chapter_id") == chapterId(2) ? 3
+                                                                           : 0;
+            for (int i = 1; i <= count; ++i)
+                list.push_back({{"A", ""}, {"I", request.field("chapter_id") + std::to_string(i)},
+                                {"C", "第" + std::to_string(i) + "条弹幕"}, {"G", 1}});
+            return test::FakeAnswer::success({{"total_num", count}, {"tsukkomi_list", list}});
+        });
+    }
+};
+
+TEST_P(ReaderOwnCommentOtherChapterTest, ItFliesOnlyBackOnItsOwnChapter)
+{
+    const bool fromTheCommentScreen = GetParam();
+    openWithBulletComments();
+    answer.emplace(server.hold("chapter/add_tsukkomi"));
+    if (fromTheCommentScreen) {
+        openParagraphComments();
+        writeOwnComment();
+        closeParagraphComments();
+    } else {
+        postFromTheOverlay(kOwnText);
+        ASSERT_TRUE(driver->waitUntil([&] { return answer->held() == 1; }, 10));
+    }
+    turnToChapter(2, render::SwipeDirection::Left);
+
+    answer.reset();
+    ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount("chapter/add_tsukkomi") == 1; }, 10));
+    if (fromTheCommentScreen)
+        ASSERT_TRUE(driver->waitUntil([&] { return announced == 1; }, 10));
+    else
+        ASSERT_TRUE(driver->expectText(TJReaderController::kPostSuccessToast, 10).ok);
+    driver->wait(0.5);
+    EXPECT_TRUE(flightsOf(kOwnText).views.empty()) << "not over another chapter's page";
+
+    turnToChapter(1, render::SwipeDirection::Right);
+    const auto flights = flightsOf(kOwnText);
+    EXPECT_EQ(flights.views.size(), 1u);
+    EXPECT_TRUE(flights.firstInGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(BySender, ReaderOwnCommentOtherChapterTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FromTheCommentScreen" : "FromTheOverlay"; });
+
+// The server refuses the comment with its tip: the tip is told and nothing flies or counts.
+TEST_F(ReaderOwnCommentFlightTest, ARefusedCommentFliesNothing)
+{
+    server.route("chapter/add_tsukkomi", test::FakeAnswer::failure("300000", "内容不合规"));
+    openWithBulletComments();
+    const auto counts = reader->pageController()->danmuDict().at(chapterId(1));
+    openParagraphComments();
+    ASSERT_TRUE(driver->tapName(ShowPostBarViewController::kCommentBarName).ok);
+    driver->wait(0.5);
+    ASSERT_TRUE(driver->type(kOwnText).ok);
+    ASSERT_TRUE(driver->tapName(QMCommentView::kConfirmImageName).ok);
+    ASSERT_TRUE(driver->waitUntil(
+        [&] {
+            const auto told = app->toastMessages();
+            return std::find(told.begin(), told.end(), "内容不合规") != told.end();
+        },
+        10));
+    closeParagraphComments();
+    EXPECT_TRUE(flightsOf(kOwnText).views.empty());
+    EXPECT_EQ(announced, 0);
+    for (const auto& [paragraph, number] : reader->pageController()->danmuDict().at(chapterId(1)))
+        EXPECT_EQ(number->tsukkomi_num, counts.count(paragraph) ? counts.at(paragraph)->tsukkomi_num : "") << paragraph;
 }
 
 } // namespace

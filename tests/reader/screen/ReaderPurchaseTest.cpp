@@ -6,7 +6,8 @@
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMChapterDAL.h"
 #include "core/dal/QMUserBaseDAL.h"
-#include "core/net/QMPendingChanges.h"
+#include "core/net/QMChangeEnds.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/store/QMCommonManager.h"
@@ -403,7 +404,7 @@ TEST_F(ReaderPurchaseTest, APurchaseFoundMadeLateShowsTheChapterInPlaceOfItsLock
 
         // The purchase reaches the server late.
         *arrived = true;
-        ASSERT_TRUE(driver->waitUntil([&] { return readsChapter(reader, 2); }, QMPendingChanges::kLateArrivalSeconds + 15));
+        ASSERT_TRUE(driver->waitUntil([&] { return readsChapter(reader, 2); }, QMChangeJournal::kLateArrivalSeconds + 15));
         driver->wait(1);
         EXPECT_FALSE(driver->findByText(TJPageController::kLockedChapterMessage));
         EXPECT_TRUE(QMOperateView::shareInstance()->isHide());

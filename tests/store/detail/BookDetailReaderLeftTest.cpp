@@ -2,6 +2,7 @@
 // in, or nobody): the page stops waiting (the spend's spinner goes, the shelving is no
 // longer under way), and nothing of the change is shown to the reader who holds the app.
 #include "core/model/QMUserBase.h"
+#include "core/net/QMServerPathLists.h"
 #include "core/util/QMSafeString.h"
 #include "frame/kit/QMAlertView.h"
 #include "store/detail/QMBookDetailViewController.h"
@@ -88,6 +89,7 @@ TEST_F(BookDetailReaderLeftTest, AChangeWhoseReaderLeftEndsThePagesWaitingQuietl
         const auto reader = QMUserBase::shareInstance();
         const std::string account = QMSafeString(reader->account), token = QMSafeString(reader->login_token);
         QMUserBase::shareInstance()->rest_yp = "3";
+        app->clear();
         const HeldAnswer held;
         server.route(c.path, [made = c.made, open = held.open](const test::FakeRequest&) {
             open->wait(false);
@@ -104,13 +106,17 @@ TEST_F(BookDetailReaderLeftTest, AChangeWhoseReaderLeftEndsThePagesWaitingQuietl
         EXPECT_FALSE(loadingShown()) << "the page still waits for the change";
         EXPECT_EQ(app->toastMessages(), std::vector<std::string>{});
         EXPECT_FALSE(toastOnScreen()) << "a toast of the change shown to the reader who holds the app";
-        // The page waits for nothing more: its maker, back, sends the change anew.
+        // The page waits for nothing more: its maker, back, is told his change made before
+        // the next one goes, and sends the change anew.
         reader->account = account;
         reader->login_token = token;
         server.route(c.path, c.made);
         c.act(*detail);
         ASSERT_TRUE(driver->waitUntil([&] { return server.requestCount(c.path) == 2; }, 5))
             << "the change is still taken as under way";
+        EXPECT_EQ(app->toastMessages().front(),
+                  QMServerPaths::stateChange(c.path)->doneText ? QMServerPaths::stateChange(c.path)->doneText : "")
+            << "its maker was not told first";
         ASSERT_TRUE(settleRequests());
         passTime(3);
         test::clearToast();
