@@ -105,14 +105,7 @@ std::optional<WindowCanvas::Area> WindowCanvas::drawFrame(double scale)
     const int width = pixels(device.screenWidth(), scale), height = pixels(device.screenHeight(), scale);
     if (width <= 0 || height <= 0 || width > ui::Image::kMaxSide || height > ui::Image::kMaxSide) return std::nullopt;
     if (!m_surface || width != m_width || height != m_height || scale != m_scale) {
-        m_context.reset();
-        if (m_cr) cairo_destroy(m_cr);
-        if (m_surface) cairo_surface_destroy(m_surface);
-        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        m_cr = cairo_create(m_surface);
-        cairo_scale(m_cr, scale, scale);
-        m_context = std::make_unique<ui::GraphicsContext>(m_cr, scale);
-        m_width = width, m_height = height, m_scale = scale;
+        makeSurface(width, height, scale);
         damage = {{0, 0, device.screenWidth(), device.screenHeight()}};
     }
     if (damage.empty()) return std::nullopt;
@@ -141,6 +134,31 @@ std::optional<WindowCanvas::Area> WindowCanvas::drawFrame(double scale)
     cairo_restore(m_cr);
     cairo_surface_flush(m_surface);
     return Area{left, top, right - left, bottom - top};
+}
+
+void WindowCanvas::startFrom(ui::Window& window, const ui::Image& whole)
+{
+    const ui::FrameTime frame;
+    window.setPixelScale(whole.scale());
+    (void)window.takeDamage();
+    makeSurface(whole.pixelWidth(), whole.pixelHeight(), whole.scale());
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, whole.surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+void WindowCanvas::makeSurface(int width, int height, double scale)
+{
+    m_context.reset();
+    if (m_cr) cairo_destroy(m_cr);
+    if (m_surface) cairo_surface_destroy(m_surface);
+    m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_cr = cairo_create(m_surface);
+    cairo_scale(m_cr, scale, scale);
+    m_context = std::make_unique<ui::GraphicsContext>(m_cr, scale);
+    m_width = width, m_height = height, m_scale = scale;
 }
 
 ui::Image::Ptr WindowCanvas::picture() const
@@ -183,6 +201,9 @@ void WindowCanvas::checkFrameOf(const std::shared_ptr<ui::Window>& window, const
         found = check.canvases.insert_or_assign(window.get(), std::make_pair(window, std::make_unique<WindowCanvas>(window)))
                     .first;
     WindowCanvas& canvas = *found->second.second;
+    // The first picture is the canvas's first frame as it stands (a frame drawn whole is the
+    // same drawing): only the frames after it are the check's.
+    if (!canvas.m_surface) return canvas.startFrom(*window, whole);
     canvas.drawFrame(whole.scale());
     if (!canvas.m_surface || canvas.m_width != whole.pixelWidth() || canvas.m_height != whole.pixelHeight()) return;
     cairo_surface_flush(canvas.m_surface);

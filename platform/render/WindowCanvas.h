@@ -58,6 +58,11 @@ public:
     static void checkFrameOf(const std::shared_ptr<ui::Window>& window, const ui::Image& whole);
 
 private:
+    // A new canvas of that size at `scale` pixels a point.
+    void makeSurface(int width, int height, double scale);
+    // The check's first frame: `whole` as it stands, the window's changes until then taken.
+    void startFrom(ui::Window& window, const ui::Image& whole);
+
     std::weak_ptr<ui::Window> m_window;
     const ui::Window* m_windowKey;
     cairo_surface_t* m_surface = nullptr;
