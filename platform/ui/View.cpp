@@ -475,11 +475,12 @@ void View::bringSubviewToFront(const Ptr& view)
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
     Ptr keep = view;
-    const auto before = m_subviews;
+    const auto from = it - m_subviews.begin();
     m_subviews.erase(it);
-    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(frontmostPlaceFor(*view)), view);
+    const auto to = static_cast<std::ptrdiff_t>(frontmostPlaceFor(*view));
+    m_subviews.insert(m_subviews.begin() + to, view);
     // Drawn over what it was under: where it shows, drawn again.
-    if (m_subviews != before) view->markChanged(ReorderedChanged);
+    if (to != from) view->markChanged(ReorderedChanged);
 }
 
 void View::sendSubviewToBack(const Ptr& view)
