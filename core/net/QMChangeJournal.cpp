@@ -58,6 +58,12 @@ constexpr std::string_view kEarlierCastsKey = QMChangeJournal::kEarlierCastsKey;
 constexpr int kStateHeld = int(State::Held);
 constexpr int kStateSent = int(State::Sent);
 constexpr int kStateNotKnown = int(State::NotKnown);
+// The states as the prune's SQL names them: not known yet; known; found not made or refused.
+constexpr const char* kUnknownStates = "(0, 1, 2)";
+constexpr const char* kKnownStates = "(3, 4, 5, 6)";
+constexpr const char* kNoCastStates = "(4, 5)";
+static_assert(int(State::Held) == 0 && int(State::Sent) == 1 && int(State::NotKnown) == 2 && int(State::Made) == 3 &&
+              int(State::NotMade) == 4 && int(State::Refused) == 5 && int(State::Unknowable) == 6);
 
 std::string selectColumns()
 {
@@ -182,12 +188,13 @@ std::optional<std::int64_t> bumpMark(QMDatabaseConnection& db)
 // their maker go; a told entry of no cast goes at once.
 bool prune(QMDatabaseConnection& db, const std::optional<std::string>& cast)
 {
-    const std::string bears = "EXISTS (SELECT 1 FROM journal AS lost WHERE lost.cast_key = journal.cast_key"
-                              " AND lost.id != journal.id AND lost.state IN (0, 1, 2)"
+    const std::string bears = std::string("EXISTS (SELECT 1 FROM journal AS lost WHERE lost.cast_key = journal.cast_key"
+                                          " AND lost.id != journal.id AND lost.state IN ") +
+                              kUnknownStates +
                               " AND (lost.account = journal.account OR lost.account = '' OR journal.account = '')"
                               " AND lost.page_mark < journal.known_mark)";
-    const std::string told =
-        "told = 1 AND state IN (3, 4, 5, 6) AND (cast_key IS NULL OR state IN (4, 5) OR NOT " + bears + ")";
+    const std::string told = std::string("told = 1 AND state IN ") + kKnownStates + " AND (cast_key IS NULL OR state IN " +
+                             kNoCastStates + " OR NOT " + bears + ")";
     if (!cast) return db.executeUpdate("DELETE FROM journal WHERE " + told);
     return db.executeUpdate(QMSQLStatement("DELETE FROM journal WHERE cast_key = ? AND " + told, {*cast}));
 }
@@ -199,6 +206,11 @@ std::optional<QMChangeJournal::Entry> readOne(QMDatabaseConnection& db, const QM
         if (rows.next()) found = entryOf(rows);
     });
     return found;
+}
+
+std::optional<QMChangeJournal::Entry> readById(QMDatabaseConnection& db, QMChangeJournal::Id id)
+{
+    return readOne(db, QMSQLStatement("SELECT " + selectColumns() + " FROM journal WHERE id = ?", {id}));
 }
 
 std::vector<QMChangeJournal::Entry> readAll(QMDatabaseConnection& db, const QMSQLStatement& query)
@@ -480,10 +492,9 @@ void QMChangeJournal::ended(Id id, QMChangeOutcome outcome, const json& word, bo
     case QMChangeOutcome::NotKnown: state = State::Unknowable; break;
     case QMChangeOutcome::MakerLeft: return givenUp(id, true);
     }
-    kMainQueue.check();
     inJournalTransaction([&](QMDatabaseConnection& db, bool& rollback) {
         const auto mark = bumpMark(db);
-        const auto cast = readOne(db, QMSQLStatement("SELECT " + selectColumns() + " FROM journal WHERE id = ?", {id}));
+        const auto cast = readById(db, id);
         if (!mark || !cast) {
             rollback = true;
             return;
@@ -502,7 +513,7 @@ void QMChangeJournal::told(Id id)
 {
     kMainQueue.check();
     inJournalTransaction([&](QMDatabaseConnection& db, bool& rollback) {
-        const auto entry = readOne(db, QMSQLStatement("SELECT " + selectColumns() + " FROM journal WHERE id = ?", {id}));
+        const auto entry = readById(db, id);
         if (!entry) {
             rollback = true;
             return;
@@ -512,7 +523,7 @@ void QMChangeJournal::told(Id id)
         if (cast)
             prune(db, cast);
         else
-            db.executeUpdate(QMSQLStatement("DELETE FROM journal WHERE id = ? AND state IN (3, 4, 5, 6)", {id}));
+            db.executeUpdate(QMSQLStatement(std::string("DELETE FROM journal WHERE id = ? AND state IN ") + kKnownStates, {id}));
     });
 }
 
@@ -521,7 +532,7 @@ std::optional<QMChangeJournal::Entry> QMChangeJournal::entry(Id id)
     kMainQueue.check();
     std::optional<Entry> found;
     inJournal([&](QMDatabaseConnection& db) {
-        found = readOne(db, QMSQLStatement("SELECT " + selectColumns() + " FROM journal WHERE id = ?", {id}));
+        found = readById(db, id);
     });
     return found;
 }

@@ -258,20 +258,27 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
         tell(Verdict::Unknown, json());
 }
 
+namespace {
+
+// The reader's record read with `maker`'s login is the server's, whatever the change it
+// was read for turns out to be: stored while he holds the app, so that the holdings and
+// the phone shown are the server's. Only a record that names the reader is his to store.
+void storeReaderRead(const QMRequestLogin& maker, const json& record)
+{
+    if (!QMUserBase::profileNamesReader(record) || !maker.holdsTheApp()) return;
+    auto reader = QMUserBase::shareInstance();
+    reader->setModelValueWithDict(record);
+    QMUserBaseDAL::updateUserBaseWithModel(*reader);
+}
+
+} // namespace
+
 void QMStateChange::refreshHoldings(const QMRequestLogin& maker, const json& state)
 {
     kMainQueue.check();
-    const auto store = [maker](const json& record) {
-        // Only a record that names the reader is his to store.
-        if (!QMUserBase::profileNamesReader(record) || !maker.holdsTheApp()) return;
-        auto reader = QMUserBase::shareInstance();
-        reader->setModelValueWithDict(record);
-        QMUserBaseDAL::updateUserBaseWithModel(*reader);
-    };
-    if (QMUserBase::profileNamesReader(state) && QMReadBack::Holdings::in(state)) return store(state);
-    readerCheck([](const json&) { return Verdict::Done; })(maker, [store](Verdict read, const json& record) {
-        if (read == Verdict::Done) store(record);
-    });
+    if (QMUserBase::profileNamesReader(state) && QMReadBack::Holdings::in(state)) return storeReaderRead(maker, state);
+    // The read stores what it reads.
+    readerCheck([](const json&) { return Verdict::Done; })(maker, [](Verdict, const json&) {});
 }
 
 QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge judge)
@@ -289,7 +296,12 @@ QMStateChange::Check QMStateChange::readCheck(std::string path, json dict, Judge
 QMStateChange::Check QMStateChange::readerCheck(Judge judge)
 {
     kMainQueue.check();
-    return readCheck(kMyInfoPath, json::object(), std::move(judge));
+    return [read = readCheck(kMyInfoPath, json::object(), std::move(judge))](const QMRequestLogin& maker, Tell tell) {
+        read(maker, [maker, tell = std::move(tell)](Verdict verdict, const json& record) {
+            storeReaderRead(maker, record);
+            tell(verdict, record);
+        });
+    };
 }
 
 QMStateChange::Check QMStateChange::thenReader(Check check)

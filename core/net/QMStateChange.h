@@ -179,7 +179,8 @@ public:
     // A check of one read request, asked with the maker's login: its data judged by
     // `judge`; a read that fails tells Unknown, with no state.
     static Check readCheck(std::string path, nlohmann::json dict, Judge judge);
-    // readCheck of the logged-in reader's record ("reader/get_my_info").
+    // readCheck of the logged-in reader's record ("reader/get_my_info"); the record read is
+    // stored while its maker holds the app, whatever it tells of the change.
     static Check readerCheck(Judge judge);
     // `check`, and when it finds the change made, the reader's record read after it: told
     // Done with the record, over the members of the state `check` read (the balance a

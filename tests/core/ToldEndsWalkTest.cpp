@@ -491,18 +491,28 @@ TEST(ToldEndsWalkTest, EveryChangesFailureNamesItsOutcomeBeforeItActs)
                                << listed;
 }
 
+// A small source for the walks' own tests, beside the two paths it names: a change and a read.
+struct WalkCase {
+    const char* name;
+    const char* source;
+    bool caught;
+};
+
+std::vector<Source> sourcesOf(const WalkCase& c)
+{
+    const std::string paths = "namespace QMServerPaths { inline constexpr const char* kGiveMonthlyTicket = "
+                              "\"book/give_yp\"; inline constexpr const char* kBookInfo = \"book/get_info_by_id\"; }\n";
+    std::vector<Source> sources;
+    sources.push_back({"core/net/QMServerPaths.h", test::SourceText(paths)});
+    sources.push_back({"x.cpp", test::SourceText(c.source)});
+    return sources;
+}
+
 // The second walk on small sources: a failure that acts first is caught; one that names
 // the outcome first, or acts on nothing, passes.
 TEST(ToldEndsWalkTest, CatchesAFailureThatActsBeforeItsOutcomeAndPassesTheSoundOnes)
 {
-    const std::string preamble = "namespace QMServerPaths { inline constexpr const char* kGiveMonthlyTicket = "
-                                 "\"book/give_yp\"; inline constexpr const char* kBookInfo = \"book/get_info_by_id\"; }\n";
-    struct Case {
-        const char* name;
-        const char* source;
-        bool caught;
-    };
-    const Case cases[] = {
+    const WalkCase cases[] = {
         {"a toast first",
          "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, {ok, [](const QMRequestFailure& f) {\n"
          "    QMHandle::showAlertViewWith(\"购买失败\");\n  }});\n}\n",
@@ -534,9 +544,7 @@ TEST(ToldEndsWalkTest, CatchesAFailureThatActsBeforeItsOutcomeAndPassesTheSoundO
          false},
     };
     for (const auto& c : cases) {
-        std::vector<Source> sources;
-        sources.push_back({"core/net/QMServerPaths.h", test::SourceText(preamble)});
-        sources.push_back({"x.cpp", test::SourceText(c.source)});
+        const auto sources = sourcesOf(c);
         const auto pathNames = changePathNames(sources);
         const auto senders = changeSenders(sources, pathNames);
         EXPECT_EQ(!unnamedOutcomesIn(sources[1], pathNames, senders).empty(), c.caught) << c.name;
@@ -547,14 +555,7 @@ TEST(ToldEndsWalkTest, CatchesAFailureThatActsBeforeItsOutcomeAndPassesTheSoundO
 // and the sound ones pass (told first, a read's end, a guard that tells nothing after).
 TEST(ToldEndsWalkTest, CatchesAnEndUntoldOnAGoneScreenAndPassesTheSoundOnes)
 {
-    const std::string preamble = "namespace QMServerPaths { inline constexpr const char* kGiveMonthlyTicket = "
-                                 "\"book/give_yp\"; inline constexpr const char* kBookInfo = \"book/get_info_by_id\"; }\n";
-    struct Case {
-        const char* name;
-        const char* source;
-        bool caught;
-    };
-    const Case cases[] = {
+    const WalkCase cases[] = {
         {"a toast after the guard",
          "void A::cast() {\n  post(form, QMServerPaths::kGiveMonthlyTicket, [weak](const json&) {\n"
          "    auto self = weak.lock();\n    if (!self) return;\n    QMHandle::showAlertViewWith(\"投月票成功\");\n  });\n}\n",
@@ -636,9 +637,7 @@ TEST(ToldEndsWalkTest, CatchesAnEndUntoldOnAGoneScreenAndPassesTheSoundOnes)
          false},
     };
     for (const auto& c : cases) {
-        std::vector<Source> sources;
-        sources.push_back({"core/net/QMServerPaths.h", test::SourceText(preamble)});
-        sources.push_back({"x.cpp", test::SourceText(c.source)});
+        const auto sources = sourcesOf(c);
         const auto pathNames = changePathNames(sources);
         const auto senders = changeSenders(sources, pathNames);
         std::string known;

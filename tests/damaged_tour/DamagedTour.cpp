@@ -606,6 +606,13 @@ struct LaunchedApp {
     render::ScriptRunner runner{driver, ns::Sandbox::dataRoot() / "shots"};
 };
 
+// What the reader is told now, at the step of the line `step`: stamped with the reader who
+// holds the app and the tour's clock.
+TourOutcome::Told toldNow(std::string_view text, int step)
+{
+    return {std::string(text), step, QMSafeString(QMUserBase::shareInstance()->phone_num), ns::now()};
+}
+
 // The launched app's services, each toast's words noted on the way: a toast the next
 // one replaces at once is never on the screen for a step to find.
 class ToastNoting : public QMAppServices {
@@ -613,17 +620,17 @@ public:
     ToastNoting() : m_app(QMAppServices::shared()) {}
     void showAlertViewWith(std::string_view message) override
     {
-        toasts.emplace_back(message);
+        note(message);
         m_app->showAlertViewWith(message);
     }
     void showAlertViewWithAtIndex(std::string_view message, unsigned location) override
     {
-        toasts.emplace_back(message);
+        note(message);
         m_app->showAlertViewWithAtIndex(message, location);
     }
     void showSuccess(std::string_view title, std::string_view message) override
     {
-        toasts.emplace_back(message);
+        note(message);
         m_app->showSuccess(title, message);
     }
     void setNetworkActivityIndicatorVisible(bool visible) override { m_app->setNetworkActivityIndicatorVisible(visible); }
@@ -634,8 +641,17 @@ public:
     }
 
     std::vector<std::string> toasts;
+    // Each toast stamped (toldNow), and the line of the step under way (0: none).
+    std::vector<TourOutcome::Told> told;
+    int step = 0;
 
 private:
+    void note(std::string_view message)
+    {
+        toasts.emplace_back(message);
+        told.push_back(toldNow(message, step));
+    }
+
     std::shared_ptr<QMAppServices> m_app;
 };
 
@@ -790,7 +806,8 @@ std::string LostAnswer::describe() const
         {DroppingProxy::Loss::Late, "late"},       {DroppingProxy::Loss::BadGateway, "502"},
         {DroppingProxy::Loss::Redirect, "307"},    {DroppingProxy::Loss::Foreign, "foreign"},
         {DroppingProxy::Loss::ForeignUnsent, "foreign-unsent"}, {DroppingProxy::Loss::Bare, "bare"},
-        {DroppingProxy::Loss::Held, "held"},       {DroppingProxy::Loss::GatewayLate, "gateway-late"}};
+        {DroppingProxy::Loss::Held, "held"},       {DroppingProxy::Loss::GatewayLate, "gateway-late"},
+        {DroppingProxy::Loss::Withheld, "withheld"}, {DroppingProxy::Loss::Unavailable, "503"}};
     if (clockAhead > 0) return path + " clock-ahead";
     if (!phoneZone.empty()) return path + (recordsZoneHours > 0 ? " zone-west" : " zone-east");
     if (dateAhead != 0) return path + " date-apart";
@@ -804,6 +821,9 @@ std::string LostAnswer::describe() const
     if (accountChange) return path + " account-change";
     if (accountChangeBack) return path + " account-change-back";
     if (screenClosed) return path + " screen-closed";
+    if (answeredElsewhere) return path + " answered-elsewhere";
+    if (maintenanceSeconds > 0) return path + " maintenance";
+    if (dailyCasts > 0) return path + " daily-casts";
     if (moved)
         return path + (mover == Mover::Grant ? " moved-" : mover == Mover::OtherClient ? " other-" : " own-") +
                (sound ? "sound" : names.at(loss));
@@ -968,38 +988,48 @@ wait 2
      1, RoadBack::Rows::TapAgain},
 };
 
-// The tour's cast of a monthly ticket or a reward, the more menu's row that opens its
-// sheet, and the steps that cast it and wait for its success.
+// The tour's cast of a recommendation ticket, a monthly ticket or a reward: the more
+// menu's row that opens its sheet (one of its lower rows, which come up with a drag), the
+// steps that cast it and wait for its success, and the amount it casts.
 struct TourCast {
     const char* path;
     const char* row;
+    bool lowerRow;
     const char* cast;
     const char* told;
     const char* success;
+    std::int64_t amount;
 };
 const TourCast kTourCasts[] = {
-    {QMServerPaths::kGiveMonthlyTicket, "Read_Ticket", "tap 投出月票\n", "expect 投月票成功\nwait 2\n", "投月票成功"},
-    {QMServerPaths::kReward, "Read_Money", "tap-at 25 542\ntap 确定打赏\n", "expect 打赏成功\nwait 2\n", "打赏成功"},
+    {QMServerPaths::kGiveRecommendTicket, "Read_Recommend", false, "tap 投推荐票\n", "expect 投推荐票成功\nwait 2\n",
+     "投推荐票成功", 1},
+    {QMServerPaths::kGiveMonthlyTicket, "Read_Ticket", true, "tap 投出月票\n", "expect 投月票成功\nwait 2\n", "投月票成功", 1},
+    {QMServerPaths::kReward, "Read_Money", true, "tap-at 25 542\ntap 确定打赏\n", "expect 打赏成功\nwait 2\n", "打赏成功",
+     100},
 };
+
+const TourCast* tourCastOf(const std::string& path)
+{
+    for (const auto& tourCast : kTourCasts)
+        if (path == tourCast.path) return &tourCast;
+    return nullptr;
+}
 
 // The tap that confirms the tour's cast of `path`; empty for none.
 std::string castTap(const std::string& path)
 {
-    for (const auto& tourCast : kTourCasts) {
-        if (path != tourCast.path) continue;
-        std::string cast = tourCast.cast;
-        cast.pop_back();
-        return cast.substr(cast.rfind('\n') == std::string::npos ? 0 : cast.rfind('\n') + 1);
-    }
-    return {};
+    const TourCast* tourCast = tourCastOf(path);
+    if (!tourCast) return {};
+    std::string cast = tourCast->cast;
+    cast.pop_back();
+    return cast.substr(cast.rfind('\n') == std::string::npos ? 0 : cast.rfind('\n') + 1);
 }
 
 // The words the reader is told when the tour's cast of `path` is made; empty for none.
 std::string castSuccess(const std::string& path)
 {
-    for (const auto& tourCast : kTourCasts)
-        if (path == tourCast.path) return tourCast.success;
-    return {};
+    const TourCast* tourCast = tourCastOf(path);
+    return tourCast ? tourCast->success : std::string();
 }
 
 // The changes the app still owes the reader who holds the app a word of: not known yet, or
@@ -1035,8 +1065,8 @@ bool castTwiceAtOnce(std::string& steps, const std::string& path, bool endThere)
         const std::string once = std::string(tourCast.cast) + tourCast.told;
         const size_t at = steps.find(once);
         if (at == std::string::npos) return false;
-        const std::string twice =
-            std::string(tourCast.cast) + "wait 1\n" + moreMenuRowAgain(tourCast.row, true) + tourCast.cast + "wait 5\n";
+        const std::string twice = std::string(tourCast.cast) + "wait 1\n" +
+                                  moreMenuRowAgain(tourCast.row, tourCast.lowerRow) + tourCast.cast + "wait 5\n";
         steps.replace(at, once.size(), twice);
         if (endThere) steps.resize(at + twice.size());
         return true;
@@ -1070,37 +1100,164 @@ std::string quickLoginByHand(const std::string& phone)
 }
 
 // `steps` with the reader logged in by hand to the demo account after the first start,
-// up to the cast of `path`, which is told not known; then the reader back to the shelf,
-// logged in to the second demo account and back to his own, the book opened again (the
-// offer of the reading progress kept on the server declined) and the cast tapped again
-// while the first may still arrive, and the tour waiting on until it can no longer
-// arrive; nothing after. Whether the tour casts it.
-bool castThenChangeAccountAndBack(std::string& steps, const std::string& path)
+// up to the cast `tourCast`, not taken; nothing when the tour does not cast it.
+std::optional<std::string> byHandUpToCast(const std::string& steps, const TourCast& tourCast)
 {
     const std::string firstStart = "tap 男生\nwait 1\nexpect 书架\n";
     const size_t started = steps.find(firstStart);
-    if (started == std::string::npos) return false;
-    for (const auto& tourCast : kTourCasts) {
-        if (path != tourCast.path) continue;
-        const size_t at = steps.find(std::string(tourCast.cast) + tourCast.told);
-        if (at == std::string::npos) return false;
-        // The personal centre's guide, shown on its first visit, tapped away before the
-        // login rather than at the recharge.
-        const std::string guide = "tap-at 187 500\nwait 1\n";
-        std::string beforeCast = steps.substr(started + firstStart.size(), at - started - firstStart.size());
-        if (const size_t tapped = beforeCast.find(guide); tapped != std::string::npos)
-            beforeCast.erase(tapped, guide.size());
-        steps = steps.substr(0, started + firstStart.size()) + "tap 我的\nwait 2\n" + guide + kLoginByHandSteps +
-                "wait 2\ntap 书架\nwait 1\nexpect 书架\n" + beforeCast + tourCast.cast +
-                // The second tap comes well within the first's late arrival.
-                "expect 正在处理中\nwait 1\ntap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_Back\nexpect 书架\n" +
-                quickLoginByHand("13700137000") + quickLoginByHand("13800138000") +
-                "tap 唐诗三百首\ntap 取消\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_More\nwait 1\ndrag 187 640 187 480\nwait 1\ntap-name " +
-                tourCast.row + "\nwait 1\n" + tourCast.cast + "expect 正在处理中\nwait " +
-                std::to_string(static_cast<int>(QMChangeJournal::kLateArrivalSeconds) + 10) + "\n";
-        return true;
+    const size_t at = steps.find(std::string(tourCast.cast) + tourCast.told);
+    if (started == std::string::npos || at == std::string::npos) return std::nullopt;
+    // The personal centre's guide, shown on its first visit, tapped away before the login
+    // rather than at the recharge.
+    const std::string guide = "tap-at 187 500\nwait 1\n";
+    std::string beforeCast = steps.substr(started + firstStart.size(), at - started - firstStart.size());
+    if (const size_t tapped = beforeCast.find(guide); tapped != std::string::npos)
+        beforeCast.erase(tapped, guide.size());
+    return steps.substr(0, started + firstStart.size()) + "tap 我的\nwait 2\n" + guide + kLoginByHandSteps +
+           "wait 2\ntap 书架\nwait 1\nexpect 书架\n" + beforeCast;
+}
+
+// From the reader after a cast back to the shelf (the first tap closes the tap menu a
+// sheet left open, the second opens it again).
+constexpr const char* kLeaveTheBook = "tap-at 187 330\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_Back\nexpect 书架\n";
+
+// From the shelf, the tour's book opened again (the offer of the reading progress kept on
+// the server declined) and the sheet of `tourCast` opened.
+std::string castSheetFromTheShelf(const TourCast& tourCast)
+{
+    return std::string("tap 唐诗三百首\ntap 取消\nwait 1\ntap-at 187 330\nwait 1\ntap-name Read_More\nwait 1\n") +
+           (tourCast.lowerRow ? "drag 187 640 187 480\nwait 1\n" : "") + "tap-name " + tourCast.row + "\nwait 1\n";
+}
+
+// `steps` with the reader logged in by hand to the demo account after the first start,
+// up to the cast of `path`, which is told not known; then the reader back to the shelf,
+// logged in to the second demo account and back to his own, the book opened again and
+// the cast tapped again while the first may still arrive, and the tour waiting on until
+// it can no longer arrive; nothing after. Whether the tour casts it.
+bool castThenChangeAccountAndBack(std::string& steps, const std::string& path)
+{
+    const TourCast* tourCast = tourCastOf(path);
+    const auto upToCast = tourCast ? byHandUpToCast(steps, *tourCast) : std::nullopt;
+    if (!upToCast) return false;
+    // The second tap comes well within the first's late arrival.
+    steps = *upToCast + tourCast->cast + "expect 正在处理中\nwait 1\n" + kLeaveTheBook +
+            quickLoginByHand(kSecondDemoPhone) + quickLoginByHand(kDemoPhone) + castSheetFromTheShelf(*tourCast) +
+            tourCast->cast + "expect 正在处理中\nwait " +
+            std::to_string(static_cast<int>(QMChangeJournal::kLateArrivalSeconds) + 10) + "\n";
+    return true;
+}
+
+// The tour's book, which it reads, buys from and casts on.
+constexpr const char* kTourBookId = "100101";
+
+// The client's time-out (real seconds) in a row whose answer the proxy withholds until the
+// walk lets it go: longer than a loaded machine takes to walk there.
+constexpr int kHeldAnswerTimeOut = 300;
+
+// The walk's own steps, which the harness takes itself: a mark of the step's line by
+// name, the proxy's withheld answer let go (once the server made the change) until it
+// landed, and the daily casts of a row made through the app's own road.
+constexpr std::string_view kHarnessStep = "harness ";
+constexpr std::string_view kMarkStep = "harness mark ";
+constexpr std::string_view kLetTheAnswerGo = "harness let-the-answer-go";
+constexpr std::string_view kDailyCastsStep = "harness daily-casts";
+
+std::string markStep(const char* name)
+{
+    return std::string(kMarkStep) + name + "\n";
+}
+
+// `steps` with the reader logged in by hand to the demo account after the first start,
+// up to the cast of `path`, whose answer the proxy withholds; then the reader back to the
+// shelf and logged in to the second demo account, the answer let go while that reader
+// holds the app, a login back to the first and the same cast tapped again, its success
+// waited for; nothing after. The marks: "other-login", "login-back", "tap-again". Whether
+// the tour casts it.
+bool castThenAnswerElsewhere(std::string& steps, const std::string& path)
+{
+    const TourCast* tourCast = tourCastOf(path);
+    const auto upToCast = tourCast ? byHandUpToCast(steps, *tourCast) : std::nullopt;
+    if (!upToCast) return false;
+    steps = *upToCast + tourCast->cast + "wait 1\n" + kLeaveTheBook + markStep("other-login") +
+            quickLoginByHand(kSecondDemoPhone) + std::string(kLetTheAnswerGo) + "\nwait 2\n" + markStep("login-back") +
+            quickLoginByHand(kDemoPhone) + castSheetFromTheShelf(*tourCast) + markStep("tap-again") + tourCast->cast +
+            tourCast->told;
+    return true;
+}
+
+// `steps` with the daily casts of `path` made first, the harness's step at the head of the
+// section that casts it, and the tour's cast told not known in place of its success.
+// Whether the tour casts it.
+bool castDailyFirst(std::string& steps, const std::string& path)
+{
+    const TourCast* tourCast = tourCastOf(path);
+    if (!tourCast) return false;
+    const std::string once = std::string(tourCast->cast) + tourCast->told;
+    const size_t at = steps.find(once);
+    const size_t section = at == std::string::npos ? at : steps.rfind("\n\n", at);
+    if (section == std::string::npos) return false;
+    steps.replace(at, once.size(), std::string(tourCast->cast) + "expect 正在处理中\nwait 2\n");
+    size_t first = section + 2;
+    while (steps.compare(first, 1, "#") == 0) first = steps.find('\n', first) + 1;
+    steps.insert(first, std::string(kDailyCastsStep) + "\n");
+    return true;
+}
+
+// The monthly ticket or the reward `tourCast` of the tour's book made through the app's
+// own road, as its sheet makes it; `ended` hears whether it was made.
+void castThroughTheApp(const TourCast& tourCast, std::function<void(bool made)> ended)
+{
+    auto book = std::make_shared<QMBook>();
+    book->book_id = kTourBookId;
+    auto end = std::make_shared<std::function<void(bool)>>(std::move(ended));
+    const auto failed = [end](const QMRequestFailure&) { (*end)(false); };
+    if (tourCast.path == std::string_view(QMServerPaths::kReward))
+        TJConsumeManager::tjConsumeAwardBook(book, tourCast.amount, [end](std::int64_t) { (*end)(true); }, failed);
+    else
+        TJConsumeManager::tjConsumeTicketBook(book, tourCast.amount, [end] { (*end)(true); }, failed);
+}
+
+// The daily casts of `lost`'s monthly ticket or reward by `reader` (the server's), made
+// through the app's own road a day apart on the tour's clock, each as the reader's tap,
+// after a grant of what they spend. What went wrong, or nothing.
+std::string castDaily(server::DemoService& service, const std::optional<server::DemoReader>& reader,
+                      const LostAnswer& lost, render::UIDriver& driver, RequestLog& log)
+{
+    const TourCast* tourCast = tourCastOf(lost.path);
+    const auto manual = std::dynamic_pointer_cast<ns::ManualClock>(ns::clock());
+    if (!tourCast || !reader || !manual) return "no cast of " + lost.path + " by a known reader on the manual clock";
+    std::int64_t server::DemoWallet::*spent =
+        lost.path == QMServerPaths::kReward ? &server::DemoWallet::balance : &server::DemoWallet::monthTickets;
+    (void)server::changeWallet(service, reader->readerId, [&](server::DemoWallet& wallet) {
+        wallet.*spent += lost.dailyCasts * tourCast->amount;
+        return server::Envelope::success(nlohmann::json::object());
+    });
+    constexpr double kDay = 24 * 60 * 60;
+    for (int day = 1; day <= lost.dailyCasts; ++day) {
+        log.input("the daily cast " + std::to_string(day));
+        auto made = std::make_shared<std::optional<bool>>();
+        castThroughTheApp(*tourCast, [made](bool ok) { *made = ok; });
+        if (!driver.waitUntil([made] { return made->has_value(); }, 60) || !**made)
+            return "the daily cast " + std::to_string(day) + " was not made";
+        manual->advance(kDay);
     }
-    return false;
+    return {};
+}
+
+// A journal entry as a row names it: its path, form, state and whether it was told.
+std::string entryText(const QMChangeJournal::Entry& entry)
+{
+    return entry.path + " " + entry.form.dump() + " state " + std::to_string(static_cast<int>(entry.state)) +
+           (entry.told ? " told" : "");
+}
+
+// The words the reader is told when the change of `path` is made: the tour's cast's, else
+// the list's; empty for none.
+std::string successText(const std::string& path)
+{
+    if (auto cast = castSuccess(path); !cast.empty()) return cast;
+    const auto* change = QMServerPaths::stateChange(path);
+    return change && change->doneText ? change->doneText : std::string();
 }
 
 // `steps` with the cast of `path` confirmed and its screen left at once: the sheet, the
@@ -1237,10 +1394,14 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
     std::set<int64_t> heldBalances;
     // Whether a twin row's held answer was given (only the first is held).
     std::atomic<bool> slowAnswered{false};
+    // The lost path's changes the server made.
+    std::atomic<size_t> lostPathMade{0};
     // The proxy a rewrite's losses are set on, once it is in front of the server.
     std::atomic<DroppingProxy*> lossProxy{nullptr};
-    demo.setAnswerHook([&log, &demo, lost, rewrite, &lossProxy, &slowAnswered, &moverMutex, &moverFailures, &heldMutex, &heldBalances](
-                           std::string_view path, const server::DemoService::Fields& fields, server::Envelope& answer) {
+    demo.setAnswerHook([&log, &demo, lost, rewrite, &lossProxy, &slowAnswered, &lostPathMade, &moverMutex, &moverFailures,
+                        &heldMutex, &heldBalances](std::string_view path, const server::DemoService::Fields& fields,
+                                                   server::Envelope& answer) {
+        if (lost && path == lost->path && answer.code == kResultCodeSuccess) ++lostPathMade;
         if (rewrite && path == rewrite->losesAfter && answer.code == kResultCodeSuccess && !log.repeated())
             if (DroppingProxy* proxy = lossProxy.load())
                 for (const auto& read : rewrite->lostAnswers)
@@ -1299,7 +1460,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         if (lost->castsAgain()) proxy->spareAnswers(lost->path, 1);
         // Two casts at once: the second's send, which arrives first, is made.
         if (lost->twinCasts) proxy->spareAnswers(lost->path, 1);
+        // The daily casts before the tour's are answered.
+        proxy->spareAnswers(lost->path, lost->dailyCasts);
         if (!lost->sound) proxy->loseAnswers(lost->path, lost->loss);
+        proxy->setUnavailableStretch(lost->maintenanceSeconds, [] { return ns::now(); });
         const auto* change = QMServerPaths::stateChange(lost->path);
         // A gateway's 502 with a Date of its own in place of the answers to the support
         // records read between the two casts (the first cast's read before its send
@@ -1324,14 +1488,24 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         if (lost->readBackLoss && change && change->readBack)
             proxy->loseNextAnswerAfter(lost->path, change->readBack, *lost->readBackLoss);
         const std::string timeOut = std::to_string(static_cast<int>(QMConfig::kDefaultRequestTimeoutSeconds));
+        // A withheld answer waits in real time while the tour's clock moves on: the
+        // client's time-out must not end it before it is let go.
+        const std::string withheld = lost->loss == DroppingProxy::Loss::Withheld
+                                         ? "request_timeout_seconds = " + std::to_string(kHeldAnswerTimeOut) + "\n"
+                                         : "";
         (void)ns::writeFileAtomically(ns::Sandbox::dataRoot() / QMConfig::kConfigFileName,
-                                      "signal_request_timeout_seconds = " + timeOut + "\n");
+                                      "signal_request_timeout_seconds = " + timeOut + "\n" + withheld);
     }
     pointTheAppAt(proxy ? proxy->baseURL() : demo.baseURL());
 
-    // The demo server's one reader, once registered.
+    // The demo server's reader, once registered: a lost row's the one the app holds (a
+    // reader logged in by hand to a demo account among others), else the first.
     const auto serverReader = [&] {
-        return demo.service().readers().findReader([](const server::DemoReader&) { return true; });
+        const std::string holder = lost ? QMSafeString(QMUserBase::shareInstance()->account) : std::string();
+        const auto& readers = demo.service().readers();
+        const auto held = readers.findReader([&](const server::DemoReader& r) { return r.account == holder; });
+        if (!holder.empty() && held) return held;
+        return readers.findReader([](const server::DemoReader&) { return true; });
     };
     const auto serverBalance = [&] {
         auto reader = serverReader();
@@ -1370,6 +1544,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->accountChangeBack && !castThenChangeAccountAndBack(steps, lost->path))
         outcome.roadBackFailure = "the tour does not cast " + lost->path;
+    if (lost && lost->answeredElsewhere && !castThenAnswerElsewhere(steps, lost->path))
+        outcome.roadBackFailure = "the tour does not cast " + lost->path;
+    if (lost && lost->dailyCasts > 0 && !castDailyFirst(steps, lost->path))
+        outcome.roadBackFailure = "the tour does not cast " + lost->path;
     if (lost && lost->killed) {
         // The tour runs in a process of its own until its kill, and the app starts again
         // in another, as a new process on the data the killed one left, with no tap. This
@@ -1396,15 +1574,25 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
             const auto launchedServices = QMAppServices::install(noting);
             // A damaged answer may leave a screen without what the step looks for; the
             // checks below judge what the run did.
-            // A twin row's success, and the texts a rewrite row watches, on the screen,
-            // each counted every time it comes anew.
+            // A twin row's success, the texts a rewrite row watches, and what a row told of
+            // its change is told, on the screen, each counted every time it comes anew.
             std::vector<std::string> watched = rewrite ? rewrite->watched : std::vector<std::string>();
+            const bool tellsWatched =
+                lost && (lost->answeredElsewhere || lost->maintenanceSeconds > 0 || lost->dailyCasts > 0);
             const std::string success =
-                lost && (lost->twinCasts || lost->accountChange || lost->accountChangeBack || lost->screenClosed)
-                    ? castSuccess(lost->path)
+                lost && (lost->twinCasts || lost->accountChange || lost->accountChangeBack || lost->screenClosed ||
+                         tellsWatched)
+                    ? successText(lost->path)
                     : std::string();
             if (!success.empty()) watched.push_back(success);
+            // A row that judges what the reader was told of the change also watches its
+            // other words: not known yet, and not made.
+            if (tellsWatched)
+                for (const std::string_view text :
+                     {QMStateChange::kUnknownOutcomeText, QMRequestFailure::kNetworkFailureText})
+                    watched.emplace_back(text);
             std::set<std::string> showing;
+            int stepUnderWay = 0;
             const auto lookForSuccess = [&] {
                 for (const auto& text : watched) {
                     if (app->driver.findAllByText(text).empty()) {
@@ -1412,15 +1600,51 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                     } else if (showing.insert(text).second) {
                         ++outcome.shown[text];
                         if (text == success) ++outcome.successesShown;
+                        outcome.cameOnScreen.push_back(toldNow(text, stepUnderWay));
                     }
                 }
             };
+            // The harness's own steps (kHarnessStep).
+            const auto harnessStep = [&](const std::string& step, int number) {
+                render::ScriptRunner::Result result;
+                result.line = number;
+                result.step = step;
+                const auto failed = [&](const std::string& why) {
+                    result.succeeded = false;
+                    result.message = "tour:" + std::to_string(number) + ": " + step + ": " + why;
+                    return result;
+                };
+                if (!lost) return failed("a step of the lost-answer rows");
+                if (step.starts_with(kMarkStep)) {
+                    outcome.marks[step.substr(kMarkStep.size())] = number;
+                    return result;
+                }
+                if (step == kLetTheAnswerGo) {
+                    if (!proxy || !app->driver.waitUntil([&] { return proxy->answersWithheld() > 0; }, 10))
+                        return failed("no answer of the change was withheld");
+                    // The answer lands now, the clock standing still: what the app makes
+                    // of it is judged by what it told, and to whom.
+                    proxy->releaseWithheld();
+                    if (!render::UIDriver::settle()) return failed("the answer let go never landed");
+                    return result;
+                }
+                if (step == kDailyCastsStep) {
+                    const auto why = castDaily(demo.service(), serverReader(), *lost, app->driver, log);
+                    for (const auto& entry : QMChangeJournal::all())
+                        outcome.keptAfterDailyCasts.push_back(entryText(entry));
+                    return why.empty() ? result : failed(why);
+                }
+                return failed("no step of the harness");
+            };
             outcome.failedStep = walkSections(steps, [&](const std::string& step, int number) {
                 log.step(step);
+                stepUnderWay = noting->step = number;
                 const size_t answeredBefore = script ? log.answered().size() : 0;
                 auto result = script && script->perform ? script->perform(step, number, app->driver, app->runner)
                                                         : render::ScriptRunner::Result{};
-                if (!watched.empty() && step.starts_with("wait ")) {
+                if (step.starts_with(kHarnessStep)) {
+                    result = harnessStep(step, number);
+                } else if (!watched.empty() && step.starts_with("wait ")) {
                     // A watching row's wait passes in half seconds, its texts looked for
                     // after each: a toast shows for three.
                     const double seconds = std::strtod(step.c_str() + 5, nullptr);
@@ -1448,12 +1672,14 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                 if (readerState(*QMUserBase::shareInstance()) == ReaderState::Known) outcome.everLoggedIn = true;
                 return result;
             });
+            stepUnderWay = noting->step = 0;
             app->driver.wait(1.5);
             // A change that may have arrived late, or whose read-back was lost too, is read
             // again once a late change would have arrived: the run waits for that read.
             if (lost && !startsAgain &&
                 (lost->loss == DroppingProxy::Loss::Held || lost->loss == DroppingProxy::Loss::Unsent ||
-                 lost->loss == DroppingProxy::Loss::GatewayLate || lost->readBackLoss)) {
+                 lost->loss == DroppingProxy::Loss::GatewayLate || lost->loss == DroppingProxy::Loss::Unavailable ||
+                 lost->readBackLoss)) {
                 if (watched.empty()) {
                     app->driver.wait(QMChangeJournal::kLateArrivalSeconds + 5);
                 } else {
@@ -1478,8 +1704,10 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
                     outcome.failedStep = "the first cast was never told \"" + unknown + "\"";
             }
             outcome.pendingAtEnd = changesOwedToTheHolder();
+            for (const auto& entry : QMChangeJournal::all()) outcome.journalAtEnd.push_back(entryText(entry));
             ui::AlertController::dismissAll();
             outcome.toasts = noting->toasts;
+            outcome.toldToasts = noting->told;
             QMAppServices::install(launchedServices);
         }
         if (startsAgain) {
@@ -1531,6 +1759,7 @@ TourOutcome DamagedTourTest::walk(const std::optional<Damage>& damage, const Sou
         auto stored = std::static_pointer_cast<QMUserBase>(QMUserBaseDAL::getUserInfomationFromDB());
         outcome.storedReader = stored ? readerState(*stored) : ReaderState::None;
         outcome.gatewayAnswers = gatewayAnswers;
+        outcome.lostPathMade = lostPathMade;
         if (proxy) {
             if (lost) outcome.lostPathRequests = proxy->requestCount(lost->path);
             outcome.answerLost = proxy->lossTaken();

@@ -37,6 +37,9 @@ extern const char* const kDamagedTourSteps;
 // From the shelf tab to a login by hand with the demo account's phone, through the
 // personal centre's change of account.
 extern const char* const kLoginByHandSteps;
+// The phones of the demo account and of the second one (the same password).
+inline constexpr const char* kDemoPhone = "13800138000";
+inline constexpr const char* kSecondDemoPhone = "13700137000";
 
 // What the rows of the stored tables hold, by table: column name to text.
 using StoredRows = std::map<std::string, std::vector<std::map<std::string, std::string>>>;
@@ -172,6 +175,21 @@ struct LostAnswer {
     // send, is held until the tour's clock has moved `slowSeconds` on; the tour ends
     // there, on the shelf.
     bool screenClosed = false;
+    // The reader, logged in by hand to the demo account before the tour's first step,
+    // confirms the change, whose answer the proxy holds back once the server made it; he
+    // leaves the book and logs in to the second demo account, the answer goes through
+    // while that reader holds the app, then he logs in back to his own, opens the book and
+    // taps the same change again; the tour ends there.
+    bool answeredElsewhere = false;
+    // The server down for maintenance for this many seconds of the tour's clock from the
+    // change's send: every request, the change's and the reads', answered 503 and none
+    // reaching the server; then everything passes soundly.
+    double maintenanceSeconds = 0;
+    // Before the tour's cast of the change, the same cast (its book and amount) made
+    // through the app's own road this many times, a day apart on the tour's clock, each
+    // answered soundly; then the tour's cast has its answer closed and its read-back's
+    // too (the loss Closed, `readBackLoss` Closed).
+    int dailyCasts = 0;
     // The change's own answer closed, and the flag its read-back judges it by (the book's
     // place, a follow, a claimed bonus) sent in another form a sound server may use, in
     // every answer of that read: a set flag as this value (2, true), an unset one as 0 or
@@ -184,7 +202,8 @@ struct LostAnswer {
     // "book/give_yp date-apart", "book/give_yp gateway-date", "book/give_recommend held-again", "bookshelf/favor readback-flag-2",
     // "book/give_yp twin-overlap", "book/give_yp twin-day-later", "book/give_yp twin-clock-back",
     // "book/give_yp twin-casts-damaged", "book/give_yp account-change", "book/give_yp screen-closed",
-    // "book/give_yp account-change-back",
+    // "book/give_yp account-change-back", "book/give_yp answered-elsewhere",
+    // "chapter/buy maintenance", "book/give_yp daily-casts",
     // "chapter/buy gateway-late"
     std::string describe() const;
 };
@@ -278,6 +297,27 @@ struct TourOutcome {
     size_t successesShown = 0;
     // The same for the texts a rewrite row watches (SoundRewrite::watched), by text.
     std::map<std::string, size_t> shown;
+    // A text the reader was told: the line of the step it came at (0: after the steps),
+    // the phone of the reader who held the app then, and the tour's clock.
+    struct Told {
+        std::string text;
+        int step = 0;
+        std::string holder;
+        double at = 0;
+    };
+    // Each toast told through the app's services, and each time a watched text came anew
+    // on the screen (a toast a screen shows itself among them), in order.
+    std::vector<Told> toldToasts;
+    std::vector<Told> cameOnScreen;
+    // The lines of the steps a row marks (the harness's own "harness mark NAME" steps),
+    // by name.
+    std::map<std::string, int> marks;
+    // How many times the server made the lost path's change (answered it a success).
+    size_t lostPathMade = 0;
+    // A row with daily casts: the journal's entries left once they were told, and at the
+    // end (path, state and whether told, each).
+    std::vector<std::string> keptAfterDailyCasts;
+    std::vector<std::string> journalAtEnd;
     // A row with a gateway between two casts: the 502s it gave in the server's place.
     size_t gatewayAnswers = 0;
     // A row whose change the reader takes up again (RoadBack): the change's sends its road

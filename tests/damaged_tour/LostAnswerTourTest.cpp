@@ -24,7 +24,14 @@
 // spend never sent, nothing of it shown); or a monthly ticket or a reward whose answer and
 // read-back are lost, told not known, then a change of account and back to its maker, who
 // taps it again while it may still arrive (held, and the first told to him once it is
-// found made). Each run checks that the change was sent once per
+// found made); or a recommendation ticket, a monthly ticket or a reward whose answer the
+// proxy withholds until another reader holds the app, told to its maker once at his login
+// back, before he taps it again; or the server down for maintenance (every request
+// answered 503, none reaching it) for 10 s from the change's send, the change told not
+// known, then not made once it can no longer arrive; or a monthly ticket or a reward cast
+// through the app once a day for the 30 days before the tour's, whose answer and
+// read-back's are closed: found made and told once, no entry of the daily casts kept.
+// Each run checks that the change was sent once per
 // tap (as often as the clean run sends it; once before a kill, and not again at the
 // start after it), and that what the app holds at the end (after the later sound answers,
 // or the start's read-back) is what the server holds: the balance and the tickets once a
@@ -155,6 +162,34 @@ LostAnswer screenClosedRow(const std::string& path)
     return row;
 }
 
+// The change confirmed by a reader logged in by hand, its answer withheld by the proxy
+// while he changes account, let go while the other reader holds the app; then a login
+// back and the same tap again.
+LostAnswer answeredElsewhereRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Withheld};
+    row.answeredElsewhere = true;
+    return row;
+}
+
+// The server down for maintenance for 10 s of the tour's clock from the change's send.
+LostAnswer maintenanceRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Unavailable};
+    row.maintenanceSeconds = 10;
+    return row;
+}
+
+// The same cast made on each of the 30 days before the tour's, whose answer and
+// read-back's are closed.
+LostAnswer dailyCastsRow(const std::string& path)
+{
+    LostAnswer row{path, Loss::Closed};
+    row.readBackLoss = Loss::Closed;
+    row.dailyCasts = 30;
+    return row;
+}
+
 // Every row of a state change the tour sends: each way of losing its answer, the change
 // held until given up, and, for a change with a read-back, the read-back lost too, and
 // the app killed at the change's answer and at its read-back's.
@@ -230,6 +265,21 @@ std::vector<LostAnswer> rowsOf(const std::string& path)
     // The same spend, its screen closed at once after the tap.
     if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward)
         rows.push_back(screenClosedRow(path));
+    // A spend of the reader's sheets answered while another reader holds the app, its
+    // maker back and tapping it again.
+    if (path == QMServerPaths::kGiveRecommendTicket || path == QMServerPaths::kGiveMonthlyTicket ||
+        path == QMServerPaths::kReward)
+        rows.push_back(answeredElsewhereRow(path));
+    // A change a read can find not made (its own read-back, or the reader's holdings
+    // unmoved since its send), sent while the server is down. A recharge's verification
+    // is told by its own screen, which keeps the receipt to verify again (RoadBack); the
+    // tour's shelving is the subscription's, of a book already on a shelf, which its read
+    // finds on one whether or not the shelving came.
+    if (change && (change->readBack || QMStateChange::movesHoldings(path)) && path != QMServerPaths::kVerifyRecharge &&
+        path != QMServerPaths::kFavor)
+        rows.push_back(maintenanceRow(path));
+    // A spend cast every day before, each told.
+    if (path == QMServerPaths::kGiveMonthlyTicket || path == QMServerPaths::kReward) rows.push_back(dailyCastsRow(path));
     return rows;
 }
 
@@ -255,6 +305,35 @@ std::optional<LostAnswer> parseLost(std::string_view text)
     return std::nullopt;
 }
 
+using Told = TourOutcome::Told;
+
+// Those of `told` that say `text`.
+std::vector<Told> saying(const std::vector<Told>& told, std::string_view text)
+{
+    std::vector<Told> said;
+    std::copy_if(told.begin(), told.end(), std::back_inserter(said), [&](const Told& one) { return one.text == text; });
+    return said;
+}
+
+// `told` one a line, for a failure's message: what, at which step, to whom, when.
+std::string toldLines(const std::vector<Told>& told)
+{
+    std::string lines;
+    for (const auto& one : told)
+        lines += "\n  \"" + one.text + "\" at step " + std::to_string(one.step) + " to " +
+                 (one.holder.empty() ? "(no phone)" : one.holder) + " at " + std::to_string(one.at);
+    return lines;
+}
+
+// The balance and the tickets the app's reader record holds are the server's.
+void expectTheServersHoldings(const TourOutcome& outcome, const std::string& row)
+{
+    EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
+    EXPECT_EQ(outcome.storedMonthTickets, std::to_string(outcome.monthTickets)) << row << ": the monthly tickets differ";
+    EXPECT_EQ(outcome.storedRecommendTickets, std::to_string(outcome.recommendTickets))
+        << row << ": the recommendation tickets differ";
+}
+
 class LostAnswerTourTest : public DamagedTourTest, public testing::WithParamInterface<LostAnswer> {
 protected:
     void check(const LostAnswer& lost)
@@ -269,7 +348,11 @@ protected:
         const TourOutcome outcome = runTour(lost);
         if (outcome.failedStep.starts_with("no demo library")) GTEST_SKIP() << outcome.failedStep;
         const std::string row = lost.describe();
-        const char* success = lost.path == QMServerPaths::kReward ? "打赏成功" : "投月票成功";
+        // What the change's maker is told when it is made.
+        const auto* listed = QMServerPaths::stateChange(lost.path);
+        const std::string success = listed && listed->doneText ? listed->doneText : "";
+        const std::string_view unknown = QMStateChange::kUnknownOutcomeText;
+        const std::string_view failure = QMWebInstance::kNetworkFailureText;
         if (lost.accountChange) {
             // The spend is the tapping reader's: with another reader logged in before it
             // went, it never goes (no reader's holdings move by it), and the reader who holds
@@ -280,8 +363,7 @@ protected:
                 << row << ": the spend went out after the account changed, with the other reader's login";
             EXPECT_EQ(outcome.successesShown, 0u) << row << ": \"" << success << "\" told to the new reader";
             for (const auto& toast : outcome.toasts)
-                for (const std::string_view told : {std::string_view(success), QMStateChange::kUnknownOutcomeText,
-                                                    QMWebInstance::kNetworkFailureText})
+                for (const std::string_view told : {std::string_view(success), unknown, failure})
                     EXPECT_NE(toast, told) << row << ": the new reader was told of the spend";
             for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
             EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
@@ -302,18 +384,15 @@ protected:
             // Told not known at the cast and at the tap again (held); the first told made once,
             // read again after the logins (the walk's clock is past its late arrival only
             // once the maker tapped again).
-            EXPECT_GE(std::count(outcome.toasts.begin(), outcome.toasts.end(),
-                                 std::string(QMStateChange::kUnknownOutcomeText)),
-                      2)
+            EXPECT_GE(std::count(outcome.toasts.begin(), outcome.toasts.end(), unknown), 2)
                 << row << ": the cast and the tap again were not both told not known";
-            for (const auto& toast : outcome.toasts)
-                EXPECT_NE(toast, QMWebInstance::kNetworkFailureText) << row << ": the cast was told failed";
+            for (const auto& toast : outcome.toasts) EXPECT_NE(toast, failure) << row << ": the cast was told failed";
             for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left pending: " << change;
             EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
             const auto readers = outcome.stored.find("userbase_table");
             EXPECT_TRUE(readers != outcome.stored.end() && readers->second.size() == 1 &&
                         readers->second.front().count("phone_num") &&
-                        readers->second.front().at("phone_num") == "13800138000")
+                        readers->second.front().at("phone_num") == kDemoPhone)
                 << row << ": the stored reader is not the cast's maker";
             return;
         }
@@ -329,9 +408,85 @@ protected:
             EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
             return;
         }
+        if (lost.answeredElsewhere) {
+            // Its answer, made while another reader held the app, is its maker's: told to
+            // him once at his login back, before his tap again, which goes out as a tap of
+            // its own; nothing of it reaches the other reader.
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            EXPECT_EQ(outcome.roadBackFailure, "") << row;
+            EXPECT_EQ(outcome.lostPathRequests, cleanSends + 1) << row << ": the tap again did not go out once";
+            EXPECT_EQ(outcome.lostPathMade, 2u) << row << ": the server did not make both taps";
+            for (const auto* told : {&outcome.toldToasts, &outcome.cameOnScreen})
+                for (const auto& one : *told)
+                    EXPECT_NE(one.holder, kSecondDemoPhone) << row << ": the other reader was told" << toldLines({one});
+            const auto successes = saying(outcome.cameOnScreen, success);
+            const int loginBack = outcome.marks.count("login-back") ? outcome.marks.at("login-back") : 0;
+            const int tapAgain = outcome.marks.count("tap-again") ? outcome.marks.at("tap-again") : 0;
+            EXPECT_TRUE(successes.size() == 2 && successes[0].holder == kDemoPhone && successes[0].step > loginBack &&
+                        successes[0].step < tapAgain && successes[1].step > tapAgain)
+                << row << ": \"" << success << "\" was not told once at the login back (step " << loginBack
+                << ") and once after the tap again (step " << tapAgain << "):" << toldLines(successes);
+            for (const std::string_view word : {unknown, failure})
+                EXPECT_TRUE(saying(outcome.toldToasts, word).empty())
+                    << row << ": told \"" << word << "\" of a change made"
+                    << toldLines(saying(outcome.toldToasts, word));
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left owed: " << change;
+            expectTheServersHoldings(outcome, row);
+            EXPECT_EQ(outcome.storedShelves, outcome.serverShelves) << row << ": the shelves differ from the server's";
+            EXPECT_EQ(outcome.reader, ReaderState::Known) << row;
+            return;
+        }
+        if (lost.maintenanceSeconds > 0) {
+            // Never reaching the server, the change is told not known once, and not made
+            // once it can no longer arrive and the server answers again; a read's failure
+            // during the stretch is that read's.
+            EXPECT_EQ(outcome.lostPathMade, 0u) << row << ": the server made a change it never heard of";
+            const auto toldUnknown = saying(outcome.toldToasts, unknown);
+            EXPECT_EQ(toldUnknown.size(), 1u)
+                << row << ": \"" << unknown << "\" not told once:" << toldLines(toldUnknown);
+            if (!toldUnknown.empty()) {
+                const double sentAt = toldUnknown.front().at;
+                std::vector<Told> failedAfter;
+                for (const auto& one : saying(outcome.toldToasts, failure))
+                    if (one.at >= sentAt + lost.maintenanceSeconds) failedAfter.push_back(one);
+                EXPECT_TRUE(failedAfter.size() == 1 &&
+                            failedAfter.front().at >= sentAt + QMChangeJournal::kLateArrivalSeconds)
+                    << row << ": \"" << failure << "\" not told once, once the change could no longer arrive (sent at "
+                    << sentAt << "):" << toldLines(saying(outcome.toldToasts, failure));
+            }
+            if (!success.empty()) {
+                EXPECT_TRUE(saying(outcome.toldToasts, success).empty() && saying(outcome.cameOnScreen, success).empty())
+                    << row << ": told \"" << success << "\" of a change never made";
+            }
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left owed: " << change;
+        }
+        if (lost.dailyCasts > 0) {
+            // The reader's daily casts leave no entry once told, and none of them accounts
+            // for the lost cast's record: found made once the records answer again, and told
+            // so once.
+            EXPECT_EQ(outcome.failedStep, "") << row;
+            EXPECT_TRUE(outcome.answerLost) << row << ": the cast's answer was never lost";
+            EXPECT_EQ(outcome.lostPathMade, size_t(lost.dailyCasts) + 1)
+                << row << ": the server did not make every cast";
+            for (const auto& entry : outcome.keptAfterDailyCasts)
+                if (entry.starts_with(lost.path + " "))
+                    ADD_FAILURE() << row << ": kept once the daily casts were told: " << entry;
+            for (const auto& entry : outcome.journalAtEnd)
+                if (entry.starts_with(lost.path + " ")) ADD_FAILURE() << row << ": kept at the end: " << entry;
+            const auto toldUnknown = saying(outcome.toldToasts, unknown);
+            const auto successes = saying(outcome.cameOnScreen, success);
+            EXPECT_EQ(toldUnknown.size(), 1u)
+                << row << ": \"" << unknown << "\" not told once:" << toldLines(toldUnknown);
+            EXPECT_TRUE(successes.size() == 1 && !toldUnknown.empty() && successes.front().at > toldUnknown.front().at)
+                << row << ": \"" << success << "\" not told once after \"" << unknown << "\":" << toldLines(successes);
+            EXPECT_TRUE(saying(outcome.toldToasts, failure).empty())
+                << row << ": told failed:" << toldLines(saying(outcome.toldToasts, failure));
+            for (const auto& change : outcome.pendingAtEnd) ADD_FAILURE() << row << ": left owed: " << change;
+        }
         // A kill ends the tour at the change's first send; the start after it has no tap.
-        // A reader who takes the change up again taps it once more.
-        const size_t taps = lost.killed ? 1 : cleanSends + outcome.roadBackTaps;
+        // A reader who takes the change up again taps it once more; a row of daily casts
+        // taps each.
+        const size_t taps = lost.killed ? 1 : cleanSends + outcome.roadBackTaps + size_t(lost.dailyCasts);
         if (lost.twinCasts) {
             // The second cast may be sent, or taken for the first while that one is under
             // way; the successes told are at most the casts the server made (the first's
@@ -380,15 +535,12 @@ protected:
             return;
         }
         // The app's balance is the server's once a sound answer carrying it followed the
-        // lost one, or the reader took the change up again; until then it is one the
-        // server held.
+        // lost one, the reader took the change up again, or the change's final word was
+        // told (its holdings read then); until then it is one the server held.
         // So are the tickets, which the same answers carry.
-        if (!outcome.answerLost || outcome.balanceAnsweredAfterLoss || outcome.roadBackTaps > 0) {
-            EXPECT_EQ(outcome.storedBalance, std::to_string(outcome.balance)) << row << ": the balances differ";
-            EXPECT_EQ(outcome.storedMonthTickets, std::to_string(outcome.monthTickets))
-                << row << ": the monthly tickets differ";
-            EXPECT_EQ(outcome.storedRecommendTickets, std::to_string(outcome.recommendTickets))
-                << row << ": the recommendation tickets differ";
+        const bool toldItsEnd = lost.maintenanceSeconds > 0 || lost.dailyCasts > 0;
+        if (!outcome.answerLost || outcome.balanceAnsweredAfterLoss || outcome.roadBackTaps > 0 || toldItsEnd) {
+            expectTheServersHoldings(outcome, row);
         } else {
             int64_t stored = -1;
             const auto& text = outcome.storedBalance;
@@ -502,6 +654,13 @@ const LostAnswer kTable[] = {
     screenClosedRow(QMServerPaths::kGiveMonthlyTicket),
     // A monthly ticket told not known, then a change of account and back.
     accountChangeBackRow(QMServerPaths::kGiveMonthlyTicket),
+    // A monthly ticket answered while another reader holds the app, then tapped again by
+    // its maker back.
+    answeredElsewhereRow(QMServerPaths::kGiveMonthlyTicket),
+    // A chapter's purchase sent while the server is down.
+    maintenanceRow(QMServerPaths::kChapterBuy),
+    // A monthly ticket lost after thirty days of the same cast.
+    dailyCastsRow(QMServerPaths::kGiveMonthlyTicket),
 };
 
 TEST_P(LostAnswerTourTest, WhatTheAppHoldsIsWhatTheServerDid)

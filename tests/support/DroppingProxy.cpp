@@ -18,6 +18,9 @@ namespace test {
 
 namespace {
 
+// The answers withheld by every proxy of the process, not let go yet.
+std::atomic<std::size_t> g_heldBack{0};
+
 std::string normalisedPath(std::string_view path)
 {
     while (path.starts_with('/')) path.remove_prefix(1);
@@ -130,6 +133,9 @@ std::string badGateway(const std::function<std::string()>& date)
     const std::string stamped = date ? "Date: " + date() + "\r\n" : std::string();
     return "HTTP/1.1 502 Bad Gateway\r\n" + stamped + "Content-Length: 0\r\n\r\n";
 }
+
+// A server down for maintenance, its front end answering in its place.
+constexpr std::string_view kUnavailable = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n";
 
 // A redirect to the address `request` asked, as a server behind a moved front end may
 // answer after it acted: a client that follows sends the change again.
@@ -268,6 +274,37 @@ void DroppingProxy::loseNextAnswerAfter(std::string_view afterPath, std::string_
     m_lossesAfter[normalisedPath(afterPath)] = {normalisedPath(path), loss};
 }
 
+void DroppingProxy::releaseWithheld()
+{
+    {
+        // Let go now, before their threads wake: a wait that follows counts them as under
+        // way at once.
+        std::lock_guard lock(m_requestsMutex);
+        m_withheldReleased = true;
+        g_heldBack -= m_heldNow;
+        m_heldNow = 0;
+    }
+    m_requestCame.notify_all();
+}
+
+std::size_t DroppingProxy::answersWithheld() const
+{
+    std::lock_guard lock(m_requestsMutex);
+    return m_withheld;
+}
+
+std::size_t DroppingProxy::answersHeldBack()
+{
+    return g_heldBack.load();
+}
+
+void DroppingProxy::setUnavailableStretch(double seconds, std::function<double()> clock)
+{
+    std::lock_guard lock(m_mutex);
+    m_unavailableSeconds = seconds;
+    m_unavailableClock = std::move(clock);
+}
+
 void DroppingProxy::setAnsweredHook(std::function<void(const std::string& path)> hook)
 {
     std::lock_guard lock(m_mutex);
@@ -299,6 +336,10 @@ std::vector<std::string> DroppingProxy::answersSinceLastLoss() const
 std::optional<DroppingProxy::Loss> DroppingProxy::takeLoss(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
+    // While a stretch of maintenance lasts, every request is answered so, and no loss of
+    // its path is taken.
+    const auto now = [this] { return m_unavailableClock ? m_unavailableClock() : 0.0; };
+    if (m_unavailableUntil && now() < *m_unavailableUntil) return Loss::Unavailable;
     auto it = m_losses.find(path);
     if (it == m_losses.end() || it->second.empty()) return std::nullopt;
     if (auto spared = m_spared.find(path); spared != m_spared.end() && spared->second > 0) {
@@ -307,6 +348,7 @@ std::optional<DroppingProxy::Loss> DroppingProxy::takeLoss(const std::string& pa
     }
     const Loss loss = it->second.front();
     it->second.erase(it->second.begin());
+    if (loss == Loss::Unavailable) m_unavailableUntil = now() + m_unavailableSeconds;
     if (const auto after = m_lossesAfter.find(path); after != m_lossesAfter.end()) {
         m_losses[after->second.first].push_back(after->second.second);
         m_lossesAfter.erase(after);
@@ -414,6 +456,15 @@ void DroppingProxy::serve(int client)
             }
             break;
         }
+        // Down for maintenance: the server never hears of it.
+        if (loss == Loss::Unavailable) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_lastLossAnswer = m_answersIn;
+            }
+            if (!writeAll(client, kUnavailable)) break;
+            continue;
+        }
         // Lost on the way: the server never hears of it, and no byte comes back.
         if (loss == Loss::Unsent) {
             std::lock_guard lock(m_mutex);
@@ -425,13 +476,28 @@ void DroppingProxy::serve(int client)
         if (answer && (loss == Loss::Foreign || loss == Loss::ForeignUnsent))
             answer = askUpstream(m_upstreamPort, askedOf(*request, foreignPath));
         if (!answer) break;
+        // A withheld answer is late, not lost: it goes back whole once let go.
+        const bool lost = loss && loss != Loss::Withheld;
         std::size_t order = 0;
         {
             std::lock_guard lock(m_mutex);
             order = ++m_answersIn;
-            if (loss) m_lastLossAnswer = order;
+            if (lost) m_lastLossAnswer = order;
         }
-        if (loss && loss != Loss::ForeignUnsent && answeredHook) answeredHook(path);
+        if (loss == Loss::Withheld) {
+            std::unique_lock lock(m_requestsMutex);
+            ++m_withheld;
+            if (!m_withheldReleased) {
+                ++m_heldNow;
+                ++g_heldBack;
+                m_requestCame.wait(lock, [&] { return m_stopping || m_withheldReleased; });
+                if (!m_withheldReleased) {
+                    --m_heldNow;
+                    --g_heldBack;
+                }
+            }
+        }
+        if (lost && loss != Loss::ForeignUnsent && answeredHook) answeredHook(path);
         if (loss == Loss::Closed) break; // the connection closes with no byte of the answer
         if (loss == Loss::Late) {
             untilGivenUp();
@@ -443,7 +509,7 @@ void DroppingProxy::serve(int client)
                                  : loss == Loss::Bare       ? withBody(keptAlive(*answer), bareBody)
                                                             : keptAlive(*answer);
         if (!writeAll(client, sent)) break;
-        if (!loss) {
+        if (!lost) {
             // Only what may follow a loss is kept: an answer given after none is no answer to one.
             const std::size_t headEnd = sent.find("\r\n\r\n");
             std::lock_guard lock(m_mutex);

@@ -6,7 +6,9 @@
 // (closed without a byte, cut, held back, a 502 or a redirect in its place, another
 // path's answer, or a bare body in its place; a 502 with a Date of a gateway's own), or
 // answers a gateway's 504 at once and passes the request on later, or holds the request itself until the
-// client gives up and only then passes it on, or loses the request on the way. Which
+// client gives up and only then passes it on, or loses the request on the way; or holds
+// the answer back until the test lets it go, whole; or answers 503 to every request for a
+// stretch of the test's clock, none reaching the server (maintenance). Which
 // requests lose their answer is set by path ("book/reward" or "/book/reward") and
 // count, and how many pass whole first. Every request it sees is counted by path,
 // dropped or not. Plain loopback traffic only: a body announced by
@@ -60,6 +62,11 @@ public:
                      // to the server once the proxy has received the next request and
                      // one more, the first of them answered without it (a read made at
                      // once finds it not made) and the second only after it
+        Withheld,   // held back until releaseWithheld(), then handed back whole (on its
+                    // connection, kept alive): an answer that comes late, not lost
+        Unavailable, // a 503 in its place, the request never reaching the server; and so
+                     // every request after it until the stretch setUnavailableStretch
+                     // gives has passed on its clock (a server down for maintenance)
     };
     // The next `times` answers to `path` are lost after the server gave them.
     void loseAnswers(std::string_view path, Loss loss, int times = 1);
@@ -82,6 +89,17 @@ public:
     // Once a loss of `afterPath` is taken, the next answer to `path` is lost by `loss`
     // too (a change's read-back lost with it).
     void loseNextAnswerAfter(std::string_view afterPath, std::string_view path, Loss loss);
+    // The answers held back (Loss::Withheld) go back now, and any held later goes at once;
+    // how many were held back so far.
+    void releaseWithheld();
+    std::size_t answersWithheld() const;
+    // The answers every proxy of the process holds back now: each excuses one open
+    // request from the driver's settling, as an answer a fake holds by the clock does,
+    // so that the tour's clock moves on while it waits to be let go.
+    static std::size_t answersHeldBack();
+    // How long an Unavailable stretch lasts from the request that starts it, on `clock`
+    // (seconds; the test's clock).
+    void setUnavailableStretch(double seconds, std::function<double()> clock);
     // Called on the proxy's thread with the path of each request whose answer is to be
     // lost, once the server has answered it and before any byte of the loss goes back
     // (a HeldOver request: as it is held, before the server heard of it):
@@ -101,7 +119,8 @@ public:
 private:
     void acceptLoop();
     void serve(int client);
-    // Takes one loss of `path` when one is left.
+    // Takes one loss of `path` when one is left; Unavailable for every request while a
+    // stretch of maintenance lasts.
     std::optional<Loss> takeLoss(const std::string& path);
 
     int m_upstreamPort = 0;
@@ -115,7 +134,7 @@ private:
     bool m_lateWaiting = false;
     std::size_t m_lateBefore = 0;
     // Told when a request comes in or the proxy stops (a held-over request waits on it).
-    std::mutex m_requestsMutex;
+    mutable std::mutex m_requestsMutex;
     std::condition_variable m_requestCame;
     std::thread m_acceptor;
 
@@ -132,6 +151,15 @@ private:
     std::string m_foreignPath;
     std::string m_bareBody;
     std::function<std::string()> m_gatewayDate;
+    // Withheld answers: how many were held, how many wait now, and whether they are let
+    // go (guarded by m_requestsMutex, told through m_requestCame).
+    std::size_t m_withheld = 0;
+    std::size_t m_heldNow = 0;
+    bool m_withheldReleased = false;
+    // The Unavailable stretch: its length, its clock, and when the one under way ends.
+    double m_unavailableSeconds = 0;
+    std::function<double()> m_unavailableClock;
+    std::optional<double> m_unavailableUntil;
     std::function<void(const std::string&)> m_answeredHook;
     std::vector<int> m_clients; // open client sockets, shut down on stop
     std::vector<std::thread> m_workers;

@@ -2,6 +2,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "core/util/QMOnce.h"
 #include "platform/render/UIDriver.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/FakeBookServer.h"
 #include "tests/support/FolvaneTest.h"
 #include "tests/support/RunProgram.h"
@@ -55,9 +56,12 @@ int main(int argc, char** argv)
     ::setenv("ASAN_OPTIONS",
              (std::string(kAddressSanitizerOptions) + (given && *given ? std::string(":") + given : "")).c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
-    // The drivers' waits give real time only to requests the fakes do not hold back.
-    render::UIDriver::setRequestsHeldByClock(
-        [] { return test::FakeBookServer::answersHeldByClock() + test::FakeBookServer::answersHeldByTest(); });
+    // The drivers' waits give real time only to requests the fakes and proxies do not hold
+    // back.
+    render::UIDriver::setRequestsHeldByClock([] {
+        return test::FakeBookServer::answersHeldByClock() + test::FakeBookServer::answersHeldByTest() +
+               test::DroppingProxy::answersHeldBack();
+    });
     test::failTestsOnOnceFaults();
     test::failTestsOnStaleFrames();
     const int failed = RUN_ALL_TESTS();

@@ -11,6 +11,7 @@
 #include "core/dal/QMChapterDAL.h"
 #include "core/model/QMEveryChapter.h"
 #include "core/model/QMUserBase.h"
+#include "core/net/QMChangeJournal.h"
 #include "core/net/QMServerPaths.h"
 #include "core/net/QMWebInstance.h"
 #include "platform/foundation/Clock.h"
@@ -18,6 +19,7 @@
 #include "purchase/spend/TJConsumeManager.h"
 #include "tests/support/BadAnswers.h"
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -304,6 +306,28 @@ TEST_F(ChangeEndsTest, AWholeBookFoundBoughtLateIsToldOnceWhileItsReaderStays)
     EXPECT_EQ(std::pair(done, failed), std::pair(0, 1)) << "its caller heard a second end";
     for (const auto& chapter : QMChapterDAL::getAllChatperWith(kBookId, true))
         EXPECT_TRUE(chapter->readable()) << chapter->chapter_id.value_or("");
+}
+
+// A ticket whose note the journal cannot write (a full disk) is no change: nothing goes
+// out, nothing is spent, and its reader is told it could not be sent; once the journal
+// takes notes again, his next tap is cast.
+TEST_F(ChangeEndsTest, ATicketWhoseNoteCannotBeWrittenIsNeitherSentNorSpent)
+{
+    ASSERT_TRUE(QMChangeJournal::open());
+    const auto refuse = [](bool on) {
+        SQLite::Database db(QMChangeJournal::filePath().string(), SQLite::OPEN_READWRITE);
+        db.exec(on ? "CREATE TRIGGER refuse BEFORE INSERT ON journal BEGIN SELECT RAISE(FAIL, 'disk full'); END"
+                   : "DROP TRIGGER refuse");
+    };
+    refuse(true);
+    const auto ends = castAndWait();
+    EXPECT_EQ(std::pair(ends->done, ends->failed), std::pair(0, 1));
+    EXPECT_EQ(server.requestCount(TJConsumeManager::kTicketPath), 0u);
+    EXPECT_EQ(state.casts, 0);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{std::string(QMChangeJournal::kUnwrittenText)});
+    refuse(false);
+    EXPECT_EQ(castAndWait()->done, 1);
+    EXPECT_EQ(state.casts, 1);
 }
 
 } // namespace

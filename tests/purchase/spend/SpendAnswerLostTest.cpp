@@ -171,7 +171,8 @@ protected:
 // after the server took it: one spend on the server. The reward and the ticket are found
 // by their own support records: the caller hears them made, and the reader keeps the
 // server's holdings. No read finds a recommendation ticket (its count moves with every
-// grant): it is not known, never told failed, and the holdings stay as they were.
+// grant): it is not known, never told failed, and the holdings shown are the server's,
+// as the reader's record read for it holds them.
 TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
 {
     test::DroppingProxy proxy(server.port());
@@ -192,7 +193,7 @@ TEST_F(SpendAnswerLostTest, ADroppedAnswerLeavesExactlyOneSpend)
          [](auto done, auto failed) { TJConsumeManager::tjConsumeTicketBook(book(), 1, done, failed); }, "900", "4", "5"},
         {TJConsumeManager::kRecommendPath,
          [](auto done, auto failed) { TJConsumeManager::tjConsumeRecommendBook(book(), 2, done, failed); }, "900", "4",
-         "5", false},
+         "3", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
