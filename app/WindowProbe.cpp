@@ -147,10 +147,9 @@ std::string WindowProbe::walkRoad(const std::shared_ptr<ui::Window>& window, con
 WindowProbe::WindowProbe(std::shared_ptr<ui::Window> window, std::filesystem::path folder)
     : m_window(std::move(window)), m_folder(std::move(folder))
 {
+    // Looking reads the window and changes nothing it shows: the window draws nothing for it.
     m_timer = ns::Timer::scheduledTimer(kLookInterval, ns::Repeats::Yes, [this](ns::Timer&) { look(); },
                                         ns::RunLoop::main());
-    // Looking reads the window and changes nothing it shows: the window draws nothing for it.
-    m_timer->setChangesNothingShown(true);
 }
 
 WindowProbe::~WindowProbe()
@@ -167,6 +166,13 @@ std::string WindowProbe::answer(const std::string& question) const
     if (command == "text") return textOf(m_box);
     if (command == "box") return isTextBox(m_window->firstResponder()) ? "yes" : "no";
     if (command == "caret") return caretOf(m_box, m_window->bounds());
+    if (command == "display") {
+        switch (m_window->display()) {
+        case ui::Window::Display::Shown: return "shown";
+        case ui::Window::Display::Minimized: return "minimized";
+        case ui::Window::Display::Covered: return "covered";
+        }
+    }
     const bool seen = command == "seen" || command == "seen-name";
     if (command != "find" && command != "find-name" && !seen) return "unknown question";
     render::UIDriver driver(m_window);

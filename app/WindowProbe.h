@@ -13,6 +13,7 @@
 //   caret           where that box says its caret stands: "INDEX x y width height x y width height windowWidth windowHeight",
 //                   its UTF-16 index, its bar and the area the box sets its text in, in points
 //   rest SECONDS    "ok", then no look for questions for that long: the window stands still for a measure of what it costs
+//   display         whether the display shows the window: "shown", "minimized" or "covered" (by other windows, wholly)
 // and the answer comes as DIR/answer the same way, from the main loop (so while the
 // window works off a backlog of events the answer waits for the turn). Main queue only.
 //

@@ -227,6 +227,8 @@ struct Session::State {
     std::string missed;
     std::string displayName;
     std::unique_ptr<ClipboardOwner> clipboard;
+    // Another program's window, over the whole display while shown (cover).
+    Window cover = 0;
 
     ~State()
     {
@@ -556,6 +558,21 @@ bool Session::type(const std::vector<char32_t>& codePoints)
     }
     XSync(display, False);
     return running(m_state->app);
+}
+
+void Session::cover(bool covered)
+{
+    Display* display = m_state->display;
+    if (!m_state->cover) {
+        const int screen = DefaultScreen(display);
+        m_state->cover = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, DisplayWidth(display, screen),
+                                             DisplayHeight(display, screen), 0, 0, WhitePixel(display, screen));
+    }
+    if (covered)
+        XMapRaised(display, m_state->cover);
+    else
+        XUnmapWindow(display, m_state->cover);
+    XSync(display, False);
 }
 
 std::optional<int> Session::closeWindow(double seconds)

@@ -88,6 +88,9 @@ public:
     // The processor time the app has used so far (user and system, all its threads), in
     // seconds; nothing when it cannot be read.
     std::optional<double> appCpuSeconds() const;
+    // Puts another window over the whole display, as a program coming to the front does
+    // (`covered`), or takes it away again.
+    void cover(bool covered);
     // Closes the window as a person does, by its close button: the window manager's
     // request to delete it (WM_DELETE_WINDOW), as a window manager sends it. The app's
     // exit status once it has ended (the wait status of waitpid), or nothing when it has

@@ -7,8 +7,11 @@
 // the display took to take the keys. Each row starts its own display, demo server and
 // app (this build's, beside this program) on fresh data. Beside them, the share of a core
 // the app uses while its window stands still for 30 s: on its first screen, and on several
-// screens (the shelf, a book page, the reader, a sheet) after a loading panel has shown,
-// on the phone and the tablet (target: at most 1% each).
+// screens (the shelf, a book page, the reader, a sheet, the personal centre reached from
+// the shelf and after the book store's three channels, the reader with the paragraph
+// composer over its flying bullet comments) after a loading panel has shown, on the phone
+// and the tablet (target: at most 1% each); and what the reader with its bullet comments
+// flying costs, left alone for as long.
 //
 // Then every text box the demo tour types into, on the phone and on the tablet (the
 // tour's script read for them: bench/RealWindow.h, tourBoxes): the app walks the tour's
@@ -145,27 +148,43 @@ void BM_RealWindowStandingStill(benchmark::State& state)
 
 // A screen the window stands still on after the tour's road to it, which registers the
 // device (its loading panel shown and gone) on the way: the road is the tour's lines up to
-// the shot of the screen, shots left out.
+// the shot of the screen, shots left out, then the steps of `then` (the tour's own words).
 struct StillScreen {
     const char* name;
-    const char* shot; // the tour's shot of the screen, where the road ends
+    const char* shot; // the tour's shot where the tour's road ends
+    const char* then; // steps after it, to the screen that stands still
+    bool moves = false; // something on it moves for ever: what that costs, no target
 };
+
+// The personal centre's first visit shows the guide to its task row: a tap takes it away.
+#define FOLVANE_TO_PERSONAL_CENTRE "tap 我的\nwait 2\ntap-at 187 500\nwait 1\n"
 
 constexpr StillScreen kStillScreens[] = {
-    {"shelf", "shot 07-shelf-tab"},
-    {"book_page", "shot 09-book-detail"},
-    {"reader", "shot 14-reader-first-page"},
-    {"sheet", "shot 19-reader-display-panel"}, // the reader's display panel over its page
+    {"shelf", "shot 07-shelf-tab", ""},
+    {"book_page", "shot 09-book-detail", ""},
+    {"reader", "shot 14-reader-first-page", ""},
+    {"sheet", "shot 19-reader-display-panel", ""}, // the reader's display panel over its page
+    // The personal centre reached from the shelf, and after the book store's three
+    // channels, whose carousels and announcement bars run on out of the window.
+    {"personal_centre_from_shelf", "shot 07-shelf-tab", FOLVANE_TO_PERSONAL_CENTRE},
+    {"personal_centre_after_channels", "shot 07-shelf-tab",
+     "tap 推荐\nwait 2\ntap 进入男频\nwait 2\ntap 同人\nwait 2\n" FOLVANE_TO_PERSONAL_CENTRE},
+    // The reader with its bullet comments flying over the page (not still: what they
+    // cost), and with the comment composer their band's send button opens over the band.
+    {"reader_comments_flying", "shot 22-reader-bullet-comments", "", true},
+    {"reader_comments_covered", "shot 22-reader-bullet-comments", "tap 发送弹幕\nwait 1\n"},
 };
 
-std::string roadTo(const std::string& tour, const std::string& shot)
+#undef FOLVANE_TO_PERSONAL_CENTRE
+
+std::string roadTo(const std::string& tour, const StillScreen& screen)
 {
     std::istringstream in(tour);
     std::string road, line;
     while (std::getline(in, line)) {
         const auto first = line.find_first_not_of(" \t");
         const bool isShot = first != std::string::npos && line.compare(first, 5, "shot ") == 0;
-        if (isShot && line.substr(first) == shot) return road;
+        if (isShot && line.substr(first) == screen.shot) return road + screen.then;
         road += (isShot ? std::string("#") : line) + "\n";
     }
     return {}; // the tour no longer takes that shot
@@ -190,9 +209,10 @@ void stillAfterPanel(benchmark::State& state, const std::string& device, const S
         if (!measureStill(state, *session, still)) return;
     }
     state.counters["still_cpu_percent"] = still.percent;
-    std::printf("through a real X display, %s, after a loading panel, the window standing still on the %s for 30 s: "
-                "%.2f%% of a core (target <= 1%%; %.2f s of processor time, after %.2f s to walk there and settle)\n",
-                device.c_str(), screen.name, still.percent, still.used, still.before);
+    std::printf("through a real X display, %s, after a loading panel, the window %s on the %s for 30 s: %.2f%% of a "
+                "core (%s%.2f s of processor time, after %.2f s to walk there and settle)\n",
+                device.c_str(), screen.moves ? "left alone" : "standing still", screen.name, still.percent,
+                screen.moves ? "" : "target <= 1%; ", still.used, still.before);
 }
 
 // FOLVANE_REAL_WINDOW_KEYS sets another number of keys (a quicker look).
@@ -243,7 +263,7 @@ int main(int argc, char** argv)
         for (const auto& screen : kStillScreens) {
             const std::string name = std::string("BM_RealWindowStillAfterPanel/") + device + "/" + screen.name;
             benchmark::RegisterBenchmark(name.c_str(), [device = std::string(device), screen,
-                                                        road = roadTo(tour, screen.shot)](benchmark::State& state) {
+                                                        road = roadTo(tour, screen)](benchmark::State& state) {
                 stillAfterPanel(state, device, screen, road);
             })->Unit(benchmark::kSecond)->Iterations(1);
         }

@@ -135,12 +135,6 @@ void RunLoop::setWaiter(std::shared_ptr<RunLoopWaiter> waiter)
     m_waiter = std::move(waiter);
 }
 
-size_t RunLoop::workRun() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_workRun;
-}
-
 size_t RunLoop::waitsBegun() const
 {
     std::lock_guard lock(m_mutex);
@@ -210,7 +204,6 @@ bool RunLoop::runOneReady()
             ++m_tasksInARow;
         }
         busy.taken = m_busy = task || due;
-        if (task || (due && !due->changesNothingShown())) ++m_workRun;
     }
     if (task) {
         task();

@@ -71,9 +71,6 @@ public:
     // The loop's thread: `waiter` sleeps for the loop while nothing is ready, until it is
     // replaced (nothing: the loop's own sleep again).
     void setWaiter(std::shared_ptr<RunLoopWaiter> waiter);
-    // How many tasks and timer fires the loop has run, ever, but the fires of timers that
-    // change nothing shown (any thread).
-    size_t workRun() const;
     // How many times the loop's own wait (no waiter set) has begun to sleep, ever (any
     // thread): a wait begun after work was handed over is one that work must wake.
     size_t waitsBegun() const;
@@ -108,7 +105,6 @@ private:
     bool m_threaded = false;
     bool m_busy = false;
     std::shared_ptr<RunLoopWaiter> m_waiter;
-    size_t m_workRun = 0;
     size_t m_waitsBegun = 0;
     // Tasks run one after another since the due timers were last looked at.
     static constexpr size_t kMostTasksBeforeTimers = 16;

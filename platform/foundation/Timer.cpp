@@ -100,16 +100,4 @@ void Timer::setFireDate(TimeInterval date)
     if (loop) loop->wake();
 }
 
-void Timer::setChangesNothingShown(bool quiet)
-{
-    std::lock_guard lock(m_mutex);
-    m_changesNothingShown = quiet;
-}
-
-bool Timer::changesNothingShown() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_changesNothingShown;
-}
-
 } // namespace ns

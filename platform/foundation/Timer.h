@@ -36,10 +36,6 @@ public:
     void setFireDate(TimeInterval date);
     TimeInterval timeInterval() const { return m_interval; }
     bool repeats() const { return m_repeats == Repeats::Yes; }
-    // A timer whose block changes nothing a window shows (a probe reading the window):
-    // a window host draws nothing again for its fires.
-    void setChangesNothingShown(bool quiet);
-    bool changesNothingShown() const;
 
     Timer(TimeInterval interval, Repeats repeats, Block block);
 
@@ -54,7 +50,6 @@ private:
     Block m_block;
     TimeInterval m_fireDate = 0;
     bool m_valid = true;
-    bool m_changesNothingShown = false;
     std::weak_ptr<RunLoop> m_loop;
 };
 

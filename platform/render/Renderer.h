@@ -5,9 +5,11 @@
 // view for its alpha, clips when the view clips (corners included), fills the
 // background (with its corners), lets the view draw its own content, draws the
 // subviews back to front and strokes the border on top. A window drawn whole leaves out
-// what opaque views drawn later hide for sure: a view wholly under them with what it
-// holds, and a view's own background and content under its subviews. Stateless; main
-// queue only.
+// what opaque views drawn later hide for sure (ui::Covers): a view wholly under them with
+// what it holds, and a view's own background and content under its subviews. Views and
+// their parts outside the context's clip cost little: a host drawing only what changed
+// clips to it. Stateless; main queue only.
+#include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/base/GraphicsContext.h"
 #include "platform/ui/base/Image.h"
 
@@ -41,9 +43,8 @@ public:
     // captureWindow written as a PNG file; false when drawing or writing fails.
     static bool saveWindowPNG(ui::Window& window, const std::filesystem::path& path);
 
-    // Whether any view of the tree asked to be drawn again; clearNeedsDisplay forgets it.
-    static bool treeNeedsDisplay(const ui::View& view);
-    static void clearNeedsDisplay(ui::View& view);
+private:
+    static constexpr ns::MainQueueChecker kMainQueue{"Renderer"};
 };
 
 } // namespace render

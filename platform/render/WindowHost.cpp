@@ -5,10 +5,8 @@
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/X11Keys.h"
-#include "platform/ui/base/GraphicsContext.h"
-#include "platform/ui/Animation.h"
+#include "platform/render/WindowCanvas.h"
+#include "platform/render/X11Window.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
@@ -79,13 +77,6 @@ private:
 
 } // namespace
 
-WindowHost::Canvas::~Canvas()
-{
-    context.reset();
-    if (cr) cairo_destroy(cr);
-    if (surface) cairo_surface_destroy(surface);
-}
-
 struct WindowHost::Queue {
     std::mutex lock;
     std::deque<SDL_Event> arrived; // under the lock
@@ -108,6 +99,12 @@ Uint32 wakeEventType()
     return type;
 }
 } // namespace
+
+Uint32 WindowHost::coverEventType()
+{
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
 
 // Sleeps for the host's run loop in SDL's wait for the display's next event, bounded by
 // the loop's next due timer; the loop's work wakes it with an event of the host's own.
@@ -167,7 +164,7 @@ std::shared_ptr<WindowHost> WindowHost::open(std::shared_ptr<ui::Window> window,
 }
 
 WindowHost::WindowHost(Key, std::shared_ptr<ui::Window> window)
-    : m_window(std::move(window)), m_queue(std::make_unique<Queue>())
+    : m_window(std::move(window)), m_queue(std::make_unique<Queue>()), m_canvas(std::make_unique<WindowCanvas>(m_window))
 {
 }
 
@@ -212,7 +209,7 @@ bool WindowHost::create(const std::string& title)
     if (!SDL_GetWindowSurface(m_sdlWindow)) return false;
     keep.keepWhatCameSince();
     SDL_ShowWindow(m_sdlWindow);
-    stopKeyReleases(m_sdlWindow);
+    askDisplayForWindowEvents(m_sdlWindow);
     SDL_StartTextInput();
     // Copy and paste go through the desktop's clipboard while the window is open.
     auto clipboard = std::make_shared<ns::Pasteboard::Clipboard>();
@@ -234,11 +231,10 @@ void WindowHost::start(std::shared_ptr<ns::RunLoop> loop)
     stop();
     std::weak_ptr<WindowHost> weak = weak_from_this();
     m_loop = loop ? std::move(loop) : ns::RunLoop::main();
-    m_workSeen = m_loop->workRun();
     m_timer = ns::Timer::scheduledTimer(
         kFrameInterval, ns::Repeats::Yes,
         [weak](ns::Timer&) {
-            if (auto host = weak.lock()) host->turn(true);
+            if (auto host = weak.lock()) host->pump();
         },
         m_loop);
     {
@@ -294,7 +290,7 @@ bool WindowHost::wakeIfWanted()
         std::lock_guard<std::mutex> hold(m_queue->lock);
         sent = sent || !m_queue->arrived.empty();
     }
-    if (!sent && !redrawDue(false)) return false;
+    if (!sent && !redrawDue()) return false;
     wake();
     return true;
 }
@@ -304,6 +300,17 @@ int WindowHost::takeEvent(void* queue, SDL_Event* event)
     // The host's wake-up goes into SDL's own queue, where SDL's wait must find it, and so
     // does the mark SDL's wait leaves at the end of what it read (SDL passes over it).
     if (event->type == wakeEventType() || event->type == SDL_POLLSENTINEL) return 1;
+    // The display's own events come as window-manager events, whose message lives only
+    // now: what they tell of the window's cover goes on as an event of the host's own,
+    // the rest nowhere.
+    SDL_Event cover{};
+    if (event->type == SDL_SYSWMEVENT) {
+        const int covered = coverOf(*event);
+        if (covered < 0) return 0;
+        cover.type = coverEventType();
+        cover.user.code = covered;
+        event = &cover;
+    }
     // A window event goes on into SDL's own queue too (taken from there in its turn): the
     // parts of SDL that follow the window's size learn of it only from events that pass
     // the filter.
@@ -346,11 +353,6 @@ void WindowHost::takeArrivals()
 
 void WindowHost::pump()
 {
-    turn(false);
-}
-
-void WindowHost::turn(bool ownTurn)
-{
     // Keep this object alive while a handler (the close handler) lets go of it.
     auto self = shared_from_this();
     // All the display has sent, in one pass that costs what it reads, then a frame's
@@ -375,25 +377,24 @@ void WindowHost::turn(bool ownTurn)
     }
     const ns::TimeInterval handledAt = ns::now();
     m_lastTurn = {handledAt - start, 0};
-    const bool draws = !m_closed && redrawDue(ownTurn);
+    const bool draws = !m_closed && redrawDue();
     if (draws) {
         redraw();
         m_lastTurn.drawing = ns::now() - handledAt;
     }
-    if (m_loop) m_workSeen = m_loop->workRun();
     // Nothing came and nothing changed: the timer rests until something does (an event,
-    // work the loop runs, a view marked), and the loop sleeps meanwhile.
+    // a view changed), and the loop sleeps meanwhile.
     if (m_timer && !m_closed && !draws && handled == 0 && waiting.empty()) {
         m_queue->resting = true;
         m_timer->setFireDate(ns::Timer::distantFuture);
     }
 }
 
-bool WindowHost::redrawDue(bool ownTurn) const
+bool WindowHost::redrawDue() const
 {
-    size_t ran = m_loop ? m_loop->workRun() - m_workSeen : 0;
-    if (ownTurn && ran > 0) --ran;
-    return m_dirty || ran > 0 || ui::Animator::shared().animatingViewCount() > 0 || Renderer::treeNeedsDisplay(*m_window);
+    // Nothing in a window off its display is seen: it draws again, whole, once shown.
+    if (!m_window->isOnDisplay()) return false;
+    return m_dirty || m_canvas->frameDue();
 }
 
 WindowHost::Fit WindowHost::fitScreen(ui::Size screen, ui::Size drawable)
@@ -481,6 +482,15 @@ void WindowHost::handleEvent(const SDL_Event& event)
                 if (m_onBackground) m_onBackground(background);
             }
         }
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: m_minimized = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: m_minimized = false; break;
+        default: break;
+        }
+        showDisplayState();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_mouseDown) {
             // The finger left with the focus: the touch is cancelled where it last was.
             m_mouseDown = false;
@@ -553,8 +563,21 @@ void WindowHost::handleEvent(const SDL_Event& event)
         }
         return;
     default:
+        if (event.type == coverEventType()) {
+            m_covered = event.user.code != 0;
+            showDisplayState();
+            // What was covered the display may not have kept: sent whole once seen again.
+            m_shown.clear();
+            m_dirty = true;
+        }
         return;
     }
+}
+
+void WindowHost::showDisplayState()
+{
+    using Display = ui::Window::Display;
+    m_window->setDisplay(m_minimized ? Display::Minimized : m_covered ? Display::Covered : Display::Shown);
 }
 
 void WindowHost::redraw()
@@ -563,49 +586,31 @@ void WindowHost::redraw()
     if (!m_sdlWindow) return;
     // The whole screen scaled to fit the window, its shape kept, drawn at the window's
     // own pixel density (not the phone's 2x) and shown 1:1, with a plain margin around.
+    // The canvas keeps the picture from frame to frame and draws only what changed.
     const Fit fit = currentFit();
     if (!(fit.scale > 0)) return;
-    const double scale = fit.scale;
-    const int width = static_cast<int>(std::lround(fit.picture.width()));
-    const int height = static_cast<int>(std::lround(fit.picture.height()));
-    if (width <= 0 || height <= 0 || width > ui::Image::kMaxSide || height > ui::Image::kMaxSide) return;
-    // One canvas, kept from frame to frame while the size holds: a frame costs its
-    // drawing, not a fresh window-sized buffer to fault in and give back.
-    if (!m_canvas || m_canvas->width != width || m_canvas->height != height) {
-        m_canvas.reset();
-        auto canvas = std::make_unique<Canvas>();
-        canvas->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        canvas->cr = cairo_create(canvas->surface);
-        if (cairo_status(canvas->cr) != CAIRO_STATUS_SUCCESS) return;
-        cairo_scale(canvas->cr, scale, scale);
-        canvas->context = std::make_unique<ui::GraphicsContext>(canvas->cr, scale);
-        canvas->width = width;
-        canvas->height = height;
-        m_canvas = std::move(canvas);
-    }
-    cairo_save(m_canvas->cr);
-    Renderer::drawWindow(*m_window, *m_canvas->context);
-    cairo_restore(m_canvas->cr);
-    Renderer::clearNeedsDisplay(*m_window);
-    cairo_surface_flush(m_canvas->surface);
-    present(fit.picture);
+    const auto drawn = m_canvas->drawFrame(fit.scale);
+    // After a window event the display is sent all of it.
+    if (!m_canvas->surface() || (!drawn && !m_shown.empty())) return;
+    present(fit.picture, drawn.value_or(WindowCanvas::Area{}));
     ++m_redraws;
 }
 
-void WindowHost::present(const ui::Rect& picture)
+void WindowHost::present(const ui::Rect& picture, const WindowCanvas::Area& drawn)
 {
     SDL_Surface* target = SDL_GetWindowSurface(m_sdlWindow);
     if (!target) return;
-    const int width = m_canvas->width, height = m_canvas->height;
-    const int stride = cairo_image_surface_get_stride(m_canvas->surface) / 4;
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(m_canvas->surface));
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    cairo_surface_t* surface = m_canvas->surface();
+    const int width = m_canvas->width(), height = m_canvas->height();
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
     auto row = [&](int y) { return pixels + static_cast<std::ptrdiff_t>(y) * stride; };
     auto shownRow = [&](int y) { return m_shown.data() + static_cast<std::ptrdiff_t>(y) * width; };
 
-    // The part that differs from what the display holds: the rows from the first that
-    // differs to the last, the columns likewise; all of it after a window event (the
-    // window resized, shown again, its surface made anew) or at the first frame.
+    // The part that differs from what the display holds, looked for only where the canvas
+    // drew this frame: the rows from the first that differs to the last, the columns
+    // likewise; all of it after a window event (the window resized, shown again, its
+    // surface made anew) or at the first frame.
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const bool whole = m_shown.size() != size || m_shownOn != target || m_shownOnWidth != target->w ||
                        m_shownOnHeight != target->h;
@@ -614,13 +619,16 @@ void WindowHost::present(const ui::Rect& picture)
     if (whole) {
         m_shown.resize(size);
     } else {
-        while (top < height && std::memcmp(row(top), shownRow(top), rowBytes) == 0) ++top;
-        if (top == height) return; // the display already shows this picture
-        while (std::memcmp(row(bottom - 1), shownRow(bottom - 1), rowBytes) == 0) --bottom;
-        left = width, right = 0;
+        const int areaLeft = std::clamp(drawn.x, 0, width), areaRight = std::clamp(drawn.x + drawn.width, areaLeft, width);
+        const std::size_t areaBytes = static_cast<std::size_t>(areaRight - areaLeft) * 4;
+        top = std::clamp(drawn.y, 0, height), bottom = std::clamp(drawn.y + drawn.height, top, height);
+        while (top < bottom && std::memcmp(row(top) + areaLeft, shownRow(top) + areaLeft, areaBytes) == 0) ++top;
+        if (top == bottom) return; // the display already shows this picture
+        while (std::memcmp(row(bottom - 1) + areaLeft, shownRow(bottom - 1) + areaLeft, areaBytes) == 0) --bottom;
+        left = areaRight, right = areaLeft;
         for (int y = top; y < bottom; ++y) {
             const std::uint32_t *now = row(y), *was = shownRow(y);
-            int l = 0, r = width;
+            int l = areaLeft, r = areaRight;
             while (l < left && now[l] == was[l]) ++l;
             while (r > right && now[r - 1] == was[r - 1]) --r;
             left = std::min(left, l), right = std::max(right, r);
@@ -629,8 +637,8 @@ void WindowHost::present(const ui::Rect& picture)
     for (int y = top; y < bottom; ++y)
         std::memcpy(shownRow(y) + left, row(y) + left, static_cast<std::size_t>(right - left) * 4);
 
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_canvas->surface), width,
-                                                             height, 32, stride * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(surface), width, height, 32,
+                                                             stride * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) {
         m_shown.clear();
         return;
@@ -651,17 +659,8 @@ void WindowHost::present(const ui::Rect& picture)
 
 std::shared_ptr<const ui::Image> WindowHost::shownFrame() const
 {
-    if (!m_canvas || m_redraws == 0) return nullptr;
-    cairo_surface_flush(m_canvas->surface);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_canvas->width, m_canvas->height);
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, m_canvas->surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    auto image = ui::Image::fromSurface(copy, m_canvas->width / ns::Device::current().screenWidth());
-    cairo_surface_destroy(copy);
-    return image;
+    if (m_redraws == 0) return nullptr;
+    return m_canvas->picture();
 }
 
 } // namespace render

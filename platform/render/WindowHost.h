@@ -3,13 +3,17 @@
 // the ui::Window and feeds it input. The left mouse button is the finger (down, drag,
 // up as a touch through the window's touch entry points), typed text goes to the first
 // responder as the soft keyboard would type it, Return and Backspace are the
-// keyboard's return and delete keys. The picture is drawn by Cairo into a canvas and
-// shown through the window's own surface; a frame sends the display only the part of
-// the picture that differs from the one shown before it. Events are taken and the picture redrawn from a
-// repeating ~16 ms timer on the main run loop, so the app's own loop drives it; while
-// a window stands still the timer rests and the loop sleeps in SDL's wait for the
-// display's next event (or its own next timer, or work posted to it), and a turn comes
-// again when an event arrives or anything changes what the window shows. Every
+// keyboard's return and delete keys. The picture is kept in a canvas (WindowCanvas),
+// where a frame draws only what changed since the last (ui::Window::takeDamage), and is
+// shown through the window's own surface: a frame sends the display only the part of
+// what it drew that differs from what the display holds. Events are taken and the
+// picture redrawn from a repeating ~16 ms timer on the main run loop, so the app's own
+// loop drives it; while a window stands still the timer rests and the loop sleeps in
+// SDL's wait for the display's next event (or its own next timer, or work posted to it),
+// and a turn comes again when an event arrives or a view of the window changes: work
+// that changes nothing shown draws nothing. The window is told when the display hides
+// it (minimised, hidden, wholly covered by other windows: ui::Window::setDisplay), and
+// draws nothing until it shows again. Every
 // event SDL reads from the display goes straight into the host's own queue, unbounded
 // (SDL's holds 65,535 and drops the rest), so nothing typed is lost however much comes;
 // a turn takes in all the display has sent, then hands over in order what a frame's
@@ -25,9 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/WindowCanvas.h"
+
+#include <SDL_stdinc.h>
+
 union SDL_Event;
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 struct SDL_Window;
 
 namespace ns {
@@ -36,7 +42,6 @@ class Timer;
 } // namespace ns
 
 namespace ui {
-class GraphicsContext;
 class Image;
 class Window;
 } // namespace ui
@@ -78,6 +83,9 @@ public:
     bool resting() const;
     // One SDL event, translated for the window.
     void handleEvent(const SDL_Event& event);
+    // The host's own event that tells whether other windows cover its window wholly
+    // (user.code 1) or not (0), made from what the display tells (X11Window.h).
+    static Uint32 coverEventType();
     // Draws the window now.
     void redraw();
     // A copy of the picture the last redraw showed, in the window's pixels; nothing
@@ -117,37 +125,25 @@ private:
     bool create(const std::string& title);
     // The window's size in the display's pixels (more than its points on a dense display).
     bool drawableSize(int& width, int& height) const;
-    // Sends the display what the canvas, placed at `picture`, shows anew.
-    void present(const ui::Rect& picture);
+    // Sends the display what the canvas, placed at `picture`, shows anew within `drawn`
+    // (its pixels; all of it when the display must be sent the whole picture).
+    void present(const ui::Rect& picture, const WindowCanvas::Area& drawn);
     Fit currentFit() const;
     // SDL window coordinates to window points through the picture's place (the SDL
     // window may have been resized): false for a place on the margin, which is clamped
     // to the picture's nearest edge.
     bool toPoints(int x, int y, double& px, double& py) const;
-    // Whether the window may show something new: handled events, a view marked for
-    // display, an animation, or work the loop ran since the last turn (a request's
-    // answer, a timer of the app's) that may have changed a view. `ownTurn`: the
-    // loop's count includes the turn's own timer.
-    bool redrawDue(bool ownTurn) const;
-    void turn(bool ownTurn);
+    // Whether the window may show something new: handled events, or a view of the window
+    // changed (ui::Window::hasDamage); never while the display does not show it.
+    bool redrawDue() const;
+    // Tells the window whether its display shows it (minimised, hidden or covered).
+    void showDisplayState();
     // The loop's thread while it has nothing ready: a resting timer is due again now
     // when the display sent something or the window may show something new, and any
     // timer when a window event waits in SDL's own queue. True when it made a turn due.
     bool wakeIfWanted();
     void wake();
     class Sleeper;
-
-    // What the window is drawn into, kept between frames.
-    struct Canvas {
-        cairo_surface_t* surface = nullptr;
-        cairo_t* cr = nullptr;
-        std::unique_ptr<ui::GraphicsContext> context;
-        int width = 0, height = 0;
-        Canvas() = default;
-        Canvas(const Canvas&) = delete;
-        Canvas& operator=(const Canvas&) = delete;
-        ~Canvas();
-    };
 
     // The events SDL has handed the filter (any thread) and those taken in by the main
     // thread, waiting for their turn.
@@ -158,7 +154,8 @@ private:
 
     std::shared_ptr<ui::Window> m_window;
     std::unique_ptr<Queue> m_queue;
-    std::unique_ptr<Canvas> m_canvas;
+    // What the window is drawn into, kept between frames.
+    std::unique_ptr<WindowCanvas> m_canvas;
     SDL_Window* m_sdlWindow = nullptr;
     // The picture the display was last sent, a row of the canvas after another; empty
     // when the whole window must be sent again (at the start, after a window event).
@@ -173,13 +170,14 @@ private:
     std::function<void(bool)> m_onBackground;
     bool m_closed = false;
     bool m_background = false;
+    // The display hides the window: minimised or hidden, or wholly covered.
+    bool m_minimized = false;
+    bool m_covered = false;
     bool m_mouseDown = false;
     ui::Point m_lastTouch;
     bool m_dirty = true;
     std::shared_ptr<ns::RunLoop> m_loop;
     std::shared_ptr<Sleeper> m_sleeper;
-    // The loop's count of work run at the end of the last turn.
-    size_t m_workSeen = 0;
     int m_redraws = 0;
     long m_eventsHandled = 0;
     TurnTimes m_lastTurn;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Immortal.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace sig {
@@ -32,6 +33,9 @@ struct Pending {
     }
 };
 
+// Whether the background scheduler (and its queue's thread) was ever made.
+std::atomic<bool> g_backgroundMade{false};
+
 } // namespace
 
 // The two process-wide schedulers are never destroyed: work still running as the
@@ -46,13 +50,19 @@ std::shared_ptr<Scheduler> Scheduler::mainThread()
 
 std::shared_ptr<Scheduler> Scheduler::background()
 {
-    static ns::Immortal<std::shared_ptr<Scheduler>> scheduler(
-        std::make_shared<Scheduler>(ns::DispatchQueue::serial("folvane.signal.background")));
+    static ns::Immortal<std::shared_ptr<Scheduler>> scheduler([] {
+        auto made = std::make_shared<Scheduler>(ns::DispatchQueue::serial("folvane.signal.background"));
+        g_backgroundMade = true;
+        return made;
+    }());
     return scheduler.get();
 }
 
 void Scheduler::drainBackground()
 {
+    // A scheduler never made holds nothing: making it now would start its thread only to
+    // wait for an empty queue, a thread that then outlives the process's end.
+    if (!g_backgroundMade) return;
     const auto scheduler = background();
     if (!scheduler->isCurrent()) scheduler->queue()->sync([] {});
 }

@@ -24,7 +24,8 @@ public:
     static std::shared_ptr<Scheduler> mainThread();
     static std::shared_ptr<Scheduler> background();
     // Waits until the background scheduler has run what it holds: for the end of the
-    // process, after the work's owners have stopped it. Nothing when called from it.
+    // process, after the work's owners have stopped it. Nothing when called from it, or
+    // when nothing ever asked for it (it is not made for this).
     static void drainBackground();
 
     // A scheduler on `queue`; it runs blocks in order only when the queue is serial.

@@ -3,10 +3,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace ui {
 
@@ -91,6 +93,27 @@ ns::TimeInterval Animation::endsAt() const
     return begin + duration * repeatCount * (autoreverse ? 2 : 1);
 }
 
+namespace {
+// The time of the frame being made, while one is.
+std::optional<ns::TimeInterval> g_frameTime;
+} // namespace
+
+ns::TimeInterval presentationTime()
+{
+    return g_frameTime ? *g_frameTime : ns::now();
+}
+
+FrameTime::FrameTime() : m_outermost(!g_frameTime)
+{
+    kMainQueue.check();
+    if (m_outermost) g_frameTime = ns::now();
+}
+
+FrameTime::~FrameTime()
+{
+    if (m_outermost) g_frameTime.reset();
+}
+
 Animator& Animator::shared()
 {
     static Animator animator;
@@ -108,7 +131,8 @@ bool listed(const std::vector<std::weak_ptr<View>>& views, const View* view)
 
 bool Animator::inSight(const View& view)
 {
-    if (!view.window()) return false;
+    const auto window = view.window();
+    if (!window || !window->isOnDisplay()) return false;
     for (auto v = std::const_pointer_cast<View>(view.shared_from_this()); v; v = v->superview()) {
         if (v->isHidden()) return false;
         if (!(v->alpha() > 0)) {
@@ -118,7 +142,7 @@ bool Animator::inSight(const View& view)
             if (!fading) return false;
         }
     }
-    return true;
+    return !window->coversWhole(view);
 }
 
 void Animator::viewStartedAnimating(const std::shared_ptr<View>& view)
@@ -149,24 +173,27 @@ void Animator::startFrames()
 
 void Animator::tick()
 {
+    ++m_frames;
     ns::TimeInterval now = ns::now();
     auto views = std::move(m_views);
     m_views.clear();
-    std::vector<std::weak_ptr<View>> still;
+    std::vector<std::shared_ptr<View>> still;
     for (auto& weak : views) {
         auto view = weak.lock();
-        if (view && view->advanceAnimations(now)) still.push_back(view);
+        if (!view || !view->advanceAnimations(now)) continue;
+        // What it shows moved on: its window has a frame to draw.
+        view->markChanged(View::MotionChanged);
+        still.push_back(std::move(view));
     }
     // Views that started animating during the tick are already in m_views. Those gone out
     // of sight ask for no more frames.
     bool unseenAdded = false;
-    for (auto& weak : still) {
-        auto view = weak.lock();
-        if (!view || listed(m_views, view.get())) continue;
+    for (auto& view : still) {
+        if (listed(m_views, view.get())) continue;
         if (inSight(*view)) {
-            m_views.push_back(weak);
+            m_views.push_back(view);
         } else if (!listed(m_unseen, view.get())) {
-            m_unseen.push_back(weak);
+            m_unseen.push_back(view);
             unseenAdded = true;
         }
     }
@@ -184,9 +211,11 @@ void Animator::sightMayHaveChanged()
     std::vector<std::weak_ptr<View>> unseen;
     for (auto& weak : m_unseen) {
         auto view = weak.lock();
-        if (!view || view->m_animations.empty()) continue;
+        if (!view || !view->movesByClock()) continue;
         if (inSight(*view)) {
             if (!listed(m_views, view.get())) m_views.push_back(weak);
+            // Out of sight it drew nothing as it went: where it stands now is new.
+            view->markChanged(View::MotionChanged);
             cameIntoSight = true;
         } else {
             unseen.push_back(weak);
@@ -197,6 +226,17 @@ void Animator::sightMayHaveChanged()
     scheduleUnseenEnd();
 }
 
+void Animator::sightMayHaveChangedSoon()
+{
+    if (m_unseen.empty() || m_sightCheckPosted) return;
+    m_sightCheckPosted = true;
+    ns::RunLoop::main()->post([] {
+        auto& animator = Animator::shared();
+        animator.m_sightCheckPosted = false;
+        animator.sightMayHaveChanged();
+    });
+}
+
 void Animator::endUnseen()
 {
     const ns::TimeInterval now = ns::now();
@@ -204,8 +244,10 @@ void Animator::endUnseen()
     m_unseen.clear();
     for (auto& weak : unseen) {
         auto view = weak.lock();
-        // A completion may have put the view into m_unseen again, or into sight.
-        if (view && view->advanceAnimations(now) && !listed(m_unseen, view.get()) && !listed(m_views, view.get()))
+        // Only what is due moves: out of sight nothing else is drawn. A completion may have
+        // put the view into m_unseen again, or into sight.
+        if (view && (view->nextEnd() > now || view->advanceAnimations(now)) && !listed(m_unseen, view.get()) &&
+            !listed(m_views, view.get()))
             m_unseen.push_back(weak);
     }
     sightMayHaveChanged();
@@ -216,9 +258,7 @@ void Animator::scheduleUnseenEnd()
 {
     ns::TimeInterval next = std::numeric_limits<double>::infinity();
     for (auto& weak : m_unseen) {
-        if (auto view = weak.lock()) {
-            for (auto& animation : view->m_animations) next = std::min(next, animation->endsAt());
-        }
+        if (auto view = weak.lock()) next = std::min(next, view->nextEnd());
     }
     auto loop = ns::RunLoop::main();
     if (std::isinf(next)) {
@@ -235,8 +275,6 @@ void Animator::scheduleUnseenEnd()
     m_endTimer = ns::Timer::scheduledTimer(std::max(next - ns::now(), 0.0), ns::Repeats::Yes,
                                            [](ns::Timer&) { Animator::shared().endUnseen(); }, loop);
     m_endTimer->setFireDate(next);
-    // Its fire changes nothing shown; the completions it calls are work of their own.
-    m_endTimer->setChangesNothingShown(true);
 }
 
 void Animator::reset()
@@ -247,6 +285,7 @@ void Animator::reset()
     m_endTimer.reset();
     m_views.clear();
     m_unseen.clear();
+    m_sightCheckPosted = false;
 }
 
 } // namespace ui

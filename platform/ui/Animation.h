@@ -113,26 +113,49 @@ private:
     static constexpr ns::MainQueueChecker kMainQueue{"Animation"};
 };
 
-// Drives running animations: one repeating main-loop timer (a frame each turn) while any
-// view in sight animates. A view out of sight (in no window, or it or an ancestor hidden
-// or wholly transparent) asks for no frame: its animations that end by themselves end on
-// time from a timer at their end, and those that repeat for ever wait, costing nothing,
-// until it comes into sight again.
+// The time the screen's picture is drawn for, at which presentation values are read: the
+// frame's while a frame is made (a FrameTime lives), so that what a frame finds changed and
+// what it draws agree, else the clock's. Main queue only.
+ns::TimeInterval presentationTime();
+class FrameTime {
+public:
+    FrameTime();
+    ~FrameTime();
+    FrameTime(const FrameTime&) = delete;
+    FrameTime& operator=(const FrameTime&) = delete;
+
+private:
+    bool m_outermost;
+    static constexpr ns::MainQueueChecker kMainQueue{"FrameTime"};
+};
+
+// Drives everything on the screen that moves by the clock, views' animations and motions
+// of their own (a scroll view's offset) alike: one repeating main-loop timer (a frame each
+// turn) while any view in sight moves. One rule says what is in sight (inSight): what
+// cannot be seen asks for no frame; what ends by itself ends on time from a timer at its
+// end, and what repeats for ever waits, costing nothing, until it comes into sight again.
 class Animator {
 public:
     static Animator& shared();
     static constexpr double kFrameInterval = 1.0 / 60.0;
 
     void viewStartedAnimating(const std::shared_ptr<View>& view);
-    // Ends animations whose time is up and calls their completions.
+    // Ends animations whose time is up and calls their completions; moves the motions on.
     void tick();
-    // Something may have come into sight (a view shown, made visible, put into a window):
-    // the animating views out of sight are looked at again.
+    // Something may have come into sight (a view shown, made visible, put into a window, a
+    // window shown again): the moving views out of sight are looked at again.
     void sightMayHaveChanged();
-    // Views in sight that animate: each asks for a frame every turn.
+    // The same, once the work under way is done (a cover taken away among other changes):
+    // on the next turn of the main loop, once for all changes until then.
+    void sightMayHaveChangedSoon();
+    // Views in sight that move: each asks for a frame every turn.
     size_t animatingViewCount() const { return m_views.size(); }
-    // Whether `view` can be seen: in a window, and neither it nor an ancestor hidden or
-    // wholly transparent (alpha 0 with no fade of its alpha under way).
+    // The frames it has asked for (turns of its timer), ever.
+    size_t framesAsked() const { return m_frames; }
+    // Whether `view` can be seen: in a window that shows on its display (not minimised,
+    // not wholly covered by other windows), neither it nor an ancestor hidden or wholly
+    // transparent (alpha 0 with no fade of its alpha under way), and not wholly under
+    // opaque views of its window drawn after it for all the way its animations take it.
     static bool inSight(const View& view);
     // Tests: forgets every view and the timer (the main loop is being replaced).
     void reset();
@@ -147,6 +170,8 @@ private:
     std::shared_ptr<ns::Timer> m_timer;
     std::shared_ptr<ns::Timer> m_endTimer; // the next end of an unseen view's animation
     std::weak_ptr<ns::RunLoop> m_loop; // the main loop the timer was added to
+    bool m_sightCheckPosted = false;
+    size_t m_frames = 0;
 };
 
 } // namespace ui

@@ -35,7 +35,6 @@ ScrollView::ScrollView(Rect frame) : View(frame)
 
 ScrollView::~ScrollView()
 {
-    if (m_timer) m_timer->invalidate();
     if (m_indicatorTimer) m_indicatorTimer->invalidate();
 }
 
@@ -45,8 +44,6 @@ void ScrollView::didMoveToWindow()
     View::didMoveToWindow();
     // Coming on screen, a list tells once that it goes on past what is seen.
     if (window()) flashScrollIndicators();
-    // A motion that went on out of sight shows its frames again.
-    if (window() && m_motion != Motion::None && m_timer) m_timer->setFireDate(ns::now());
 }
 
 void ScrollView::flashScrollIndicators()
@@ -359,33 +356,31 @@ void ScrollView::panEnded(PanGestureRecognizer& pan, bool cancelled)
 
 void ScrollView::startMotion(Motion motion, Point target, double duration, bool exponential)
 {
-    if (m_timer) m_timer->invalidate();
     m_motion = motion;
     m_motionFrom = contentOffset();
     m_motionTo = target;
     m_motionStart = ns::now();
     m_motionDuration = duration;
     m_motionExponential = exponential;
-    std::weak_ptr<View> weak = weak_from_this();
-    m_timer = ns::Timer::scheduledTimer(Animator::kFrameInterval, ns::Repeats::Yes, [weak](ns::Timer&) {
-        if (auto self = std::static_pointer_cast<ScrollView>(weak.lock())) self->tick();
-    });
+    // The animator moves it on with every other motion on the screen, by the same sight.
+    motionStarted();
 }
 
-void ScrollView::tick()
+ns::TimeInterval ScrollView::motionEndsAt() const
 {
-    if (m_motion == Motion::None) return;
+    return m_motionStart + std::max(0.0, m_motionDuration);
+}
+
+bool ScrollView::advanceMotion(ns::TimeInterval now)
+{
+    if (m_motion == Motion::None) return false;
     auto keep = shared_from_this(); // a delegate may drop the last outside reference
-    double t = m_motionDuration > 0 ? (ns::now() - m_motionStart) / m_motionDuration : 1;
+    double t = m_motionDuration > 0 ? (now - m_motionStart) / m_motionDuration : 1;
     if (t >= 1) {
         applyOffset(m_motionTo);
         finishMotion();
-        return;
-    }
-    if (m_timer && !Animator::inSight(*this)) {
-        // Out of sight, the motion asks for no frame: it ends on time, its end told as ever.
-        m_timer->setFireDate(m_motionStart + m_motionDuration);
-        return;
+        // A delegate told of the end may have started another.
+        return m_motion != Motion::None;
     }
     t = std::max(0.0, t);
     double p;
@@ -397,16 +392,13 @@ void ScrollView::tick()
     }
     applyOffset({m_motionFrom.x + (m_motionTo.x - m_motionFrom.x) * p,
                  m_motionFrom.y + (m_motionTo.y - m_motionFrom.y) * p});
+    return m_motion != Motion::None;
 }
 
 void ScrollView::finishMotion()
 {
     Motion motion = m_motion;
     m_motion = Motion::None;
-    if (m_timer) {
-        m_timer->invalidate();
-        m_timer.reset();
-    }
     if (motion == Motion::Decelerating) notify([this](ScrollViewDelegate& d) { d.scrollViewDidEndDecelerating(*this); });
     else if (motion == Motion::Animating) notify([this](ScrollViewDelegate& d) { d.scrollViewDidEndScrollingAnimation(*this); });
 }
@@ -414,10 +406,7 @@ void ScrollView::finishMotion()
 void ScrollView::stopScrolling()
 {
     m_motion = Motion::None;
-    if (m_timer) {
-        m_timer->invalidate();
-        m_timer.reset();
-    }
+    motionStopped();
 }
 
 } // namespace ui

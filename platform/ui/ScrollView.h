@@ -4,7 +4,8 @@
 // so a rotated scroll view still follows the finger), lets it run on after release and
 // slow down by the clock, snaps to pages when paging, rubber-bands past the edges when
 // bouncing, and tells a weak delegate about every step. The mouse wheel of a host calls
-// scrollBy. Owns its pan recogniser and the frame timer of a running scroll. Main queue only.
+// scrollBy. Owns its pan recogniser; a running scroll moves on by the animator's frames
+// (View::advanceMotion), in sight or not by the animator's one rule. Main queue only.
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
@@ -155,7 +156,8 @@ private:
     void handlePan(PanGestureRecognizer& pan);
     void applyOffset(Point offset);
     void startMotion(Motion motion, Point target, double duration, bool exponential);
-    void tick();
+    bool advanceMotion(ns::TimeInterval now) override;
+    ns::TimeInterval motionEndsAt() const override;
     void finishMotion();
     Point clampedOffset(Point offset) const;
     Point restingOffset(Point velocity) const;
@@ -185,7 +187,6 @@ private:
     double m_motionStart = 0;
     double m_motionDuration = 0;
     bool m_motionExponential = false;
-    std::shared_ptr<ns::Timer> m_timer;
     // Until when (the clock's time) the indicator shows once the content rests, and
     // the timer that takes it away then.
     void showIndicatorFor(double seconds);

@@ -128,6 +128,8 @@ void TableViewCell::setSwipeOffset(double offset)
     kMainQueue.check();
     if (offset == m_swipeOffset) return;
     m_swipeOffset = offset;
+    // The accessory drawn at the cell's edge moves with it.
+    setNeedsDisplay();
     setNeedsLayout();
     layoutIfNeeded();
 }

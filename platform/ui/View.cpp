@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace ui {
@@ -94,6 +95,7 @@ void View::setBounds(Rect bounds)
     if (bounds.origin != m_bounds.origin) willChangeAnimated(AnimatedProperty::BoundsOrigin);
     if (sizeChanged) willChangeAnimated(AnimatedProperty::BoundsSize);
     Size oldSize = m_bounds.size;
+    if (bounds != m_bounds) markChanged(placeChange());
     m_bounds = bounds;
     if (sizeChanged) {
         if (m_autoresizesSubviews) resizeSubviews(oldSize);
@@ -150,6 +152,7 @@ void View::setCenter(Point center)
     if (center == m_center) return;
     willChangeAnimated(AnimatedProperty::Center);
     m_center = center;
+    markChanged(placeChange());
 }
 
 void View::setTransform(const AffineTransform& transform)
@@ -158,6 +161,7 @@ void View::setTransform(const AffineTransform& transform)
     if (transform == m_transform) return;
     willChangeAnimated(AnimatedProperty::Transform);
     m_transform = transform;
+    markChanged(placeChange());
 }
 
 void View::setAlpha(double alpha)
@@ -168,6 +172,7 @@ void View::setAlpha(double alpha)
     willChangeAnimated(AnimatedProperty::Alpha);
     const bool wasTransparent = !(m_alpha > 0);
     m_alpha = alpha;
+    markChanged(placeChange());
     if (wasTransparent) Animator::shared().sightMayHaveChanged();
 }
 
@@ -176,7 +181,86 @@ void View::setHidden(bool hidden)
     kMainQueue.check();
     if (hidden == m_hidden) return;
     m_hidden = hidden;
+    markChanged(PlaceChanged);
     if (!hidden) Animator::shared().sightMayHaveChanged();
+}
+
+namespace {
+// Sets a look of the view; whether it changed.
+template <class T>
+bool lookChanged(T& kept, const T& value)
+{
+    if (kept == value) return false;
+    kept = value;
+    return true;
+}
+} // namespace
+
+// The background and the border are its own drawing; the corners and the clip cut what it
+// holds too.
+void View::setBackgroundColor(std::optional<Color> color)
+{
+    kMainQueue.check();
+    if (lookChanged(m_backgroundColor, color)) markChanged(ContentChanged);
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    kMainQueue.check();
+    if (lookChanged(m_clipsToBounds, clips)) markChanged(PlaceChanged);
+}
+
+void View::setCornerRadius(double radius)
+{
+    kMainQueue.check();
+    if (lookChanged(m_cornerRadius, radius)) markChanged(PlaceChanged);
+}
+
+void View::setBorderWidth(double width)
+{
+    kMainQueue.check();
+    if (lookChanged(m_borderWidth, width)) markChanged(ContentChanged);
+}
+
+void View::setBorderColor(Color color)
+{
+    kMainQueue.check();
+    if (lookChanged(m_borderColor, color)) markChanged(ContentChanged);
+}
+
+void View::setNeedsDisplay()
+{
+    kMainQueue.check();
+    markChanged(ContentChanged);
+}
+
+std::uint8_t View::placeChange() const
+{
+    // Inside an animation block the model moves and an animation from where the view was
+    // seen takes its place: what shows moves by the animation, as a motion.
+    return !openBlocks().empty() && animationsDisabled() == 0 && !weak_from_this().expired() ? AnimationsChanged
+                                                                                              : PlaceChanged;
+}
+
+void View::markChanged(std::uint8_t change)
+{
+    m_changes |= change;
+    View* top = this;
+    for (auto up = m_superview.lock(); up; up = up->m_superview.lock()) {
+        up->m_descendantChanged = true;
+        top = up.get();
+    }
+    if (top->m_isWindow) static_cast<Window*>(top)->viewChanged(change != MotionChanged);
+}
+
+void View::leaveWindow(Window& window, const std::shared_ptr<View>& from, bool first)
+{
+    if (m_shownRect) window.addDamage(*m_shownRect, from);
+    m_shownRect.reset();
+    m_changes |= PlaceChanged;
+    for (auto& child : m_subviews) child->leaveWindow(window, from, false);
+    // What it covered may show now.
+    if (first) window.viewChanged(true);
 }
 
 AffineTransform View::transformToSuperview() const
@@ -283,7 +367,15 @@ void View::attachSubview(const Ptr& view, size_t index)
     auto oldWindow = view->window();
     auto self = shared_from_this();
     view->willMoveToSuperview(self);
-    if (auto old = view->superview()) {
+    // Into another window (or out of one): where it showed in the old one is shown no more.
+    if (oldWindow && oldWindow != window()) view->leaveWindow(*oldWindow, view->superview(), true);
+    // Where it stands among what is drawn over it changes: among its siblings only, or
+    // anywhere in the window when it comes from another superview of it.
+    const auto oldSuperview = view->superview();
+    const std::uint8_t change = !oldSuperview || oldWindow != window() ? PlaceChanged
+                                : oldSuperview.get() == this           ? ReorderedChanged
+                                                                       : ReparentedChanged;
+    if (auto old = oldSuperview) {
         auto& list = old->m_subviews;
         auto it = std::find(list.begin(), list.end(), view);
         if (it != list.end()) {
@@ -294,6 +386,7 @@ void View::attachSubview(const Ptr& view, size_t index)
     index = std::min(index, frontmostPlaceFor(*view));
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = self;
+    view->markChanged(change);
     view->setNeedsLayout();
     setNeedsLayout();
     view->didMoveToSuperview();
@@ -324,8 +417,10 @@ void View::removeFromSuperview()
                 w->m_touchView.reset();
         }
     }
-    bool hadWindow = window() != nullptr;
+    const auto oldWindow = window();
+    const bool hadWindow = oldWindow != nullptr;
     willMoveToSuperview(nullptr);
+    if (oldWindow) leaveWindow(*oldWindow, parent, true);
     detachFromSuperview();
     parent->setNeedsLayout();
     didMoveToSuperview();
@@ -380,8 +475,12 @@ void View::bringSubviewToFront(const Ptr& view)
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
     Ptr keep = view;
+    const auto from = it - m_subviews.begin();
     m_subviews.erase(it);
-    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(frontmostPlaceFor(*view)), view);
+    const auto to = static_cast<std::ptrdiff_t>(frontmostPlaceFor(*view));
+    m_subviews.insert(m_subviews.begin() + to, view);
+    // Drawn over what it was under: where it shows, drawn again.
+    if (to != from) view->markChanged(ReorderedChanged);
 }
 
 void View::sendSubviewToBack(const Ptr& view)
@@ -389,7 +488,10 @@ void View::sendSubviewToBack(const Ptr& view)
     kMainQueue.check();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
+    if (it == m_subviews.begin()) return;
     std::rotate(m_subviews.begin(), it, it + 1);
+    // Now under what it was drawn over: where it shows, drawn again.
+    view->markChanged(ReorderedChanged);
 }
 
 bool View::isDescendantOf(const View& ancestor) const
@@ -541,17 +643,28 @@ bool View::gestureRecognizerShouldBegin(const GestureRecognizer&) const
 
 // ---- layout ------------------------------------------------------------------------
 
+void View::setNeedsLayout()
+{
+    kMainQueue.check();
+    m_needsLayout = true;
+    for (auto up = m_superview.lock(); up; up = up->m_superview.lock()) up->m_descendantNeedsLayout = true;
+}
+
 void View::layoutIfNeeded()
 {
     kMainQueue.check();
+    if (!m_needsLayout && !m_descendantNeedsLayout) return;
     auto keep = shared_from_this();
     const bool laidOut = m_needsLayout;
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();
     }
-    auto children = m_subviews;
-    for (auto& child : children) child->layoutIfNeeded();
+    if (m_descendantNeedsLayout) {
+        m_descendantNeedsLayout = false;
+        auto children = m_subviews;
+        for (auto& child : children) child->layoutIfNeeded();
+    }
     // A controller's view tells its controller once the whole tree has its frames.
     if (laidOut) {
         if (auto controller = std::dynamic_pointer_cast<ViewController>(m_owner.lock());
@@ -575,6 +688,25 @@ void View::sizeToFit()
 }
 
 void View::draw(GraphicsContext&, Rect) {}
+
+Rect View::drawnExtent() const
+{
+    kMainQueue.check();
+    Rect extent = presentationBounds();
+    if (m_clipsToBounds) return extent;
+    for (const auto& subview : m_subviews) {
+        if (!subview || subview->isHidden() || !(subview->presentationAlpha() > 0)) continue;
+        const Rect bounds = subview->presentationBounds();
+        const Point center = subview->presentationCenter();
+        const Rect inner = subview->drawnExtent();
+        const Rect placed = subview->presentationTransform()
+                                .apply(inner.offsetBy(-bounds.origin.x - bounds.size.width / 2,
+                                                      -bounds.origin.y - bounds.size.height / 2))
+                                .offsetBy(center.x, center.y);
+        if (placed.isFinite()) extent = extent.unite(placed);
+    }
+    return extent;
+}
 
 // ---- animations --------------------------------------------------------------------
 
@@ -645,7 +777,7 @@ void View::willChangeAnimated(AnimatedProperty property)
     for (auto& change : block.changes) {
         if (change.raw == this && change.property == property) return;
     }
-    block.changes.push_back({weak, this, property, presentationValue(property, ns::now())});
+    block.changes.push_back({weak, this, property, presentationValue(property, presentationTime())});
 }
 
 AnimationValue View::modelValue(AnimatedProperty property) const
@@ -690,6 +822,7 @@ void View::addPropertyAnimation(std::shared_ptr<Animation> animation)
         cancelAnimations([&key](const Animation& a) { return a.key == key; });
     }
     m_animations.push_back(std::move(animation));
+    markChanged(AnimationsChanged);
     Animator::shared().viewStartedAnimating(shared_from_this());
 }
 
@@ -700,35 +833,59 @@ void View::cancelAnimations(const std::function<bool(const Animation&)>& which)
                                     [&which](const std::shared_ptr<Animation>& a) { return !which(*a); });
     removed.assign(it, m_animations.end());
     m_animations.erase(it, m_animations.end());
+    // What they showed jumps to the model.
+    if (!removed.empty()) markChanged(AnimationsChanged);
     for (auto& animation : removed) {
         if (animation->group) animation->group->release(false);
     }
 }
 
+ns::TimeInterval View::motionEndsAt() const
+{
+    return std::numeric_limits<double>::infinity();
+}
+
+void View::motionStarted()
+{
+    kMainQueue.check();
+    m_inMotion = true;
+    Animator::shared().viewStartedAnimating(shared_from_this());
+}
+
+ns::TimeInterval View::nextEnd() const
+{
+    ns::TimeInterval next = m_inMotion ? motionEndsAt() : std::numeric_limits<double>::infinity();
+    for (auto& animation : m_animations) next = std::min(next, animation->endsAt());
+    return next;
+}
+
 bool View::advanceAnimations(ns::TimeInterval now)
 {
+    if (m_inMotion && !advanceMotion(now)) m_inMotion = false;
     std::vector<std::shared_ptr<Animation>> done;
     auto it = std::stable_partition(m_animations.begin(), m_animations.end(),
                                     [now](const std::shared_ptr<Animation>& a) { return !a->isDoneAt(now); });
     done.assign(it, m_animations.end());
     m_animations.erase(it, m_animations.end());
+    // Ended, they stand at the model.
+    if (!done.empty()) markChanged(AnimationsChanged);
     for (auto& animation : done) {
         if (animation->group) animation->group->release(true);
     }
-    return !m_animations.empty();
+    return movesByClock();
 }
 
 Point View::presentationCenter() const
 {
     kMainQueue.check();
-    auto v = presentationValue(AnimatedProperty::Center, ns::now());
+    auto v = presentationValue(AnimatedProperty::Center, presentationTime());
     return {v[0], v[1]};
 }
 
 Rect View::presentationBounds() const
 {
     kMainQueue.check();
-    ns::TimeInterval now = ns::now();
+    ns::TimeInterval now = presentationTime();
     auto origin = presentationValue(AnimatedProperty::BoundsOrigin, now);
     auto size = presentationValue(AnimatedProperty::BoundsSize, now);
     return {origin[0], origin[1], size[0], size[1]};
@@ -737,7 +894,7 @@ Rect View::presentationBounds() const
 double View::presentationAlpha() const
 {
     kMainQueue.check();
-    ns::TimeInterval now = ns::now();
+    ns::TimeInterval now = presentationTime();
     double alpha = presentationValue(AnimatedProperty::Alpha, now)[0];
     for (auto& animation : m_animations) {
         if (animation->property == AnimatedProperty::TransitionProgress && !animation->isDoneAt(now) &&
@@ -751,7 +908,7 @@ double View::presentationAlpha() const
 AffineTransform View::presentationTransform() const
 {
     kMainQueue.check();
-    ns::TimeInterval now = ns::now();
+    ns::TimeInterval now = presentationTime();
     AffineTransform t = transformFrom(presentationValue(AnimatedProperty::Transform, now));
     double angle = presentationValue(AnimatedProperty::RotationZ, now)[0];
     if (angle != 0) t = AffineTransform::rotation(angle).concat(t);
@@ -778,7 +935,7 @@ Rect View::presentationFrame() const
     Rect b = presentationBounds();
     Point c = presentationCenter();
     Rect local{-b.width() / 2, -b.height() / 2, b.width(), b.height()};
-    return transformFrom(presentationValue(AnimatedProperty::Transform, ns::now())).apply(local).offsetBy(c.x, c.y);
+    return transformFrom(presentationValue(AnimatedProperty::Transform, presentationTime())).apply(local).offsetBy(c.x, c.y);
 }
 
 std::vector<std::string> View::animationKeys() const
@@ -814,6 +971,7 @@ void View::addAnimation(const std::string& key, const BasicAnimation& basic)
         if (!key.empty()) cancelAnimations([&key](const Animation& a) { return a.key == key; });
         animation->group->retain();
         m_animations.push_back(std::move(animation));
+        markChanged(AnimationsChanged);
         Animator::shared().viewStartedAnimating(shared_from_this());
         return;
     }

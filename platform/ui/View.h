@@ -13,6 +13,7 @@
 #include "platform/ui/base/Color.h"
 #include "platform/ui/base/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,22 +103,28 @@ public:
     double alpha() const { kMainQueue.check(); return m_alpha; }
     void setAlpha(double alpha);
     const std::optional<Color>& backgroundColor() const { kMainQueue.check(); return m_backgroundColor; }
-    void setBackgroundColor(std::optional<Color> color) { kMainQueue.check(); m_backgroundColor = color; }
+    void setBackgroundColor(std::optional<Color> color);
     bool clipsToBounds() const { kMainQueue.check(); return m_clipsToBounds; }
-    void setClipsToBounds(bool clips) { kMainQueue.check(); m_clipsToBounds = clips; }
+    void setClipsToBounds(bool clips);
     double cornerRadius() const { kMainQueue.check(); return m_cornerRadius; }
-    void setCornerRadius(double radius) { kMainQueue.check(); m_cornerRadius = radius; }
+    void setCornerRadius(double radius);
     double borderWidth() const { kMainQueue.check(); return m_borderWidth; }
-    void setBorderWidth(double width) { kMainQueue.check(); m_borderWidth = width; }
+    void setBorderWidth(double width);
     Color borderColor() const { kMainQueue.check(); return m_borderColor; }
-    void setBorderColor(Color color) { kMainQueue.check(); m_borderColor = color; }
+    void setBorderColor(Color color);
     // A view that is not opaque lets what is behind it show through its clear parts.
     bool isOpaque() const { kMainQueue.check(); return m_opaque; }
     void setOpaque(bool opaque) { kMainQueue.check(); m_opaque = opaque; }
-    // Asks the renderer to draw this view again; the view tree is redrawn whole anyway.
-    void setNeedsDisplay() { kMainQueue.check(); m_needsDisplay = true; }
-    bool needsDisplay() const { kMainQueue.check(); return m_needsDisplay; }
-    void clearNeedsDisplay() { kMainQueue.check(); m_needsDisplay = false; }
+    // How far a view's own drawing may reach past its bounds (a hairline stroked on its
+    // edge, a glyph's antialiasing): what it drew there is drawn again with it.
+    static constexpr double kInkOverflow = 2;
+    // Asks for this view's own drawing to be shown again: a view whose draw() follows
+    // state of its own (a text, a picture, a level) calls it whenever that state changes.
+    // A change of what every view has (its place, look, animations and subviews) asks by
+    // itself. A window draws only what changed since its last frame (Window::takeDamage).
+    void setNeedsDisplay();
+    // Whether its own drawing changed since its window's last frame.
+    bool needsDisplay() const { kMainQueue.check(); return m_changes & ContentChanged; }
 
     // Identity.
     int tag() const { kMainQueue.check(); return m_tag; }
@@ -160,13 +167,18 @@ public:
     void setAutoresizingMask(unsigned mask) { kMainQueue.check(); m_autoresizingMask = mask; }
     bool autoresizesSubviews() const { kMainQueue.check(); return m_autoresizesSubviews; }
     void setAutoresizesSubviews(bool autoresizes) { kMainQueue.check(); m_autoresizesSubviews = autoresizes; }
-    void setNeedsLayout() { kMainQueue.check(); m_needsLayout = true; }
+    void setNeedsLayout();
     bool needsLayout() const { kMainQueue.check(); return m_needsLayout; }
-    // Lays out this view and its subtree where a layout is pending (parents first).
+    // Lays out this view and its subtree where a layout is pending (parents first); a
+    // subtree with none pending costs nothing.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
+
+    // Where it and what it holds can draw now, in its bounds coordinates: its bounds and,
+    // unless it clips, its shown subviews' as they are placed (presentation values).
+    Rect drawnExtent() const;
 
     // Coordinates (through every transform on the way).
     Point convertPointToView(Point point, const std::shared_ptr<const View>& view) const;
@@ -220,6 +232,15 @@ public:
     virtual std::string className() const { return "View"; }
 
 protected:
+    // A motion of the view's own by the clock (a scroll view's offset running on), which
+    // the animator moves on with the animations: at every frame while the view is in
+    // sight, else at its end. advanceMotion moves it to `now` and tells whether it goes
+    // on; motionEndsAt tells when it ends by itself. A view calls motionStarted when one
+    // starts and motionStopped when it cuts one short.
+    virtual bool advanceMotion(ns::TimeInterval /*now*/) { return false; }
+    virtual ns::TimeInterval motionEndsAt() const;
+    void motionStarted();
+    void motionStopped() { kMainQueue.check(); m_inMotion = false; }
     // The name the view gives itself from what it shows (an image's bundle name).
     virtual std::string defaultAccessibilityName() const { return {}; }
     // Called when the bounds size changes.
@@ -231,6 +252,29 @@ protected:
 private:
     friend class Animator;
     friend class Window;
+    // What of a view changed since its window's last frame: its own drawing; its place,
+    // look or subviews (all it holds with it); where an animation shows it (the same, but
+    // its window's covers stay as they were); which animations it has (the same, and
+    // what moves covers nothing); its place in the drawing order among its siblings, or
+    // in the window (it came from another superview): the same as a change of place.
+    enum ChangeBits : std::uint8_t {
+        ContentChanged = 1,
+        PlaceChanged = 2,
+        MotionChanged = 4,
+        AnimationsChanged = 8,
+        ReorderedChanged = 16,
+        ReparentedChanged = 32,
+    };
+    static constexpr std::uint8_t kMoved =
+        PlaceChanged | MotionChanged | AnimationsChanged | ReorderedChanged | ReparentedChanged;
+    // Notes a change here and on the way up to the window, which then has a frame to draw.
+    void markChanged(std::uint8_t change);
+    // The change a new place, size, turn or alpha makes: an animation's inside an
+    // animation block, else a change of place.
+    std::uint8_t placeChange() const;
+    // Taken out of `window`, from the superview `from` (`first`: the view taken, not one
+    // it holds): where it and all it holds showed there must be drawn again.
+    void leaveWindow(Window& window, const std::shared_ptr<View>& from, bool first);
     void attachSubview(const Ptr& view, size_t index);
     // The front-most index `view` may take among the subviews (see frontLevel).
     size_t frontmostPlaceFor(const View& view) const;
@@ -241,8 +285,13 @@ private:
     AnimationValue modelValue(AnimatedProperty property) const;
     AnimationValue presentationValue(AnimatedProperty property, ns::TimeInterval now) const;
     void addPropertyAnimation(std::shared_ptr<Animation> animation);
-    // Ends animations whose time is up; true while any remain.
+    // Ends animations whose time is up and moves its own motion on; true while any
+    // animation or the motion remains.
     bool advanceAnimations(ns::TimeInterval now);
+    // Whether anything of it moves by the clock: an animation or a motion of its own.
+    bool movesByClock() const { return !m_animations.empty() || m_inMotion; }
+    // When the first of its animations or its motion ends by itself (infinity: none does).
+    ns::TimeInterval nextEnd() const;
     void cancelAnimations(const std::function<bool(const Animation&)>& which);
     void resizeSubviews(Size oldSize);
 
@@ -259,7 +308,13 @@ private:
     double m_borderWidth = 0;
     Color m_borderColor = Color::black();
     bool m_opaque = false;
-    bool m_needsDisplay = true;
+    // Never shown yet: all of it is new.
+    std::uint8_t m_changes = ContentChanged | PlaceChanged;
+    bool m_descendantChanged = false;
+    bool m_isWindow = false;
+    // Where it showed at its window's last frame (the screen's points, its own drawing
+    // only, cut by its superviews' clips); nothing where it did not show.
+    std::optional<Rect> m_shownRect;
     int m_tag = 0;
     std::string m_accessibilityIdentifier;
     std::string m_accessibilityLabel;
@@ -267,11 +322,14 @@ private:
     std::weak_ptr<Responder> m_owner;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
     bool m_needsLayout = true;
+    // A view it holds has a layout pending.
+    bool m_descendantNeedsLayout = false;
     unsigned m_autoresizingMask = AutoresizingNone;
     int m_frontLevel = 0;
     Overlap m_overlap = Overlap::None;
     bool m_autoresizesSubviews = true;
     std::vector<std::shared_ptr<Animation>> m_animations;
+    bool m_inMotion = false;
     static constexpr ns::MainQueueChecker kMainQueue{"View"};
 };
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Covers.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/TextInput.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <cmath>
 #include <unordered_map>
 
@@ -86,7 +89,10 @@ Window::Ptr Window::create()
     return std::make_shared<Window>(Rect{0, 0, device.screenWidth(), device.screenHeight()});
 }
 
-Window::Window(Rect frame) : View(frame) {}
+Window::Window(Rect frame) : View(frame)
+{
+    m_isWindow = true;
+}
 
 Window::~Window()
 {
@@ -430,6 +436,266 @@ bool Window::sendPaste()
     if (!input) return false;
     input->paste();
     return true;
+}
+
+// ---- what its display shows of it ----------------------------------------------------
+
+namespace {
+
+// No cover known to lie over a view (Covers::covered from here holds nothing).
+constexpr std::size_t kNoCover = std::numeric_limits<std::size_t>::max();
+
+// Adds `rect` to `damage`, kept to a few rectangles: one already held within another is
+// dropped, and past a dozen they become their bounding box.
+void addTo(std::vector<Rect>& damage, const Rect& rect)
+{
+    if (rect.isEmpty() || !rect.isFinite()) return;
+    for (const auto& held : damage)
+        if (held.unite(rect) == held) return;
+    std::erase_if(damage, [&](const Rect& held) { return rect.unite(held) == rect; });
+    damage.push_back(rect);
+    constexpr size_t kMostRects = 12;
+    if (damage.size() <= kMostRects) return;
+    Rect all;
+    for (const auto& held : damage) all = all.unite(held);
+    damage = {all};
+}
+
+AffineTransform transformOf(const AnimationValue& v) { return {v[0], v[1], v[2], v[3], v[4], v[5]}; }
+
+// Bounds coordinates of a view standing at `center` with `bounds` and `transform` to its
+// superview's.
+AffineTransform placement(Point center, const Rect& bounds, const AffineTransform& transform)
+{
+    return AffineTransform::translation(-bounds.origin.x - bounds.size.width / 2,
+                                        -bounds.origin.y - bounds.size.height / 2)
+        .concat(transform)
+        .concat(AffineTransform::translation(center.x, center.y));
+}
+
+} // namespace
+
+void Window::setDisplay(Display display)
+{
+    kMainQueue.check();
+    if (display == m_display) return;
+    m_display = display;
+    if (display != Display::Shown) return;
+    // What showed before is gone from the display, and what moves is in sight again.
+    damageAll();
+    Animator::shared().sightMayHaveChanged();
+}
+
+double Window::pixelScale() const
+{
+    kMainQueue.check();
+    return m_pixelScale.value_or(ns::Device::current().scale());
+}
+
+void Window::setPixelScale(double scale)
+{
+    kMainQueue.check();
+    if (!(scale > 0) || scale == pixelScale()) return;
+    m_pixelScale = scale;
+    ++m_coverChanges;
+}
+
+void Window::damageAll()
+{
+    kMainQueue.check();
+    m_damageAll = true;
+}
+
+void Window::viewChanged(bool coversMayHaveChanged)
+{
+    m_changed = true;
+    if (!coversMayHaveChanged) return;
+    ++m_coverChanges;
+    // What was covered may show now.
+    Animator::shared().sightMayHaveChangedSoon();
+}
+
+void Window::addDamage(const Rect& rect, const std::shared_ptr<View>& from)
+{
+    m_changed = true;
+    m_left.push_back({rect, from});
+    // Many views taken out at once: where they showed as one.
+    constexpr size_t kMostKept = 64;
+    if (m_left.size() <= kMostKept) return;
+    Rect all;
+    for (const auto& left : m_left) all = all.unite(left.rect);
+    m_left = {{all, {}}};
+}
+
+const Covers& Window::covers()
+{
+    if (!m_covers || m_coversMadeAt != m_coverChanges) {
+        const FrameTime frame;
+        const double scale = pixelScale();
+        m_covers = std::make_shared<Covers>(Covers::PixelGrid{scale, scale, 0, 0});
+        m_covers->walk(*this);
+        m_coversMadeAt = m_coverChanges;
+    }
+    return *m_covers;
+}
+
+// Where `view` and all it holds can paint on the screen, where it stands now and wherever
+// its animations take it on their way (each animation moves a value in a straight line
+// from where it starts to where it ends, so the two ends bound its way; a turn about z
+// sweeps the circle about the view's middle); nothing when that cannot be told this way
+// (a superview moves by the clock too).
+std::optional<Rect> Window::pathOnScreen(const View& view)
+{
+    const auto parent = view.superview();
+    if (!parent) return std::nullopt;
+    std::optional<Rect> clip;
+    for (auto v = parent; v; v = v->superview()) {
+        if (v->hasAnimations()) return std::nullopt;
+        if (v->clipsToBounds()) {
+            const Rect shown = v->superview() ? v->transformToRoot().apply(v->bounds()) : v->bounds();
+            clip = clip ? clip->intersection(shown) : shown;
+        }
+    }
+    const AffineTransform above = parent->superview() ? parent->transformToRoot() : AffineTransform::identity();
+    const Point center = view.presentationCenter();
+    const Rect bounds = view.presentationBounds();
+    const AffineTransform transform = view.presentationTransform();
+    const Rect inner = view.drawnExtent();
+    Rect path = placement(center, bounds, transform).apply(inner);
+    for (const auto& animation : view.m_animations) {
+        for (const AnimationValue& v : {animation->from, animation->to}) {
+            switch (animation->property) {
+            case AnimatedProperty::Center:
+                path = path.unite(placement({v[0], v[1]}, bounds, transform).apply(inner));
+                break;
+            case AnimatedProperty::BoundsSize: {
+                const Rect sized{bounds.origin, {v[0], v[1]}};
+                path = path.unite(placement(center, sized, transform).apply(inner.unite(sized)));
+                break;
+            }
+            case AnimatedProperty::BoundsOrigin: {
+                const Rect moved{{v[0], v[1]}, bounds.size};
+                path = path.unite(placement(center, moved, transform).apply(inner.unite(moved)));
+                break;
+            }
+            case AnimatedProperty::Transform:
+                path = path.unite(placement(center, bounds, transformOf(v)).apply(inner));
+                break;
+            case AnimatedProperty::RotationZ: {
+                const double midX = bounds.midX(), midY = bounds.midY();
+                const double radius = std::max({std::hypot(inner.minX() - midX, inner.minY() - midY),
+                                                std::hypot(inner.maxX() - midX, inner.minY() - midY),
+                                                std::hypot(inner.minX() - midX, inner.maxY() - midY),
+                                                std::hypot(inner.maxX() - midX, inner.maxY() - midY)});
+                const Rect circle{midX - radius, midY - radius, 2 * radius, 2 * radius};
+                path = path.unite(placement(center, bounds, view.transform()).apply(circle));
+                break;
+            }
+            case AnimatedProperty::TransitionProgress: {
+                const Rect at = placement(center, bounds, view.transform()).apply(inner);
+                path = path.unite(at).unite(at.offsetBy(bounds.width(), 0)).unite(at.offsetBy(-bounds.width(), 0));
+                path = path.unite(at.offsetBy(0, bounds.height())).unite(at.offsetBy(0, -bounds.height()));
+                break;
+            }
+            case AnimatedProperty::Alpha: break;
+            }
+        }
+    }
+    Rect onScreen = above.apply(path);
+    if (clip) onScreen = onScreen.intersection(*clip);
+    return onScreen;
+}
+
+bool Window::coversWhole(const View& view)
+{
+    kMainQueue.check();
+    const auto end = covers().endOf(view);
+    if (!end) return false;
+    const auto path = pathOnScreen(view);
+    // What lies off the screen is seen by no one.
+    return path && covers().covered(path->intersection(bounds()), *end);
+}
+
+std::vector<Rect> Window::takeDamage()
+{
+    kMainQueue.check();
+    const FrameTime frame;
+    // Laid out first: the layout's changes are this frame's.
+    layoutIfNeeded();
+    // Where views taken out showed, but under covers drawn after the superview they left:
+    // those lay over them too (unless that superview moved in the drawing order since).
+    std::vector<Rect> damage;
+    for (const auto& left : std::exchange(m_left, {})) {
+        auto from = left.from.lock();
+        bool reordered = false;
+        for (auto v = from; v && !reordered; v = v->superview())
+            reordered = v->m_changes & (ReorderedChanged | ReparentedChanged);
+        const auto end = from && !reordered && from->window().get() == this ? covers().endOf(*from) : std::nullopt;
+        if (!(end && covers().covered(left.rect, *end))) addTo(damage, left.rect);
+    }
+    collectChanges(*this, AffineTransform::identity(), std::nullopt, false, std::nullopt, true, damage);
+    const Rect screen = bounds();
+    if (m_damageAll) damage = {screen};
+    m_damageAll = false;
+    m_changed = false;
+    std::vector<Rect> onScreen;
+    for (const auto& rect : damage) addTo(onScreen, rect.intersection(screen));
+    return onScreen;
+}
+
+void Window::collectChanges(View& view, const AffineTransform& above, const std::optional<Rect>& clip, bool forced,
+                            std::optional<std::size_t> since, bool shown, std::vector<Rect>& damage)
+{
+    const std::uint8_t changes = view.m_changes;
+    if (!forced && !changes && !view.m_descendantChanged) return;
+    const bool moved = forced || (changes & View::kMoved);
+    const Rect bounds = view.presentationBounds();
+    const Point center = view.presentationCenter();
+    const bool finite = bounds.isFinite() && std::isfinite(center.x) && std::isfinite(center.y);
+    shown = shown && finite && !view.isHidden() && view.presentationAlpha() > 0;
+    const AffineTransform toScreen =
+        &view == this ? AffineTransform::identity()
+                      : placement(center, bounds, view.presentationTransform()).concat(above);
+    std::optional<Rect> now;
+    if (shown) {
+        Rect placed = toScreen.apply(bounds.insetBy(-kInkOverflow, -kInkOverflow));
+        if (clip) placed = placed.intersection(*clip);
+        placed = placed.intersection(this->bounds());
+        if (!placed.isEmpty()) now = placed;
+    }
+    // The covers drawn over it at the last frame as now: from the end of what it holds,
+    // unless it (or a superview: `since`) moved in the drawing order, among its siblings
+    // (then those after its superview) or from another superview (then none known).
+    const auto& over = covers();
+    if (changes & ReparentedChanged) {
+        since = kNoCover;
+    } else if (changes & ReorderedChanged) {
+        const auto parent = view.superview();
+        const auto parentEnd = parent ? over.endOf(*parent) : std::nullopt;
+        since = std::max(since.value_or(0), parentEnd.value_or(kNoCover));
+    }
+    if (moved || changes) {
+        // What opaque views drawn over it hide needs no drawing: where it shows now, and
+        // where it showed, under covers that lay over it then too (a cover that changed is
+        // drawn again for its own change).
+        const auto end = over.endOf(view);
+        const auto oldFrom = since ? since : end;
+        if (view.m_shownRect && !(oldFrom && over.covered(*view.m_shownRect, *oldFrom)))
+            addTo(damage, *view.m_shownRect);
+        if (now && !(end && over.covered(*now, *end))) addTo(damage, *now);
+        view.m_shownRect = now;
+    }
+    view.m_changes = 0;
+    const bool descend = moved || view.m_descendantChanged;
+    view.m_descendantChanged = false;
+    if (!descend) return;
+    std::optional<Rect> inner = clip;
+    if (view.clipsToBounds() && finite) {
+        const Rect own = toScreen.apply(bounds);
+        inner = clip ? clip->intersection(own) : own;
+    }
+    for (const auto& child : view.m_subviews)
+        if (child) collectChanges(*child, toScreen, inner, moved, since, shown, damage);
 }
 
 } // namespace ui

@@ -9,13 +9,16 @@
 #include "platform/foundation/MainQueueChecker.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ui {
 
 enum class CaretMove; // TextInput.h
+class Covers;
 class TextInput;
 
 class ViewController;
@@ -74,6 +77,32 @@ public:
     // The paste key: the general pasteboard's text in at the caret.
     bool sendPaste();
 
+    // ---- what its display shows of it.
+    // Whether the window shows on its display: its host tells when it is minimised or
+    // wholly covered by other windows (nothing in it is in sight then) and when it shows
+    // again (all of it is drawn again). Shown until a host says otherwise.
+    enum class Display { Shown, Minimized, Covered };
+    Display display() const { kMainQueue.check(); return m_display; }
+    void setDisplay(Display display);
+    bool isOnDisplay() const { kMainQueue.check(); return m_display == Display::Shown; }
+    // The device pixels a point takes where the window shows (its host's), by which an
+    // opaque view covers what lies under it for sure: the screen's scale unless set.
+    double pixelScale() const;
+    void setPixelScale(double scale);
+
+    // What changed on the screen since the last frame, taken by the one host that draws
+    // the window: whether anything did, and where (the window's points: where each changed
+    // view showed at the last frame and where it shows now, what opaque views drawn over it
+    // hide left out). Lays the window out first; taking it begins the next frame's count.
+    bool hasDamage() const { kMainQueue.check(); return m_changed || m_damageAll || !m_left.empty(); }
+    std::vector<Rect> takeDamage();
+    // All of the window is to be drawn again (its display lost the picture).
+    void damageAll();
+
+    // Whether opaque views drawn after `view` hide all it can paint, where it stands and
+    // wherever its animations take it (see Animator::inSight).
+    bool coversWhole(const View& view);
+
     std::string className() const override { return "Window"; }
 
     // Tests: forgets the key window.
@@ -81,6 +110,18 @@ public:
 
 private:
     friend class View;
+    // A view of the window changed (View::markChanged): whether what covers what may have.
+    void viewChanged(bool coversMayHaveChanged);
+    // Where a view taken out of the window from the superview `from` showed.
+    void addDamage(const Rect& rect, const std::shared_ptr<View>& from);
+    // One view on the way through what changed: where it shows now, and the damage.
+    void collectChanges(View& view, const AffineTransform& above, const std::optional<Rect>& clip, bool forced,
+                        std::optional<std::size_t> since, bool shown, std::vector<Rect>& damage);
+    // The window's covers at its pixel scale, made again once a view changed.
+    const Covers& covers();
+    // Where `view` and all it holds can paint on the screen, where it stands now and
+    // wherever its animations take it; nothing when that cannot be told.
+    static std::optional<Rect> pathOnScreen(const View& view);
     void setFirstResponder(const std::shared_ptr<Responder>& responder) { m_firstResponder = responder; }
     void layoutSubviews() override;
     // Shows the keyboard while a text input is the first responder of the key window.
@@ -107,6 +148,22 @@ private:
     double m_lastTapEnd = -1e300;
     Point m_lastTapPoint;
     int m_lastTapCount = 0;
+
+    Display m_display = Display::Shown;
+    std::optional<double> m_pixelScale;
+    // Marked since the last frame; where views taken out of it showed, each with the
+    // superview it left; the whole window to draw.
+    bool m_changed = true;
+    struct Left {
+        Rect rect;
+        std::weak_ptr<View> from;
+    };
+    std::vector<Left> m_left;
+    bool m_damageAll = true;
+    // Counts the changes that may move what covers what; the covers made at that count.
+    std::uint64_t m_coverChanges = 0;
+    std::uint64_t m_coversMadeAt = 0;
+    std::shared_ptr<Covers> m_covers;
     static constexpr ns::MainQueueChecker kMainQueue{"Window"};
 };
 

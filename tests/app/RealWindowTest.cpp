@@ -399,16 +399,23 @@ TEST(RealWindowTest, KeysSentThroughTheDisplayAllReachTheBoxAndATapAfterThemIsAn
     composerKeysOverWholeCharacters(*session);
 }
 
-// Closed by its window's close button, the app ends as a program should: status 0, so
-// that a check can close it the way a person does and trust the status (under the
-// sanitizers too: a leak of the app's own fails here, one of a system library is
-// suppressed by name in tests/lsan.supp).
-TEST(RealWindowTest, ClosingTheWindowEndsTheAppWithStatusZero)
+// Wholly covered by another program's window, the app's window hears it from the display
+// (what nothing in it then draws or asks is the headless tests' to see), and shown again
+// once uncovered. Closed by its window's close button, the app ends as a program should:
+// status 0, so that a check can close it the way a person does and trust the status
+// (under the sanitizers too: a leak of the app's own fails here, one of a system library
+// is suppressed by name in tests/lsan.supp).
+TEST(RealWindowTest, CoveredItIsOutOfSightAndClosedTheAppEndsWithStatusZero)
 {
     std::string error;
     auto session = realwindow::Session::start(
         {test::builtProgram("app/folvane"), test::builtProgram("server/folvane-server")}, "phone", error);
     ASSERT_TRUE(session) << error;
+    EXPECT_EQ(session->ask("display").value_or(""), "shown") << session->appErrors();
+    session->cover(true);
+    EXPECT_EQ(session->askUntil("display", "covered", 60).value_or(""), "covered") << session->appErrors();
+    session->cover(false);
+    EXPECT_EQ(session->askUntil("display", "shown", 60).value_or(""), "shown") << session->appErrors();
     const auto status = session->closeWindow();
     ASSERT_TRUE(status) << "the app did not end once its window was closed: " << session->appErrors();
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << session->appErrors();

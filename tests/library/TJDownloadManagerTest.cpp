@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 using nlohmann::json;
 using test::FakeAnswer;
 
@@ -320,6 +323,30 @@ TEST_F(TJDownloadManagerTest, WithoutANetworkEachFailureReportsTheLostConnection
     EXPECT_EQ(delegate->count("offline"), 6u);
     EXPECT_EQ(delegate->count("failed:"), 0u);
     EXPECT_FALSE(QMCommonManager::bookIsCached("202"));
+}
+
+// The threads this process runs now.
+size_t threadCount()
+{
+    std::error_code error;
+    const std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    return error ? 0 : size_t(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
+// The app's end stops the downloads and waits for the background work they handed on;
+// where none ever was (no download this run), that starts no thread, which would run on
+// past the end, never joined. In a fresh process: this binary's other tests have long
+// since made the background queue.
+TEST(TJDownloadManagerEndTest, TheEndStartsNoThreadWhereNoWorkWasHandedOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const size_t before = threadCount();
+            TJDownloadManager::stopForExit();
+            std::_Exit(before > 0 && threadCount() == before ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/net/QMLoginTokenTrial.h"
 #include "core/util/QMOnce.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/render/WindowCanvas.h"
 #include "platform/signal/Scheduler.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
@@ -56,6 +57,11 @@ FolvaneTest::~FolvaneTest()
     ns::NotificationCenter::defaultCenter().removeAllObservers();
     ns::setClock(nullptr);
     loop.reset();
+}
+
+void failTestsOnStaleFrames()
+{
+    render::WindowCanvas::checkFramesAgainstWholePictures([](const std::string& report) { ADD_FAILURE() << report; });
 }
 
 void eraseChangeJournal()

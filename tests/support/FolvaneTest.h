@@ -18,6 +18,12 @@ namespace test {
 // any moment fails the test that runs then, its fixture's end included: every test
 // binary's main sets it before the first test.
 void failTestsOnOnceFaults();
+// From here on every whole picture a test takes of a window (a pixel probe, a screenshot)
+// is also drawn frame by frame from what changed, as a host draws it, and a difference
+// fails the test: a view changed what it draws without a word, and the real window would
+// show it stale (render::WindowCanvas::checkFramesAgainstWholePictures). Every test
+// binary's main sets it before the first test.
+void failTestsOnStaleFrames();
 
 // Closes the change journal and removes its file: the next use starts an empty one, as on
 // a device that never sent a change.

@@ -34,14 +34,9 @@ extern "C" const char* __lsan_default_suppressions()
 // pages the larger one kept asking for. For the same reason the allocator keeps the
 // memory it got back instead of handing it to the system every few seconds (and faulting
 // it in again at the next screen): about a tenth fewer page faults in a tour and in a
-// screens' binary, the same checks. The leak check at exit does not track the dynamic
-// thread-local blocks handed out through __tls_get_addr: its thread-stopping tracer read
-// a stale entry of them, on a thread started as the app's window closed, and crashed
-// about every other time the app ended (a fatal error of the check, not a leak); static
-// thread-local storage and every thread's stack are still searched. ASAN_OPTIONS given
-// by hand come after these.
+// screens' binary, the same checks. ASAN_OPTIONS given by hand come after these.
 constexpr const char* kAddressSanitizerOptions =
-    "quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1:intercept_tls_get_addr=0";
+    "quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1";
 
 extern "C" const char* __asan_default_options()
 {
@@ -68,6 +63,7 @@ int main(int argc, char** argv)
                test::DroppingProxy::answersHeldBack();
     });
     test::failTestsOnOnceFaults();
+    test::failTestsOnStaleFrames();
     const int failed = RUN_ALL_TESTS();
     // What singletons let go at exit is past every test: printed.
     QMOnceFaults::setHandler(nullptr);

@@ -182,9 +182,9 @@ TEST_F(LoadingViewTest, AGonePanelAsksForNoFrameAndTurnsAgainOnTheNextStart)
     advance(0.3);
     ASSERT_FALSE(onWindow(panel));
     loop->runUntilIdle();
-    const size_t before = loop->workRun();
+    const size_t before = ui::Animator::shared().framesAsked();
     for (int i = 0; i < 60; ++i) advance(1.0 / 60);
-    EXPECT_EQ(loop->workRun() - before, 0u) << "frames asked for a panel gone from the window";
+    EXPECT_EQ(ui::Animator::shared().framesAsked() - before, 0u) << "frames asked for a panel gone from the window";
     EXPECT_EQ(ui::Animator::shared().animatingViewCount(), 0u);
 
     panel->startAnimating();

@@ -11,6 +11,8 @@
 #include "frame/kit/UIViewExtension.h"
 #include "platform/ui/base/GraphicsContext.h"
 
+#include "platform/ui/Window.h"
+
 #include <gtest/gtest.h>
 
 namespace test {
@@ -80,7 +82,11 @@ TEST(RoundWidgetsTest, LabelDrawsOnlyWithAFillColour)
     ASSERT_TRUE(blank);
     EXPECT_LT(blank->pixelAt(30, 10).alpha, 0.01);
 
-    label->clearNeedsDisplay();
+    // Shown in a window's frame, then given a colour: asks to be drawn again.
+    const auto window = ui::Window::create();
+    window->addSubview(label);
+    (void)window->takeDamage();
+    EXPECT_FALSE(label->needsDisplay());
     label->setFillColor(DefaultColor::defaultGreenColor());
     EXPECT_TRUE(label->needsDisplay());
     auto drawn = render(*label);

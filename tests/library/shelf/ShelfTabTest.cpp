@@ -10,6 +10,7 @@
 #include "core/util/QMSafeString.h"
 #include "frame/kit/DefaultColor.h"
 #include "frame/kit/RQTitleView.h"
+#include "frame/kit/SubBaseViewController.h"
 #include "library/shelf/ManageBookShelfNameViewController.h"
 #include "library/shelf/MoveBookShelfView.h"
 #include "library/shelf/ShelfTableViewCell.h"
@@ -461,6 +462,37 @@ TEST_F(ShelfTabTest, CarouselTapsOpenByTheirType)
     auto detail = std::dynamic_pointer_cast<QMBookDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->bookID(), "202");
+}
+
+// Left for another screen, the shelf's carousel stops where it stood (the shelf pauses it as
+// its screen goes) and asks for no frame; back, it still stands there (it starts again with
+// the next refresh of its pictures, which comes no sooner than the shelf's refetch rule).
+TEST_F(ShelfTabTest, LeftForAnotherScreenTheCarouselStandsWhereItWas)
+{
+    {
+        std::lock_guard lock(mutex);
+        state.carousel = {{{"carousel_id", "1"}, {"carousel_type", "0"}, {"book_id", "201"}},
+                          {{"carousel_id", "2"}, {"carousel_type", "0"}, {"book_id", "202"}},
+                          {{"carousel_id", "3"}, {"carousel_type", "0"}, {"book_id", "203"}}};
+    }
+    showShelf();
+    ASSERT_TRUE(runUntil([&] { return shelf->uiManager()->cycleScrollView() != nullptr; }));
+    const auto carousel = shelf->uiManager()->cycleScrollView();
+    const auto offset = [&] { return carousel->scrollView->contentOffset().x; };
+    driver->wait(5.5);
+    const double page = offset();
+    EXPECT_GT(page, 0) << "it advances while shown";
+
+    navigation->pushViewController(std::make_shared<SubBaseViewController>(), ui::Animated::No);
+    driver->wait(0.5);
+    const size_t frames = ui::Animator::shared().framesAsked();
+    driver->wait(12);
+    EXPECT_EQ(offset(), page) << "kept where it was";
+    EXPECT_EQ(ui::Animator::shared().framesAsked(), frames) << "frames asked for the shelf's carousel";
+
+    navigation->popViewController(ui::Animated::No);
+    driver->wait(6);
+    EXPECT_EQ(offset(), page) << "back, where it was";
 }
 
 TEST_F(ShelfTabTest, ComingBackWithinFiveMinutesAsksNothingAndAForegroundReturnFetchesAtOnce)

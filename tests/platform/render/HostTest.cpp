@@ -4,6 +4,7 @@
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -29,7 +30,8 @@ namespace {
 using ui::Color;
 using ui::View;
 
-// Writes down the touches it hears (with the point in window coordinates).
+// Writes down the touches it hears (with the point in window coordinates), and would show
+// them: each asks for it to be drawn again.
 class TouchLog : public View {
 public:
     using View::View;
@@ -44,22 +46,28 @@ private:
     {
         events.push_back(std::string(what) + " " + std::to_string(int(t.locationInWindow.x)) + "," +
                          std::to_string(int(t.locationInWindow.y)));
+        setNeedsDisplay();
     }
 };
 
-// A text input that keeps what it was typed.
+// A text input that keeps what it was typed, and would show it.
 class Field : public View, public ui::TextInput {
 public:
     using View::View;
     std::string text;
     int returns = 0;
     bool canBecomeFirstResponder() const override { return true; }
-    void insertWellFormedText(const std::string& t) override { text += t; }
+    void insertWellFormedText(const std::string& t) override
+    {
+        text += t;
+        setNeedsDisplay();
+    }
     void deleteBackward() override
     {
         // One UTF-8 character: continuation bytes, then the lead byte.
         while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
         if (!text.empty()) text.pop_back();
+        setNeedsDisplay();
     }
     bool hasText() const override { return !text.empty(); }
     void returnKeyPressed() override { ++returns; }
@@ -132,6 +140,18 @@ protected:
         auto field = std::make_shared<Field>(ui::Rect{0, 300, 200, 40});
         root->addSubview(field);
         return {pad, field};
+    }
+
+    // Frames of the clock, each with the loop run as the app runs it (its waits, in which
+    // a resting host wakes for what changed, among it).
+    void framesOfTheLoop(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            clock->advance(render::WindowHost::kFrameInterval);
+            // Past the wake the clock's move left (which ends a wait at once), into a wait.
+            int asked = 0;
+            loop->runUntil([&] { return ++asked > 8; });
+        }
     }
 
     // Frames of the clock until `host`'s timer rests (a few at most); whether it does.
@@ -283,20 +303,39 @@ TEST_F(WindowHostTest, AStillWindowTakesNoTurnsAndDrawsNothing)
     EXPECT_EQ(turns, 0u) << "the loop ran the host's timer in a still second";
     EXPECT_EQ(host->redrawCount(), drawn) << "a still window drew again";
 
-    // Nor does a timer that changes nothing shown (a probe reading the window) wake a
-    // turn when the loop next goes to sleep.
-    auto look = ns::Timer::scheduledTimer(render::WindowHost::kFrameInterval, ns::Repeats::Yes, [](ns::Timer&) {}, loop);
-    look->setChangesNothingShown(true);
-    clock->advance(render::WindowHost::kFrameInterval);
-    int asked = 0;
-    EXPECT_TRUE(loop->runUntil([&] { return ++asked > 3; }));
-    EXPECT_TRUE(host->resting()) << "the probe's look woke the window";
+    // Nor does work that changes nothing the window shows wake a turn or draw: a timer that
+    // reads the window (a probe), or one that moves a view taken out of the window (the
+    // carousel of a tab that left it).
+    auto gone = View::create({0, 400, 50, 50});
+    gone->setBackgroundColor(Color::black());
+    window->addSubview(gone);
+    framesOfTheLoop(1);
+    EXPECT_EQ(host->redrawCount(), drawn + 1) << "the view shown";
+    gone->removeFromSuperview();
+    framesOfTheLoop(2);
+    ASSERT_TRUE(host->resting());
+    const int before = host->redrawCount();
+    EXPECT_EQ(before, drawn + 2) << "the view taken away";
+    int looks = 0;
+    auto look = ns::Timer::scheduledTimer(
+        render::WindowHost::kFrameInterval, ns::Repeats::Yes, [&](ns::Timer&) { looks += window->subviews().size() > 0; },
+        loop);
+    auto move = ns::Timer::scheduledTimer(
+        render::WindowHost::kFrameInterval, ns::Repeats::Yes,
+        [&](ns::Timer&) { gone->setCenter({gone->center().x + 1, gone->center().y}); }, loop);
+    framesOfTheLoop(60);
+    EXPECT_GE(looks, 30);
+    EXPECT_GE(gone->center().x, 50.0);
+    EXPECT_TRUE(host->resting()) << "work that changed nothing shown woke the window";
+    EXPECT_EQ(host->redrawCount(), before) << "work that changed nothing shown drew";
     look->invalidate();
+    move->invalidate();
 }
 
-// A resting host takes a turn and draws again for whatever may change what shows (an
-// event from the display, a view marked for display, work the loop ran), each through
-// the loop as the app runs it, then rests again.
+// A resting host takes a turn and draws again for whatever changes what shows (an event
+// from the display that a view shows, a view marked for display, work the loop ran that
+// moved a view), each through the loop as the app runs it, then rests again; work that
+// changes nothing shown draws nothing.
 TEST_F(WindowHostTest, ARestingWindowWakesForAnEventAMarkedViewOrTheLoopsWork)
 {
     const auto made = padAndField();
@@ -328,6 +367,12 @@ TEST_F(WindowHostTest, ARestingWindowWakesForAnEventAMarkedViewOrTheLoopsWork)
         EXPECT_TRUE(runUntil([&] { return c.seen() && host->redrawCount() > drawn; })) << c.what;
         EXPECT_TRUE(rests(*host)) << c.what << ": it rests again";
     }
+    const int drawn = host->redrawCount();
+    bool ran = false;
+    loop->post([&] { ran = true; });
+    EXPECT_TRUE(runUntil([&] { return ran; }));
+    EXPECT_TRUE(rests(*host));
+    EXPECT_EQ(host->redrawCount(), drawn) << "work that changed nothing shown drew";
 }
 
 // While the window rests the loop sleeps in SDL's wait for as long as nothing is due (an
@@ -336,13 +381,19 @@ TEST_F(WindowHostTest, ARestingWindowWakesForAnEventAMarkedViewOrTheLoopsWork)
 // display sends from another thread.
 TEST_F(WindowHostTest, WorkOrAnEventFromAnotherThreadWakesTheSleepingLoop)
 {
-    padAndField();
+    const auto pad = padAndField().first;
     auto host = render::WindowHost::open(window, "folvane");
     ASSERT_TRUE(host) << SDL_GetError();
     host->start();
     ASSERT_TRUE(rests(*host));
     bool ran = false;
-    std::thread poster([&] { loop->post([&] { ran = true; loop->stop(); }); });
+    std::thread poster([&] {
+        loop->post([&] {
+            ran = true;
+            pad->setNeedsDisplay();
+            loop->stop();
+        });
+    });
     loop->run();
     poster.join();
     EXPECT_TRUE(ran);
@@ -715,6 +766,62 @@ public:
         context.fillRect(bounds(), Color::rgba(0, 0, 1));
     }
 };
+
+// The display hiding the window (minimised, hidden, wholly covered by other windows):
+// nothing in it is in sight, so a spinner asks for no frame and the host draws nothing;
+// shown again, the window is drawn and sent whole and the spinner turns again.
+TEST_F(WindowHostTest, AWindowTheDisplayHidesDrawsNothingAndAsksForNoFrame)
+{
+    padAndField();
+    auto spinner = ui::ActivityIndicatorView::create();
+    spinner->setCenter({100, 500});
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    auto host = render::WindowHost::open(window, "folvane");
+    ASSERT_TRUE(host) << SDL_GetError();
+    host->start();
+    framesOfTheLoop(3);
+    const auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(host->sdlWindow());
+        return e;
+    };
+    const auto cover = [](int covered) {
+        SDL_Event e{};
+        e.type = render::WindowHost::coverEventType();
+        e.user.code = covered;
+        return e;
+    };
+    const struct {
+        const char* what;
+        SDL_Event hide, show;
+        ui::Window::Display hidden;
+    } cases[] = {
+        {"minimised", windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED),
+         ui::Window::Display::Minimized},
+        {"hidden", windowEvent(SDL_WINDOWEVENT_HIDDEN), windowEvent(SDL_WINDOWEVENT_SHOWN), ui::Window::Display::Minimized},
+        {"wholly covered by another window", cover(1), cover(0), ui::Window::Display::Covered},
+    };
+    for (auto c : cases) {
+        ASSERT_GE(SDL_PushEvent(&c.hide), 0);
+        framesOfTheLoop(2);
+        EXPECT_EQ(window->display(), c.hidden) << c.what;
+        const int drawn = host->redrawCount();
+        const size_t frames = ui::Animator::shared().framesAsked();
+        framesOfTheLoop(60);
+        EXPECT_EQ(host->redrawCount(), drawn) << c.what << ": drawn while the display hides it";
+        EXPECT_EQ(ui::Animator::shared().framesAsked(), frames) << c.what << ": frames asked for a spinner out of sight";
+        EXPECT_TRUE(host->resting()) << c.what;
+
+        ASSERT_GE(SDL_PushEvent(&c.show), 0);
+        framesOfTheLoop(3);
+        EXPECT_EQ(window->display(), ui::Window::Display::Shown) << c.what;
+        EXPECT_GT(host->redrawCount(), drawn) << c.what << ": shown again, drawn again";
+        EXPECT_GT(ui::Animator::shared().framesAsked(), frames) << c.what << ": the spinner turns again";
+    }
+}
 
 // A frame costs what it shows: a view wholly under an opaque view drawn after it is not
 // drawn at all (the tab frame under a full-screen overlay), and the picture is the same.

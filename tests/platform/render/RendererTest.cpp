@@ -281,16 +281,4 @@ TEST_F(RendererTest, LabelsAndImageViewsDrawThroughTheRenderer)
     expectColor(image->pixelAt(10, 60), kGreen);
 }
 
-TEST_F(RendererTest, NeedsDisplayIsTrackedOverTheTree)
-{
-    auto base = root();
-    auto leaf = View::create({0, 0, 5, 5});
-    base->addSubview(leaf);
-    EXPECT_TRUE(Renderer::treeNeedsDisplay(*window));
-    Renderer::clearNeedsDisplay(*window);
-    EXPECT_FALSE(Renderer::treeNeedsDisplay(*window));
-    leaf->setNeedsDisplay();
-    EXPECT_TRUE(Renderer::treeNeedsDisplay(*window));
-}
-
 } // namespace

@@ -2,6 +2,7 @@
 // view's place and in its view's colour; a place only in the colour that fills it.
 // Each fault it must catch is planted in a label's drawing.
 #include "platform/render/UIDriver.h"
+#include "platform/render/WindowCanvas.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FolvaneTest.h"
@@ -60,7 +61,11 @@ protected:
         label->setText("书架上的书");
         root->addSubview(label);
         driver = std::make_unique<render::UIDriver>(window);
+        // The planted faults draw where the label says nothing is (below its place), as no
+        // frame drawn from what changed could show: the pictures are checked whole only.
+        render::WindowCanvas::checkFramesAgainstWholePictures(nullptr);
     }
+    ~ShotCheckTest() override { test::failTestsOnStaleFrames(); }
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<PlantedLabel> label;

@@ -244,8 +244,8 @@ TEST_F(Animations, TimerDrivesCompletionWithoutReadingTheView)
 
 namespace {
 
-// What a still window would be asked to draw over a second of frames: the main loop's work
-// (the animator's frame timer among it) and the views that ask for frames at its end.
+// What a still window would be asked to draw over a second of frames: the animator's
+// frames and the views that ask for frames at its end.
 struct FramesAsked {
     size_t work = 0;
     size_t animatingViews = 0;
@@ -256,20 +256,30 @@ protected:
     FramesAsked overASecond()
     {
         loop->runUntilIdle();
-        const size_t before = loop->workRun();
+        const size_t before = Animator::shared().framesAsked();
         for (int i = 0; i < 60; ++i) advance(1.0 / 60);
-        return {loop->workRun() - before, Animator::shared().animatingViewCount()};
+        return {Animator::shared().framesAsked() - before, Animator::shared().animatingViewCount()};
     }
 };
 
 } // namespace
 
 // A spinner that cannot be seen (taken out of the window with its panel, under a hidden or
-// wholly transparent view, or transparent itself) asks for no frame; seen again, it turns
+// wholly transparent view, or transparent itself, under an opaque sheet drawn over it, in
+// a window minimised or wholly covered by another) asks for no frame; seen again, it turns
 // again.
 TEST_F(UnseenAnimations, ASpinnerOutOfSightAsksForNoFrame)
 {
-    enum class How { PanelRemoved, PanelHidden, PanelTransparent, SpinnerTransparent, SpinnerHidden };
+    enum class How {
+        PanelRemoved,
+        PanelHidden,
+        PanelTransparent,
+        SpinnerTransparent,
+        SpinnerHidden,
+        UnderASheet,
+        WindowMinimized,
+        WindowCovered
+    };
     const struct {
         const char* what;
         How how;
@@ -279,7 +289,12 @@ TEST_F(UnseenAnimations, ASpinnerOutOfSightAsksForNoFrame)
         {"the panel wholly transparent", How::PanelTransparent},
         {"the spinner wholly transparent", How::SpinnerTransparent},
         {"the spinner hidden", How::SpinnerHidden},
+        {"an opaque sheet over the panel", How::UnderASheet},
+        {"the window minimised", How::WindowMinimized},
+        {"the window wholly covered by another", How::WindowCovered},
     };
+    auto sheet = View::create({0, 0, 200, 300});
+    sheet->setBackgroundColor(Color::white());
     for (const auto& c : cases) {
         auto panel = View::create({0, 0, 100, 100});
         window->addSubview(panel);
@@ -300,6 +315,16 @@ TEST_F(UnseenAnimations, ASpinnerOutOfSightAsksForNoFrame)
             case How::PanelTransparent: panel->setAlpha(unseen ? 0 : 1); break;
             case How::SpinnerTransparent: spinner->setAlpha(unseen ? 0 : 1); break;
             case How::SpinnerHidden: spinner->setHidden(unseen); break;
+            case How::UnderASheet:
+                if (unseen) window->addSubview(sheet);
+                else sheet->removeFromSuperview();
+                break;
+            case How::WindowMinimized:
+                window->setDisplay(unseen ? Window::Display::Minimized : Window::Display::Shown);
+                break;
+            case How::WindowCovered:
+                window->setDisplay(unseen ? Window::Display::Covered : Window::Display::Shown);
+                break;
             }
         };
         setUnseen(true);
@@ -326,9 +351,9 @@ TEST_F(UnseenAnimations, AnAnimationOutOfSightEndsOnTimeWithoutFrames)
     std::optional<bool> finished;
     View::animate(0.5, 0, AnimationOptions::linear(), [&] { view->setCenter({200, 200}); }, record(finished));
     EXPECT_EQ(Animator::shared().animatingViewCount(), 0u);
-    const size_t before = loop->workRun();
+    const size_t before = Animator::shared().framesAsked();
     for (int i = 0; i < 24; ++i) advance(1.0 / 60);
-    EXPECT_EQ(loop->workRun(), before) << "frames asked for a hidden view's move";
+    EXPECT_EQ(Animator::shared().framesAsked(), before) << "frames asked for a hidden view's move";
     EXPECT_FALSE(finished.has_value());
     advance(0.2);
     EXPECT_EQ(finished, std::optional<bool>(true)) << "the move ends on time";

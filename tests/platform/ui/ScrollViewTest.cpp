@@ -185,14 +185,52 @@ TEST_F(ScrollViews, AnAnimatedOffsetOutOfSightAsksForNoFrame)
     scroll->setContentOffset({0, 400}, true);
     advance(1.0 / 60); // the first frame finds it out of sight
     loop->runUntilIdle();
-    const size_t before = loop->workRun();
+    const size_t before = Animator::shared().framesAsked();
     for (int i = 0; i < 12; ++i) advance(1.0 / 60);
-    EXPECT_EQ(loop->workRun(), before) << "frames asked for a hidden scroll view's motion";
+    EXPECT_EQ(Animator::shared().framesAsked(), before) << "frames asked for a hidden scroll view's motion";
     const auto ends = [&] { return std::count(recorder->calls.begin(), recorder->calls.end(), "didEndScrollingAnimation"); };
     EXPECT_EQ(ends(), 0);
     advance(ScrollView::kScrollAnimationDuration);
     EXPECT_EQ(scroll->contentOffset().y, 400);
     EXPECT_EQ(ends(), 1);
+}
+
+// Hidden a moment into an animated offset and shown again a frame later, the content goes
+// on from where the motion's curve puts it at each frame, as if it had never been hidden,
+// and ends on time; and so when its window is hidden from the display a while.
+TEST_F(ScrollViews, AMotionShownAgainStandsWhereItsCurvePutsIt)
+{
+    scroll->setContentSize({375, 4000});
+    const double target = 400;
+    const auto expected = [&](double seconds) {
+        return target * applyCurve(AnimationCurve::EaseInOut, seconds / ScrollView::kScrollAnimationDuration);
+    };
+    // One frame's way at the curve's fastest, and the frame that rounds the time.
+    const double tolerance = target * 2 / ScrollView::kScrollAnimationDuration / 60;
+    const struct {
+        const char* what;
+        std::function<void(bool hidden)> hide;
+    } cases[] = {
+        {"the scroll view hidden", [&](bool hidden) { scroll->setHidden(hidden); }},
+        {"the window minimised",
+         [&](bool hidden) { window->setDisplay(hidden ? Window::Display::Minimized : Window::Display::Shown); }},
+    };
+    for (const auto& c : cases) {
+        scroll->setContentOffset({0, 0});
+        const double start = ns::now();
+        scroll->setContentOffset({0, target}, true);
+        advance(0.05);
+        c.hide(true);
+        advance(1.0 / 60);
+        c.hide(false);
+        for (double at : {0.1, 0.15, 0.2}) {
+            advance(start + at - ns::now());
+            EXPECT_NEAR(scroll->contentOffset().y, expected(at), tolerance) << c.what << ", at " << at << " s";
+        }
+        advance(ScrollView::kScrollAnimationDuration);
+        EXPECT_EQ(scroll->contentOffset().y, target) << c.what;
+        EXPECT_FALSE(scroll->isMovingByItself()) << c.what;
+    }
 }
 
 TEST_F(ScrollViews, WheelScrollsWithinTheContent)

@@ -20,6 +20,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/kits/Analytics.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ScrollView.h"
 #include "purchase/spend/QMOperateView.h"
 #include "reader/comments/DanmuManager.h"
 #include "reader/comments/DanmuView.h"
@@ -231,6 +232,61 @@ TEST_F(ReaderBulletCommentsTest, OnTheyFlyOverAShorterPageOffTheStripComesBack)
     turnOn();
     EXPECT_EQ(reader->danmuManager(), engine);
     EXPECT_EQ(engine->danmuView()->superview(), reader->view());
+}
+
+// Flying, the comments draw the band they cross and nothing else. With the composer their
+// send button opens over the band, they fly on and come in drawing nothing and asking for
+// no frame; closed again, where they have flown to is drawn and they fly in sight again.
+TEST_F(ReaderBulletCommentsTest, TheyDrawOnlyTheBandTheyCrossAndNothingUnderTheComposer)
+{
+    open();
+    turnOn();
+    auto engine = reader->danmuManager();
+    ASSERT_TRUE(driver->waitUntil([&] { return engine->dataArray().size() == kListSize; }, 10));
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    ASSERT_GE(flying().size(), 2u);
+    const auto frames = [&](int count) {
+        std::vector<ui::Rect> damage;
+        for (int i = 0; i < count; ++i) {
+            clock->advance(1.0 / 60);
+            driver->runUntilIdle();
+            for (const auto& rect : window->takeDamage()) damage.push_back(rect);
+        }
+        return damage;
+    };
+    (void)frames(1);
+    const auto band = engine->danmuView()->convertRectToView(engine->danmuView()->bounds(), nullptr);
+    const auto flown = frames(10);
+    ASSERT_FALSE(flown.empty()) << "they fly";
+    for (const auto& rect : flown)
+        EXPECT_EQ(band.insetBy(-3, -3).unite(rect), band.insetBy(-3, -3))
+            << "drawn outside the band: " << rect.minX() << "," << rect.minY() << " " << rect.width() << "x" << rect.height();
+
+    // The composer over the band (its box's caret blinks on, above the band; the list's
+    // bar shown as it came on has faded).
+    ASSERT_TRUE(driver->tap(DanmuManager::kSendTitle).ok);
+    driver->wait(ui::ScrollView::kIndicatorFlash + 0.5);
+    ASSERT_TRUE(reader->commentView());
+    (void)frames(1);
+    const size_t asked = ui::Animator::shared().framesAsked();
+    const auto before = flying();
+    const double x = before.front()->presentationFrame().minX();
+    const auto sentBefore = engine->currentIndex();
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    for (const auto& rect : frames(30))
+        EXPECT_FALSE(rect.intersects(band)) << "drawn under the composer: " << rect.minX() << "," << rect.minY() << " "
+                                            << rect.width() << "x" << rect.height();
+    EXPECT_EQ(ui::Animator::shared().framesAsked(), asked) << "frames asked under the composer";
+    EXPECT_GT(engine->currentIndex(), sentBefore) << "they come in";
+    EXPECT_LT(before.front()->presentationFrame().minX(), x) << "they fly on";
+
+    ASSERT_TRUE(driver->tapName(QMCommentView::kCancelImageName).ok);
+    driver->wait(0.5);
+    const auto shown = frames(2);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_GT(ui::Animator::shared().framesAsked(), asked) << "they fly in sight again";
 }
 
 TEST_F(ReaderBulletCommentsTest, AReaderOpenedWithBulletCommentsOnShowsTheOverlayAndTheCounts)

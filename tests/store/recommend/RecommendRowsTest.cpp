@@ -3,6 +3,7 @@
 // banners and announcements, and the one-book row's metric kinds, badge and update line.
 #include "core/db/QMDataBase.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/Window.h"
 #include "store/lists/QMOneBookTableViewCell.h"
 #include "store/recommend/QMCarouselTableViewCell.h"
 #include "store/recommend/QMRecommendBaseController.h"
@@ -126,6 +127,50 @@ TEST_F(RecommendRowsTest, TheCarouselRowPlacesItsParts)
     cell->refreshCarouselCellWithModel(QMCarouelRecommend({{{"carousel_cover", ""}}}, json::array()));
     EXPECT_FALSE(cell->carouselView->isHidden());
     EXPECT_TRUE(cell->subtitlesView->isHidden());
+}
+
+// A channel page's carousel and announcement bar on a tab that left the window run on by
+// their timers (the page's rules: both go on whether or not the page is on screen) and
+// draw nothing meanwhile: the window has no frame to draw for them and none is asked.
+// When the tab comes back they show where their timers took them.
+TEST_F(RecommendRowsTest, OutOfTheWindowTheRowRunsOnDrawingNothing)
+{
+    auto window = ui::Window::create();
+    auto tab = ui::View::create(window->bounds());
+    window->addSubview(tab);
+    auto cell = std::make_shared<QMCarouselTableViewCell>();
+    cell->setFrame({0, 0, 375, QMRecommendBaseController::carouselHeight() + QMSubtitlesView::kHeight});
+    cell->refreshCarouselCellWithModel(QMCarouelRecommend(
+        {{{"carousel_cover", ""}}, {{"carousel_cover", ""}}, {{"carousel_cover", ""}}}, {{{"introduce", "一"}}, {{"introduce", "二"}}}));
+    tab->addSubview(cell);
+    const auto page = [&] { return cell->carouselView->scrollView->contentOffset().x / 375; };
+    // 10.5 s of frames: clear of the moments the timers fire.
+    const auto overTenSeconds = [&] {
+        bool drawn = false;
+        const size_t frames = ui::Animator::shared().framesAsked();
+        for (int i = 0; i < 630; ++i) {
+            advance(1.0 / 60);
+            drawn = !window->takeDamage().empty() || drawn;
+        }
+        return std::make_pair(drawn, ui::Animator::shared().framesAsked() - frames);
+    };
+    (void)window->takeDamage();
+    const auto [drawnIn, framesIn] = overTenSeconds();
+    EXPECT_TRUE(drawnIn) << "in the window they move";
+    EXPECT_GT(framesIn, 0u);
+    EXPECT_EQ(page(), 2) << "two advances";
+    EXPECT_EQ(cell->subtitlesView->currentIndex(), 1) << "three rolls";
+
+    tab->removeFromSuperview();
+    (void)window->takeDamage();
+    const auto [drawnOut, framesOut] = overTenSeconds();
+    EXPECT_FALSE(drawnOut) << "out of the window they drew";
+    EXPECT_EQ(framesOut, 0u) << "out of the window they asked for frames";
+
+    window->addSubview(tab);
+    EXPECT_EQ(page(), 1) << "two more advances: back to the first, then on";
+    EXPECT_EQ(cell->subtitlesView->currentIndex(), 0) << "three more rolls";
+    EXPECT_FALSE(window->takeDamage().empty());
 }
 
 TEST_F(RecommendRowsTest, OneBookRowMetricKinds)
