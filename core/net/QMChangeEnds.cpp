@@ -1,6 +1,5 @@
 #include "core/net/QMChangeEnds.h"
 
-#include "core/app/QMAppServices.h"
 #include "core/app/QMNotificationNames.h"
 #include "core/dal/QMBookDAL.h"
 #include "core/dal/QMChapterDAL.h"
@@ -29,20 +28,6 @@ bool isShelfPath(std::string_view path)
 {
     const auto& paths = QMChangeEnds::shelfPaths();
     return std::find(paths.begin(), paths.end(), path) != paths.end();
-}
-
-void tellMaker(std::string_view message)
-{
-    QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
-}
-
-void storeReader(const json& state)
-{
-    // Only a record that names the reader is his to store.
-    if (!QMUserBase::profileNamesReader(state)) return;
-    auto reader = QMUserBase::shareInstance();
-    reader->setModelValueWithDict(state);
-    QMUserBaseDAL::updateUserBaseWithModel(*reader);
 }
 
 // The book a shelf change found made moved to where the server put it: the shelf its
@@ -107,7 +92,7 @@ void applyMade(const Entry& entry, bool fresh)
     // The reader's record read just now with his login is the server's: his holdings, a
     // phone or an address bound.
     const bool record = QMUserBase::profileNamesReader(entry.word);
-    if (fresh && record) storeReader(entry.word);
+    if (fresh && record) QMStateChange::storeReaderRead(QMRequestLogin::ofHolder(), entry.word);
     // An address bound by hand: its reader logs in again by hand, never silently.
     if (fresh && record && entry.path == serverPaths::kCheckBind) {
         QMUserBase::shareInstance()->setLoginOrigin(QMLoginOrigin::ByHand);
@@ -132,18 +117,21 @@ void tell(const Entry& entry, bool fresh)
     switch (entry.state) {
     case State::Made:
         applyMade(entry, fresh);
-        if (tells && change && change->doneText) tellMaker(change->doneText);
+        if (tells && change && change->doneText) QMStateChange::tellReader(change->doneText);
         break;
     case State::Refused: {
         const QMEnvelope envelope = QMEnvelope::fromObject(entry.word);
-        if (tells) tellMaker(envelope.tip.empty() ? QMRequestFailure::kNetworkFailureText : std::string_view(envelope.tip));
+        if (tells) QMStateChange::tellReader(envelope.tip.empty() ? QMRequestFailure::kNetworkFailureText : std::string_view(envelope.tip));
         break;
     }
     case State::NotMade:
-        if (tells) tellMaker(QMRequestFailure::kNetworkFailureText);
+        if (tells) QMStateChange::tellReader(QMRequestFailure::kNetworkFailureText);
         break;
-    // He was told it is not known: nothing more can be said.
-    case State::Unknowable: break;
+    // Not known for good: what he was told as it was given up on is its final word, told
+    // now when he was away then.
+    case State::Unknowable:
+        if (tells && entry.owesNotKnown) QMStateChange::tellReader(QMStateChange::kUnknownOutcomeText);
+        break;
     case State::Held:
     case State::Sent:
     case State::NotKnown: return;
@@ -235,8 +223,7 @@ void QMChangeEnds::tellWaiting()
 {
     kMainQueue.check();
     const QMRequestLogin holder = QMRequestLogin::ofHolder();
-    for (const auto& entry : QMChangeJournal::waitingFor(holder.account))
-        if (entry.known()) tell(entry, false);
+    for (const auto& entry : QMChangeJournal::waitingFor(holder.account, true)) tell(entry, false);
 }
 
 void QMChangeEnds::readBackAll()
@@ -244,8 +231,7 @@ void QMChangeEnds::readBackAll()
     kMainQueue.check();
     tellWaiting();
     const QMRequestLogin holder = QMRequestLogin::ofHolder();
-    for (const auto& entry : QMChangeJournal::waitingFor(holder.account))
-        if (entry.state == State::NotKnown) readBackLater(entry.id, holder);
+    for (const auto& entry : QMChangeJournal::waitingFor(holder.account, false)) readBackLater(entry.id, holder);
 }
 
 void QMChangeEnds::readBackLater(QMChangeJournal::Id id, const QMRequestLogin& maker, QMStateChange::Check check,

@@ -41,6 +41,7 @@ constexpr Column kColumns[] = {
     {"may_arrive", "INTEGER NOT NULL DEFAULT 0"},
     {"known_mark", "INTEGER NOT NULL DEFAULT 0"},
     {"told", "INTEGER NOT NULL DEFAULT 0"},
+    {"owes_not_known", "INTEGER NOT NULL DEFAULT 0"},
     {"word", "TEXT"},
 };
 // Each step's query goes by one of these, so that its cost does not grow with the other
@@ -58,10 +59,12 @@ constexpr std::string_view kEarlierCastsKey = QMChangeJournal::kEarlierCastsKey;
 constexpr int kStateHeld = int(State::Held);
 constexpr int kStateSent = int(State::Sent);
 constexpr int kStateNotKnown = int(State::NotKnown);
-// The states as the prune's SQL names them: not known yet; known; found not made or refused.
+// The states as the SQL names them: not known yet; known; found not made or refused;
+// given up on.
 constexpr const char* kUnknownStates = "(0, 1, 2)";
 constexpr const char* kKnownStates = "(3, 4, 5, 6)";
 constexpr const char* kNoCastStates = "(4, 5)";
+constexpr const char* kNotKnownStates = "(2)";
 static_assert(int(State::Held) == 0 && int(State::Sent) == 1 && int(State::NotKnown) == 2 && int(State::Made) == 3 &&
               int(State::NotMade) == 4 && int(State::Refused) == 5 && int(State::Unknowable) == 6);
 
@@ -119,14 +122,35 @@ QMChangeJournal::Entry entryOf(QMResultSet& row)
     entry.mayStillReachServer = row.boolForColumn("may_arrive");
     entry.knownMark = row.longLongIntForColumn("known_mark");
     entry.told = row.boolForColumn("told");
+    entry.owesNotKnown = row.boolForColumn("owes_not_known");
     bool wordReadable = true;
     entry.word = parsedObject(row.stringForColumn("word"), wordReadable);
     return entry;
 }
 
+// What no entry keeps, at any depth: a password a form sends, a login token an answer
+// (a reader's profile) carries. The journal outlives the wipe of a change of account.
+constexpr std::string_view kSecretKeys[] = {"passwd", "login_token"};
+
+json withoutSecrets(const json& value)
+{
+    if (value.is_array()) {
+        json kept = json::array();
+        for (const auto& item : value) kept.push_back(withoutSecrets(item));
+        return kept;
+    }
+    if (!value.is_object()) return value;
+    json kept = json::object();
+    for (const auto& [key, item] : value.items())
+        if (std::find(std::begin(kSecretKeys), std::end(kSecretKeys), key) == std::end(kSecretKeys))
+            kept[key] = withoutSecrets(item);
+    return kept;
+}
+
+// Every value the journal writes goes through here.
 std::string textOf(const json& value)
 {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return withoutSecrets(value).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 QMSQLValue heldValue(const json& held)
@@ -416,7 +440,12 @@ std::filesystem::path QMChangeJournal::earlierStorePath()
 bool QMChangeJournal::open()
 {
     kMainQueue.check();
-    return journal() != nullptr;
+    auto* queue = journal();
+    if (!queue) return false;
+    // What an earlier version kept and the first opening could not take is taken now,
+    // before a wipe can take the keys it lies in.
+    moveEarlierIn(*queue);
+    return true;
 }
 
 void QMChangeJournal::forgetThisRun()
@@ -478,6 +507,14 @@ void QMChangeJournal::givenUp(Id id, bool mayStillReachServer)
     inJournal([&](QMDatabaseConnection& db) {
         db.executeUpdate(QMSQLStatement("UPDATE journal SET state = ?, may_arrive = ? WHERE id = ? AND state IN (?, ?, ?)",
                                         {kStateNotKnown, mayStillReachServer, id, kStateHeld, kStateSent, kStateNotKnown}));
+    });
+}
+
+void QMChangeJournal::owesNotKnown(Id id)
+{
+    kMainQueue.check();
+    inJournal([&](QMDatabaseConnection& db) {
+        db.executeUpdate(QMSQLStatement("UPDATE journal SET owes_not_known = 1 WHERE id = ? AND told = 0", {id}));
     });
 }
 
@@ -559,13 +596,14 @@ std::optional<QMChangeJournal::Entry> QMChangeJournal::find(std::string_view pat
     return found;
 }
 
-std::vector<QMChangeJournal::Entry> QMChangeJournal::waitingFor(std::string_view account)
+std::vector<QMChangeJournal::Entry> QMChangeJournal::waitingFor(std::string_view account, bool known)
 {
     kMainQueue.check();
     std::vector<Entry> entries;
     inJournal([&](QMDatabaseConnection& db) {
         entries = readAll(db, QMSQLStatement("SELECT " + selectColumns() +
-                                                 " FROM journal WHERE told = 0 AND account IN (?, '') ORDER BY id",
+                                                 " FROM journal WHERE told = 0 AND account IN (?, '') AND state IN " +
+                                                 (known ? kKnownStates : kNotKnownStates) + " ORDER BY id",
                                              {std::string(account)}));
     });
     return entries;
@@ -585,13 +623,14 @@ bool QMChangeJournal::heldBack(std::string_view maker, std::string_view path, co
                        [&](const Entry& send) { return send.madeBy(maker) && !lateArrivalPassed(send); });
 }
 
-bool QMChangeJournal::anyOf(const std::vector<std::string_view>& paths)
+bool QMChangeJournal::anyOf(std::string_view maker, const std::vector<std::string_view>& paths)
 {
     kMainQueue.check();
     bool any = false;
     inJournal([&](QMDatabaseConnection& db) {
         for (const auto path : paths) {
-            db.executeQuery(QMSQLStatement("SELECT id FROM journal WHERE path = ? AND told = 0 LIMIT 1", {path}),
+            db.executeQuery(QMSQLStatement("SELECT id FROM journal WHERE path = ? AND told = 0 AND account IN (?, '') LIMIT 1",
+                                           {path, std::string(maker)}),
                             [&any](QMResultSet& rows) { any = any || rows.next(); });
             if (any) return;
         }
@@ -636,14 +675,6 @@ std::optional<std::vector<std::optional<QMReadBack::SupportBefore>>> QMChangeJou
         befores.push_back(std::move(before));
     }
     return befores;
-}
-
-std::int64_t QMChangeJournal::mark()
-{
-    kMainQueue.check();
-    std::int64_t mark = 0;
-    inJournalTransaction([&mark](QMDatabaseConnection& db, bool&) { mark = bumpMark(db).value_or(0); });
-    return mark;
 }
 
 bool QMChangeJournal::startRead(Id id)

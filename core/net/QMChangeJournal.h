@@ -83,6 +83,9 @@ public:
         // The journal's mark when its outcome became known; 0 while it is not known.
         std::int64_t knownMark = 0;
         bool told = false;
+        // Given up on while its maker was away: he never heard that its outcome is not
+        // known, which is its final word should no read ever tell more.
+        bool owesNotKnown = false;
         // What is told: the answer's data, or the state its read-back found, when made;
         // the envelope when refused; null otherwise.
         nlohmann::json word;
@@ -123,6 +126,8 @@ public:
     // Its client gave it up without knowing its outcome; `mayStillReachServer`: the request may
     // yet reach the server.
     static void givenUp(Id id, bool mayStillReachServer);
+    // It was given up on while its maker was away (owesNotKnown).
+    static void owesNotKnown(Id id);
     // Its outcome is known (Made, NotMade or Refused, or NotKnown for good: Unknowable) with
     // `word`; `told`: its maker heard it now (the entry then goes, but a cast that may bear
     // on an unknown one).
@@ -137,13 +142,15 @@ public:
     static std::vector<Entry> all();
     // The latest entry of the change `path` with `form`, whoever made it.
     static std::optional<Entry> find(std::string_view path, const nlohmann::json& form);
-    // The entries not told yet whose maker is `account`, oldest first.
-    static std::vector<Entry> waitingFor(std::string_view account);
+    // The entries not told yet whose maker is `account`, oldest first: those whose outcome
+    // is known (`known`), else those not known yet (NotKnown).
+    static std::vector<Entry> waitingFor(std::string_view account, bool known);
     // True while a send of the change by `maker`, given up on, may still reach the server:
     // a spend the server would make twice is not sent again then.
     static bool heldBack(std::string_view maker, std::string_view path, const nlohmann::json& form);
-    // True when an entry not told yet is one of `paths`.
-    static bool anyOf(const std::vector<std::string_view>& paths);
+    // True when an entry of `maker`'s not told yet is one of `paths`: what the app shows of
+    // them may not be the server's yet. Another reader's changes bear on nothing of his.
+    static bool anyOf(std::string_view maker, const std::vector<std::string_view>& paths);
     // True once a "not made" read of `entry` is final: its request can no longer arrive
     // (the server answered it, or the time a late request may take has passed since its
     // send, by the wall clock, across runs; a clock set back counts as passed).
@@ -153,8 +160,6 @@ public:
     // refused or found not made, and not known when its page was read; each with what the
     // records listed before its own send. Nothing when one of them cannot be read.
     static std::optional<std::vector<std::optional<QMReadBack::SupportBefore>>> castsBearingOn(Id lost);
-    // The journal's next mark.
-    static std::int64_t mark();
 
     // This run's read-backs: true when none of `id` was under way (it is now).
     static bool startRead(Id id);

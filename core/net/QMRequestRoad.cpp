@@ -40,10 +40,7 @@ std::shared_ptr<QMRequestRoad> QMRequestRoad::start(std::shared_ptr<net::HTTPCli
         road->m_held = QMStateChange::listHeld(asked.path, asked.form);
         const auto noted = QMStateChange::noting(asked.path, asked.form, asked.login, road->m_held);
         if (noted.unwritten) {
-            if (QMStateChange::tells(asked.path))
-                QMAppServices::shared()->showAlertViewWithAtIndex(QMChangeJournal::kUnwrittenText,
-                                                                  kToastLocationUpperQuarter);
-            road->m_delivery.failed(QMStateChange::unwrittenFailure());
+            road->m_delivery.failed(QMStateChange::unwritten(asked.path));
             return road;
         }
         road->m_sent = noted.sent;
@@ -111,12 +108,8 @@ void QMRequestRoad::sendNow(const std::optional<std::string>& carry, bool resent
     // carries what the change's answer carries, each of its kind.
     if (m_sent) {
         if (!QMStateChange::going(*m_sent)) {
-            QMChangeJournal::ended(m_sent->id, QMChangeOutcome::NotMade, nullptr, true);
-            if (QMStateChange::tells(path))
-                QMAppServices::shared()->showAlertViewWithAtIndex(QMChangeJournal::kUnwrittenText,
-                                                                  kToastLocationUpperQuarter);
             m_sent.reset();
-            return m_delivery.failed(QMStateChange::unwrittenFailure());
+            return m_delivery.failed(QMStateChange::unwritten(path));
         }
         sending->readBack = QMStateChange::listCheck(path, form, m_held, m_sent->id);
     }

@@ -22,11 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-void tellReader(std::string_view message)
-{
-    QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
-}
-
 // What a refusal's entry keeps to tell: its envelope (its tip among it).
 json refusalWord(const QMRequestFailure& failure)
 {
@@ -104,11 +99,7 @@ void QMStateChange::post(const json& dict, std::string_view path, Check check, B
         return;
     }
     const Noted noted = noting(path, dict, maker, listHeld(path, dict));
-    if (!noted.sent) {
-        tellReader(QMChangeJournal::kUnwrittenText);
-        blocks.failed(unwrittenFailure());
-        return;
-    }
+    if (!noted.sent) return blocks.failed(unwritten(path));
     // What the list's check needs is read before the send, and noted with it; a refusal of
     // that read ends the change unsent. The change is the tapping reader's: made, sent and
     // read back with his login, and ended quietly when another holds the app before it goes.
@@ -138,11 +129,7 @@ void QMStateChange::sendHeld(const json& dict, const Sent& sent, Check check, Bl
         (void)answered(sent, QMChangeOutcome::NotMade, nullptr);
         return blocks.makerLeft();
     }
-    if (!going(sent, held)) {
-        QMChangeJournal::ended(sent.id, QMChangeOutcome::NotMade, nullptr, true);
-        tellReader(QMChangeJournal::kUnwrittenText);
-        return blocks.failed(unwrittenFailure());
-    }
+    if (!going(sent, held)) return blocks.failed(unwritten(sent.path));
     auto shared = std::make_shared<Blocks>(std::move(blocks));
     QMWebInstance::shareInstance()->asynPostStateChangeWithDict(
         dict, sent.path, sent.maker,
@@ -174,12 +161,15 @@ QMStateChange::Noted QMStateChange::noting(std::string_view path, const json& fo
 bool QMStateChange::going(const Sent& sent, const json& held)
 {
     kMainQueue.check();
-    return QMChangeJournal::sent(sent.id, held);
+    if (QMChangeJournal::sent(sent.id, held)) return true;
+    QMChangeJournal::ended(sent.id, QMChangeOutcome::NotMade, nullptr, true);
+    return false;
 }
 
-QMRequestFailure QMStateChange::unwrittenFailure()
+QMRequestFailure QMStateChange::unwritten(std::string_view path)
 {
     kMainQueue.check();
+    if (tells(path)) tellReader(QMChangeJournal::kUnwrittenText);
     return QMRequestFailure::ofLocal({QMChangeJournal::kErrorDomain, QMChangeJournal::kErrorUnwritten,
                                       std::string(QMChangeJournal::kUnwrittenText), nullptr});
 }
@@ -248,7 +238,11 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
             // would have arrived.
             QMChangeEnds::readBackLater(sent->id, sent->maker, check, QMChangeJournal::kLateArrivalSeconds);
         }
-        if (!maker.holdsTheApp()) return shared->makerLeft();
+        if (!maker.holdsTheApp()) {
+            // Should no read ever tell more, "not known" is its final word, owed to him.
+            if (sent) QMChangeJournal::owesNotKnown(sent->id);
+            return shared->makerLeft();
+        }
         if (!sent || tells(sent->path)) tellUnknown();
         shared->failed(QMRequestFailure::notKnown(failure));
     };
@@ -258,20 +252,17 @@ void QMStateChange::settle(const Check& check, const QMRequestFailure& failure, 
         tell(Verdict::Unknown, json());
 }
 
-namespace {
-
 // The reader's record read with `maker`'s login is the server's, whatever the change it
 // was read for turns out to be: stored while he holds the app, so that the holdings and
 // the phone shown are the server's. Only a record that names the reader is his to store.
-void storeReaderRead(const QMRequestLogin& maker, const json& record)
+void QMStateChange::storeReaderRead(const QMRequestLogin& maker, const json& record)
 {
+    kMainQueue.check();
     if (!QMUserBase::profileNamesReader(record) || !maker.holdsTheApp()) return;
     auto reader = QMUserBase::shareInstance();
     reader->setModelValueWithDict(record);
     QMUserBaseDAL::updateUserBaseWithModel(*reader);
 }
-
-} // namespace
 
 void QMStateChange::refreshHoldings(const QMRequestLogin& maker, const json& state)
 {
@@ -386,6 +377,12 @@ bool QMStateChange::movesHoldings(std::string_view path)
     const auto* change = QMServerPaths::stateChange(path);
     const auto named = membersNamed(change && change->answer ? change->answer : "");
     return std::find(named.begin(), named.end(), std::string_view(QMServerPaths::kReaderRecord)) != named.end();
+}
+
+void QMStateChange::tellReader(std::string_view message)
+{
+    kMainQueue.check();
+    QMAppServices::shared()->showAlertViewWithAtIndex(message, kToastLocationUpperQuarter);
 }
 
 void QMStateChange::tellUnknown()

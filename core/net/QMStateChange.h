@@ -137,9 +137,9 @@ public:
         // What its read-back needs of the app's state at its send (listHeld).
         nlohmann::json held;
     };
-    // Notes the change `path` with `form`, tapped by `maker`, in the journal (held): a listed
-    // change but one whose caller keeps its own record (`journaled` false). Nothing to note:
-    // no Sent. `unwritten`: the note could not be written, and the change must not go.
+    // Notes the listed change `path` with `form`, tapped by `maker`, in the journal (held).
+    // Nothing to note: no Sent. `unwritten`: the note could not be written, and the change
+    // must not go.
     struct Noted {
         std::optional<Sent> sent;
         bool unwritten = false;
@@ -147,10 +147,11 @@ public:
     static Noted noting(std::string_view path, const nlohmann::json& form, const QMRequestLogin& maker,
                         const nlohmann::json& held);
     // It goes out now, with `held` (null: as noted). False when that cannot be written:
-    // it is ended unsent (unwrittenFailure), and must not go.
+    // it is ended unsent, and must not go (unwritten).
     [[nodiscard]] static bool going(const Sent& sent, const nlohmann::json& held = nullptr);
-    // The failure a change is told when its journal entry cannot be written: nothing went.
-    static QMRequestFailure unwrittenFailure();
+    // A change of `path` whose journal entry cannot be written: nothing went. Its reader is
+    // told so (kUnwrittenText, unless nobody tapped it); the failure its caller ends with.
+    static QMRequestFailure unwritten(std::string_view path);
     // The change's outcome is known now: recorded in its entry, and told to its maker by
     // the caller when he holds the app (the entry then goes), else kept for his return.
     // `outcome`: Made, NotMade or Refused; `word`: the answer's data, the state found, or
@@ -220,6 +221,11 @@ public:
     // ends not known: `state`, when it is his record (the read that judged the change),
     // else his record read with `maker`'s login; stored while he holds the app.
     static void refreshHoldings(const QMRequestLogin& maker, const nlohmann::json& state = nullptr);
+    // The reader's record read with `maker`'s login, stored while he holds the app (only a
+    // record that names the reader).
+    static void storeReaderRead(const QMRequestLogin& maker, const nlohmann::json& record);
+    // A change's word to the reader who holds the app, as every change's is shown.
+    static void tellReader(std::string_view message);
 
 private:
     // listCheck's read that finds the change itself, alone.

@@ -12,6 +12,7 @@
 #include "core/net/QMChangeEnds.h"
 #include "core/net/QMChangeJournal.h"
 #include "core/net/QMReadBack.h"
+#include "core/net/QMRequestLogin.h"
 #include "core/net/QMStateChange.h"
 #include "core/net/QMWebInstance.h"
 #include "core/net/TJRequestManager.h"
@@ -159,7 +160,7 @@ void TJShelfModelManager::receiveShelfAndBookFromLocalCompleted(Block success, F
     // cannot be had. A change noted pending (from before it was sent, so a kill before
     // its outcome was known leaves it) counts as not known, and the books of every
     // shelf are asked again too.
-    const bool pending = QMChangeJournal::anyOf(QMChangeEnds::shelfPaths());
+    const bool pending = QMChangeJournal::anyOf(QMRequestLogin::ofHolder().account, QMChangeEnds::shelfPaths());
     if (pending)
         for (const auto& shelf : stored) saveBookListUpdateTimeWithShelfId(QMSafeString(shelf->shelf_id), 0);
     if (!stored.empty() && (pending || TJCacheFlag::tj_boolForKey(kShelvesUnknownKey))) {

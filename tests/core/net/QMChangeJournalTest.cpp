@@ -105,6 +105,59 @@ TEST_F(QMChangeJournalTest, AnEarlierVersionsRecordMovesInOnceWithoutItsTokens)
     EXPECT_EQ(othersOf(entries[0].id), 2u);
 }
 
+// The journal outlives a change of account's wipe: no password a form sent, no login token
+// an answer carried (a reader's profile, at any depth) is written into it, whichever of its
+// columns would hold them; the rest of the form and the answer are kept.
+TEST_F(QMChangeJournalTest, NoPasswordOrLoginTokenIsWritten)
+{
+    const json form = {{"phone_num", "13800138000"}, {"ver_code", "1234"}, {"passwd", "secret-passwd"}};
+    const json answer = {{"reader_info", {{"reader_id", "7"}, {"login_token", "secret-token-nested"}}},
+                         {"login_token", "secret-token"},
+                         {"list", json::array({{{"passwd", "secret-in-list"}}})}};
+    const auto id = QMChangeJournal::note("reader1", QMServerPaths::kModifyPassword, form, {{"passwd", "secret-held"}});
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(QMChangeJournal::sent(*id));
+    QMChangeJournal::ended(*id, QMChangeOutcome::Made, answer, false);
+
+    const auto entry = QMChangeJournal::entry(*id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->form, (json{{"phone_num", "13800138000"}, {"ver_code", "1234"}}));
+    EXPECT_EQ(entry->word["reader_info"], (json{{"reader_id", "7"}}));
+    EXPECT_FALSE(entry->word.contains("login_token"));
+    std::string stored;
+    for (const char* suffix : {"", "-wal"})
+        stored += ns::readFile(QMChangeJournal::filePath().string() + suffix).value_or("");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find("secret"), std::string::npos) << "a password or token in the journal's files";
+}
+
+// A shelf change not told yet bears on what its maker's shelves show, never on another
+// reader's: his shelves are not asked again for it.
+TEST_F(QMChangeJournalTest, AChangeNotToldYetBearsOnItsMakersOwnShelvesOnly)
+{
+    const std::vector<std::string_view> shelves = {QMServerPaths::kMoveToShelf};
+    const auto id = QMChangeJournal::note("reader2", QMServerPaths::kMoveToShelf, {{"book_id", "1"}, {"shelf_id", "2"}}, nullptr);
+    ASSERT_TRUE(id && QMChangeJournal::sent(*id));
+    QMChangeJournal::givenUp(*id, true);
+    EXPECT_FALSE(QMChangeJournal::anyOf("reader1", shelves)) << "another reader's change";
+    EXPECT_TRUE(QMChangeJournal::anyOf("reader2", shelves)) << "his own";
+    QMChangeJournal::ended(*id, QMChangeOutcome::Made, json::object(), true);
+    EXPECT_FALSE(QMChangeJournal::anyOf("reader2", shelves)) << "told";
+}
+
+// What an earlier version kept and the journal's first opening could not take is taken at
+// the next opening in the same run: the one a change of account makes before its wipe
+// takes the user defaults.
+TEST_F(QMChangeJournalTest, AnEarlierRecordLeftAtTheFirstOpeningIsTakenAtTheNext)
+{
+    ASSERT_TRUE(QMChangeJournal::open());
+    auto& defaults = ns::UserDefaults::standard();
+    ASSERT_TRUE(defaults.setObject(json::array({earlierNote(100, "a")}), QMChangeJournal::kEarlierNotesKey));
+    ASSERT_TRUE(QMChangeJournal::open());
+    EXPECT_EQ(QMChangeJournal::all().size(), 1u);
+    EXPECT_FALSE(defaults.objectForKey(QMChangeJournal::kEarlierNotesKey));
+}
+
 // A record the journal cannot take stays where it was for the next start: a journal that
 // cannot be opened keeps the earlier file and keys; a damaged earlier file is kept aside.
 TEST_F(QMChangeJournalTest, WhatTheJournalCannotTakeStaysWhereItWas)

@@ -77,6 +77,21 @@ struct Server {
                                              {"operate_time", time}});
         return record(reader);
     }
+    // `count` casts of other readers, stamped `at`: newer than his, they fill the page.
+    void othersCast(int count, double at)
+    {
+        std::lock_guard lock(mutex);
+        const std::time_t seconds = static_cast<std::time_t>(at);
+        std::tm parts{};
+        gmtime_r(&seconds, &parts);
+        char time[32];
+        std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &parts);
+        for (int i = 0; i < count; ++i)
+            records.insert(records.begin(), json{{"reader_info", {{"reader_id", "9"}}},
+                                                 {"operate_type", "1"},
+                                                 {"num", "1"},
+                                                 {"operate_time", time}});
+    }
     json readerRecord(const test::FakeRequest& request)
     {
         std::lock_guard lock(mutex);
@@ -306,6 +321,37 @@ TEST_F(ChangeEndsTest, AWholeBookFoundBoughtLateIsToldOnceWhileItsReaderStays)
     EXPECT_EQ(std::pair(done, failed), std::pair(0, 1)) << "its caller heard a second end";
     for (const auto& chapter : QMChapterDAL::getAllChatperWith(kBookId, true))
         EXPECT_TRUE(chapter->readable()) << chapter->chapter_id.value_or("");
+}
+
+// A ticket given up on while its maker was away, whose records no read can ever tell
+// apart (a page full of other readers' casts after it): "not known" is its final word,
+// owed to him and told once at his return.
+TEST_F(ChangeEndsTest, ATicketGivenUpOnWhileItsMakerWasAwayEndsInNotKnownAtHisReturn)
+{
+    const auto open = std::make_shared<std::atomic<bool>>(false);
+    server.route(TJConsumeManager::kTicketPath, [this, open](const test::FakeRequest& request) {
+        open->wait(false);
+        const auto made = state.cast(request);
+        state.othersCast(60, ns::now() + 1);
+        return test::timeOutAnswer().make(made);
+    });
+    const auto first = cast();
+    ASSERT_TRUE(runUntil([&] { return server.requestCount(TJConsumeManager::kTicketPath) == 1; }));
+    logIn("reader2", false);
+    open->store(true);
+    open->notify_all();
+    ASSERT_TRUE(runUntil([&] { return first->done + first->failed > 0; }));
+    ASSERT_TRUE(settleRequests());
+    passTime(kPastALateArrival);
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{}) << "told to the reader who holds the app";
+
+    logIn("reader1");
+    passTime(1);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{kNotKnown}) << "its maker was not told once at his return";
+    passTime(kPastALateArrival);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{kNotKnown});
+    EXPECT_EQ(state.casts, 1);
 }
 
 // A ticket whose note the journal cannot write (a full disk) is no change: nothing goes
