@@ -251,8 +251,11 @@ void confirmWholeBook(const std::shared_ptr<QMBook>& book, bool listedOnly, TJCo
     QMStateChange::Check check = [bookId, byList = QMStateChange::listCheck(TJConsumeManager::kBuyPath, form,
                                                                             nullptr, std::nullopt)](
                                      const QMRequestLogin& maker, QMStateChange::Tell tell) {
-        byList(maker, [tell, bookId](Verdict verdict, const json& state) {
-            if (verdict == Verdict::Done && !bookId.empty()) QMChapterDAL::setAllChapterPaidWithBookId(bookId);
+        byList(maker, [tell, bookId, maker](Verdict verdict, const json& state) {
+            // The chapters stored are his only while he holds the app; at his return the
+            // purchase told him opens them.
+            if (verdict == Verdict::Done && !bookId.empty() && maker.holdsTheApp())
+                QMChapterDAL::setAllChapterPaidWithBookId(bookId);
             tell(verdict, state);
         });
     };

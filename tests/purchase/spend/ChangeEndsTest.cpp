@@ -164,6 +164,35 @@ protected:
         EXPECT_TRUE(settleRequests());
         return ends;
     }
+    // Three paid chapters of the book stored locked.
+    static void storeLockedChapters()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            QMEveryChapter chapter;
+            chapter.book_id = kBookId;
+            chapter.chapter_id = "88" + std::to_string(i);
+            chapter.auth_access = "0";
+            chapter.is_paid = "1";
+            chapter.is_valid = true;
+            chapter.chapter_index = i;
+            QMChapterDAL::updateCoreModel(chapter);
+        }
+        ASSERT_EQ(QMChapterDAL::getAllChatperWith(kBookId, true).size(), 3u);
+    }
+    // The whole book's purchase answered 504 at once by a gateway that passes it on to the
+    // server 2 s later: its price read says nothing is left to buy from then on.
+    void routeABookBoughtLate()
+    {
+        const auto sentAt = std::make_shared<std::atomic<double>>(0);
+        server.route(TJConsumeManager::kBuyPath, [sentAt](const test::FakeRequest&) {
+            sentAt->store(ns::now());
+            return test::FakeAnswer::raw("Gateway Timeout").withStatus(504);
+        });
+        server.route(TJConsumeManager::kPricePath, [sentAt](const test::FakeRequest&) {
+            const bool bought = sentAt->load() > 0 && ns::now() >= sentAt->load() + 2;
+            return test::FakeAnswer::success({{"buy_info", {{"chapter_num", bought ? "0" : "3"}, {"price", "30"}}}});
+        });
+    }
     // The next cast made on the server and its answer lost, and every support records read
     // after it lost too while `lost` holds.
     void loseTheNextCast(std::shared_ptr<std::atomic<bool>> lost)
@@ -291,23 +320,8 @@ TEST_F(ChangeEndsTest, ACastNeverMadeInAMaintenanceEndsInTheNetworksFailureOnce)
 // readable.
 TEST_F(ChangeEndsTest, AWholeBookFoundBoughtLateIsToldOnceWhileItsReaderStays)
 {
-    for (int i = 1; i <= 3; ++i) {
-        QMEveryChapter chapter;
-        chapter.book_id = kBookId;
-        chapter.chapter_id = "88" + std::to_string(i);
-        chapter.auth_access = "0";
-        chapter.is_paid = "1";
-        QMChapterDAL::updateCoreModel(chapter);
-    }
-    const auto sentAt = std::make_shared<std::atomic<double>>(0);
-    server.route(TJConsumeManager::kBuyPath, [sentAt](const test::FakeRequest&) {
-        sentAt->store(ns::now());
-        return test::FakeAnswer::raw("Gateway Timeout").withStatus(504);
-    });
-    server.route(TJConsumeManager::kPricePath, [sentAt](const test::FakeRequest&) {
-        const bool bought = sentAt->load() > 0 && ns::now() >= sentAt->load() + 2;
-        return test::FakeAnswer::success({{"buy_info", {{"chapter_num", bought ? "0" : "3"}, {"price", "30"}}}});
-    });
+    storeLockedChapters();
+    routeABookBoughtLate();
     int done = 0, failed = 0;
     TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
         book(), [&](std::shared_ptr<QMBook>, std::int64_t) { ++done; }, [&](const QMRequestFailure&) { ++failed; });
@@ -321,6 +335,30 @@ TEST_F(ChangeEndsTest, AWholeBookFoundBoughtLateIsToldOnceWhileItsReaderStays)
     EXPECT_EQ(std::pair(done, failed), std::pair(0, 1)) << "its caller heard a second end";
     for (const auto& chapter : QMChapterDAL::getAllChatperWith(kBookId, true))
         EXPECT_TRUE(chapter->readable()) << chapter->chapter_id.value_or("");
+}
+
+// The same purchase found made while another reader holds the app opens none of the
+// chapters stored for him; its maker is told at his return.
+TEST_F(ChangeEndsTest, AWholeBookFoundBoughtLateOpensNothingForAnotherReader)
+{
+    storeLockedChapters();
+    routeABookBoughtLate();
+    int ends = 0;
+    TJConsumeManager::tjConsumeConfirmSubscribeAllOfBook(
+        book(), [&](std::shared_ptr<QMBook>, std::int64_t) { ++ends; }, [&](const QMRequestFailure&) { ++ends; });
+    ASSERT_TRUE(runUntil([&] { return ends > 0; }));
+    ASSERT_TRUE(settleRequests());
+    logIn("reader2");
+    storeLockedChapters();
+    app->toasts.clear();
+    passTime(kPastALateArrival);
+    ASSERT_TRUE(settleRequests());
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{}) << "told to the reader who holds the app";
+    for (const auto& chapter : QMChapterDAL::getAllChatperWith(kBookId, true))
+        EXPECT_FALSE(chapter->readable()) << "opened for another reader: " << chapter->chapter_id.value_or("");
+    logIn("reader1");
+    passTime(1);
+    EXPECT_EQ(app->toastMessages(), std::vector<std::string>{"全本订阅成功"});
 }
 
 // A ticket given up on while its maker was away, whose records no read can ever tell
