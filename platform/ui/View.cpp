@@ -170,10 +170,8 @@ void View::setAlpha(double alpha)
     alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
     if (alpha == m_alpha) return;
     willChangeAnimated(AnimatedProperty::Alpha);
-    const bool wasTransparent = !(m_alpha > 0);
     m_alpha = alpha;
     markChanged(placeChange());
-    if (wasTransparent) Animator::shared().sightMayHaveChanged();
 }
 
 void View::setHidden(bool hidden)
@@ -182,7 +180,6 @@ void View::setHidden(bool hidden)
     if (hidden == m_hidden) return;
     m_hidden = hidden;
     markChanged(PlaceChanged);
-    if (!hidden) Animator::shared().sightMayHaveChanged();
 }
 
 namespace {
@@ -391,10 +388,7 @@ void View::attachSubview(const Ptr& view, size_t index)
     setNeedsLayout();
     view->didMoveToSuperview();
     didAddSubview(view);
-    if (view->window() != oldWindow) {
-        view->notifyMovedToWindow();
-        if (view->window()) Animator::shared().sightMayHaveChanged();
-    }
+    if (view->window() != oldWindow) view->notifyMovedToWindow();
 }
 
 void View::removeFromSuperview()
@@ -453,8 +447,8 @@ void View::detachFromSuperview()
 void View::notifyMovedToWindow()
 {
     // Taken out of its window, a view stops its animations (told unfinished): nothing
-    // would show them. Put into one, the animations waiting under it come into sight.
-    // (attachSubview tells the animator once for the whole subtree).
+    // would show them. Put into one, the animations waiting under it come into sight: the
+    // change of its window tells the animator, once for the whole subtree.
     if (!window()) removeAllAnimations();
     didMoveToWindow();
     auto children = m_subviews; // a hook may change the list

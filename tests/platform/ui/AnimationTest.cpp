@@ -368,6 +368,7 @@ TEST_F(UnseenAnimations, AnAnimationOutOfSightEndsOnTimeWithoutFrames)
     advance(1.0 / 60);
     EXPECT_EQ(Animator::shared().animatingViewCount(), 0u);
     View::animate(0.25, [&] { panel->setAlpha(1); });
+    loop->runUntilIdle(); // the turn that looks at what came into sight
     EXPECT_EQ(Animator::shared().animatingViewCount(), 2u) << "the fading panel and the spinner in it";
     advance(0.5);
     EXPECT_EQ(Animator::shared().animatingViewCount(), 1u) << "the spinner turns on";
