@@ -95,7 +95,7 @@ void View::setBounds(Rect bounds)
     if (bounds.origin != m_bounds.origin) willChangeAnimated(AnimatedProperty::BoundsOrigin);
     if (sizeChanged) willChangeAnimated(AnimatedProperty::BoundsSize);
     Size oldSize = m_bounds.size;
-    if (bounds != m_bounds) markChanged(placeChange());
+    if (bounds != m_bounds) markChanged(PlaceChanged);
     m_bounds = bounds;
     if (sizeChanged) {
         if (m_autoresizesSubviews) resizeSubviews(oldSize);
@@ -152,7 +152,7 @@ void View::setCenter(Point center)
     if (center == m_center) return;
     willChangeAnimated(AnimatedProperty::Center);
     m_center = center;
-    markChanged(placeChange());
+    markChanged(PlaceChanged);
 }
 
 void View::setTransform(const AffineTransform& transform)
@@ -161,7 +161,7 @@ void View::setTransform(const AffineTransform& transform)
     if (transform == m_transform) return;
     willChangeAnimated(AnimatedProperty::Transform);
     m_transform = transform;
-    markChanged(placeChange());
+    markChanged(PlaceChanged);
 }
 
 void View::setAlpha(double alpha)
@@ -171,7 +171,7 @@ void View::setAlpha(double alpha)
     if (alpha == m_alpha) return;
     willChangeAnimated(AnimatedProperty::Alpha);
     m_alpha = alpha;
-    markChanged(placeChange());
+    markChanged(PlaceChanged);
 }
 
 void View::setHidden(bool hidden)
@@ -229,14 +229,6 @@ void View::setNeedsDisplay()
 {
     kMainQueue.check();
     markChanged(ContentChanged);
-}
-
-std::uint8_t View::placeChange() const
-{
-    // Inside an animation block the model moves and an animation from where the view was
-    // seen takes its place: what shows moves by the animation, as a motion.
-    return !openBlocks().empty() && animationsDisabled() == 0 && !weak_from_this().expired() ? AnimationsChanged
-                                                                                              : PlaceChanged;
 }
 
 void View::markChanged(std::uint8_t change)
@@ -816,7 +808,7 @@ void View::addPropertyAnimation(std::shared_ptr<Animation> animation)
         cancelAnimations([&key](const Animation& a) { return a.key == key; });
     }
     m_animations.push_back(std::move(animation));
-    markChanged(AnimationsChanged);
+    markChanged(PlaceChanged);
     Animator::shared().viewStartedAnimating(shared_from_this());
 }
 
@@ -828,7 +820,7 @@ void View::cancelAnimations(const std::function<bool(const Animation&)>& which)
     removed.assign(it, m_animations.end());
     m_animations.erase(it, m_animations.end());
     // What they showed jumps to the model.
-    if (!removed.empty()) markChanged(AnimationsChanged);
+    if (!removed.empty()) markChanged(PlaceChanged);
     for (auto& animation : removed) {
         if (animation->group) animation->group->release(false);
     }
@@ -862,7 +854,7 @@ bool View::advanceAnimations(ns::TimeInterval now)
     done.assign(it, m_animations.end());
     m_animations.erase(it, m_animations.end());
     // Ended, they stand at the model.
-    if (!done.empty()) markChanged(AnimationsChanged);
+    if (!done.empty()) markChanged(PlaceChanged);
     for (auto& animation : done) {
         if (animation->group) animation->group->release(true);
     }
@@ -965,7 +957,7 @@ void View::addAnimation(const std::string& key, const BasicAnimation& basic)
         if (!key.empty()) cancelAnimations([&key](const Animation& a) { return a.key == key; });
         animation->group->retain();
         m_animations.push_back(std::move(animation));
-        markChanged(AnimationsChanged);
+        markChanged(PlaceChanged);
         Animator::shared().viewStartedAnimating(shared_from_this());
         return;
     }
