@@ -237,6 +237,9 @@ void View::markChanged(std::uint8_t change)
     View* top = this;
     for (auto up = m_superview.lock(); up; up = up->m_superview.lock()) {
         up->m_descendantChanged = true;
+        // Under a hidden view nothing shows, nor covers anything: the window has nothing to
+        // draw. Shown again, that view marks a change of place, which walks all it holds.
+        if (up->m_hidden) return;
         top = up.get();
     }
     if (top->m_isWindow) static_cast<Window*>(top)->viewChanged(change != MotionChanged);
