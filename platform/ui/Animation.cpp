@@ -217,21 +217,9 @@ void Animator::tick()
     }
     // Views that started animating during the tick are already in m_views. Those gone out
     // of sight ask for no more frames.
-    bool unseenAdded = false;
-    for (auto& view : still) {
-        if (listed(m_views, view.get())) continue;
-        if (inSight(*view)) {
-            m_views.push_back(view);
-        } else if (!listed(m_unseen, view.get())) {
-            m_unseen.push_back(view);
-            unseenAdded = true;
-        }
-    }
-    if (m_views.empty() && m_timer) {
-        m_timer->invalidate();
-        m_timer.reset();
-    }
-    if (unseenAdded) scheduleUnseenEnd();
+    for (auto& view : still)
+        if (!listed(m_views, view.get())) m_views.push_back(view);
+    judgeListed();
 }
 
 void Animator::sightMayHaveChanged()

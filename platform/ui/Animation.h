@@ -165,9 +165,10 @@ private:
     // All of inSight but the covers, which cost a walk of the window once it changed.
     static bool shows(const View& view);
     void startFrames();
-    // On the next turn, once for all until then: the views listed in sight are judged
-    // whole (those covered leave the list), then those out of sight (sightMayHaveChanged).
+    // On the next turn, once for all until then: judgeListed, then sightMayHaveChanged.
     void postSightCheck();
+    // The views listed in sight judged whole: those out of sight leave the list for the
+    // unseen; none left, no more frames.
     void judgeListed();
     // Ends the unseen views' animations that are done; sets the timer for the next end.
     void endUnseen();
