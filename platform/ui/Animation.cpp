@@ -131,6 +131,11 @@ bool listed(const std::vector<std::weak_ptr<View>>& views, const View* view)
 
 bool Animator::inSight(const View& view)
 {
+    return shows(view) && !view.window()->coversWhole(view);
+}
+
+bool Animator::shows(const View& view)
+{
     const auto window = view.window();
     if (!window || !window->isOnDisplay()) return false;
     for (auto v = std::const_pointer_cast<View>(view.shared_from_this()); v; v = v->superview()) {
@@ -142,15 +147,17 @@ bool Animator::inSight(const View& view)
             if (!fading) return false;
         }
     }
-    return !window->coversWhole(view);
+    return true;
 }
 
 void Animator::viewStartedAnimating(const std::shared_ptr<View>& view)
 {
-    // A fade that starts may bring views under it into sight.
-    sightMayHaveChanged();
+    // What a fade that starts brings into sight is looked at on the next turn: the change
+    // that started it posted that. Whether opaque views cover this one is left to that turn
+    // too, before its first frame: a block that animates many views walks the window's
+    // covers once, not once a view.
     if (listed(m_views, view.get())) return;
-    if (!inSight(*view)) {
+    if (!shows(*view)) {
         if (!listed(m_unseen, view.get())) m_unseen.push_back(view);
         scheduleUnseenEnd();
         return;
@@ -158,6 +165,29 @@ void Animator::viewStartedAnimating(const std::shared_ptr<View>& view)
     std::erase_if(m_unseen, [&view](const auto& weak) { return weak.lock() == view; });
     m_views.push_back(view);
     startFrames();
+    postSightCheck();
+}
+
+void Animator::judgeListed()
+{
+    bool unseenAdded = false;
+    std::vector<std::weak_ptr<View>> views;
+    for (auto& weak : m_views) {
+        const auto view = weak.lock();
+        if (!view) continue;
+        if (inSight(*view)) {
+            views.push_back(weak);
+        } else if (!listed(m_unseen, view.get())) {
+            m_unseen.push_back(weak);
+            unseenAdded = true;
+        }
+    }
+    m_views = std::move(views);
+    if (m_views.empty() && m_timer) {
+        m_timer->invalidate();
+        m_timer.reset();
+    }
+    if (unseenAdded) scheduleUnseenEnd();
 }
 
 void Animator::startFrames()
@@ -187,21 +217,9 @@ void Animator::tick()
     }
     // Views that started animating during the tick are already in m_views. Those gone out
     // of sight ask for no more frames.
-    bool unseenAdded = false;
-    for (auto& view : still) {
-        if (listed(m_views, view.get())) continue;
-        if (inSight(*view)) {
-            m_views.push_back(view);
-        } else if (!listed(m_unseen, view.get())) {
-            m_unseen.push_back(view);
-            unseenAdded = true;
-        }
-    }
-    if (m_views.empty() && m_timer) {
-        m_timer->invalidate();
-        m_timer.reset();
-    }
-    if (unseenAdded) scheduleUnseenEnd();
+    for (auto& view : still)
+        if (!listed(m_views, view.get())) m_views.push_back(view);
+    judgeListed();
 }
 
 void Animator::sightMayHaveChanged()
@@ -228,11 +246,17 @@ void Animator::sightMayHaveChanged()
 
 void Animator::sightMayHaveChangedSoon()
 {
-    if (m_unseen.empty() || m_sightCheckPosted) return;
+    if (!m_unseen.empty()) postSightCheck();
+}
+
+void Animator::postSightCheck()
+{
+    if (m_sightCheckPosted) return;
     m_sightCheckPosted = true;
     ns::RunLoop::main()->post([] {
         auto& animator = Animator::shared();
         animator.m_sightCheckPosted = false;
+        animator.judgeListed();
         animator.sightMayHaveChanged();
     });
 }

@@ -142,11 +142,12 @@ public:
     void viewStartedAnimating(const std::shared_ptr<View>& view);
     // Ends animations whose time is up and calls their completions; moves the motions on.
     void tick();
-    // Something may have come into sight (a view shown, made visible, put into a window, a
-    // window shown again): the moving views out of sight are looked at again.
+    // Something may have come into sight (a window shown again): the moving views out of
+    // sight are looked at again.
     void sightMayHaveChanged();
-    // The same, once the work under way is done (a cover taken away among other changes):
-    // on the next turn of the main loop, once for all changes until then.
+    // The same, once the work under way is done (a view shown, made visible, put into a
+    // window, a cover taken away, among other changes): on the next turn of the main loop,
+    // once for all changes until then.
     void sightMayHaveChangedSoon();
     // Views in sight that move: each asks for a frame every turn.
     size_t animatingViewCount() const { return m_views.size(); }
@@ -161,7 +162,14 @@ public:
     void reset();
 
 private:
+    // All of inSight but the covers, which cost a walk of the window once it changed.
+    static bool shows(const View& view);
     void startFrames();
+    // On the next turn, once for all until then: judgeListed, then sightMayHaveChanged.
+    void postSightCheck();
+    // The views listed in sight judged whole: those out of sight leave the list for the
+    // unseen; none left, no more frames.
+    void judgeListed();
     // Ends the unseen views' animations that are done; sets the timer for the next end.
     void endUnseen();
     void scheduleUnseenEnd();

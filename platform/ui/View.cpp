@@ -95,7 +95,7 @@ void View::setBounds(Rect bounds)
     if (bounds.origin != m_bounds.origin) willChangeAnimated(AnimatedProperty::BoundsOrigin);
     if (sizeChanged) willChangeAnimated(AnimatedProperty::BoundsSize);
     Size oldSize = m_bounds.size;
-    if (bounds != m_bounds) markChanged(placeChange());
+    if (bounds != m_bounds) markChanged(PlaceChanged);
     m_bounds = bounds;
     if (sizeChanged) {
         if (m_autoresizesSubviews) resizeSubviews(oldSize);
@@ -152,7 +152,7 @@ void View::setCenter(Point center)
     if (center == m_center) return;
     willChangeAnimated(AnimatedProperty::Center);
     m_center = center;
-    markChanged(placeChange());
+    markChanged(PlaceChanged);
 }
 
 void View::setTransform(const AffineTransform& transform)
@@ -161,7 +161,7 @@ void View::setTransform(const AffineTransform& transform)
     if (transform == m_transform) return;
     willChangeAnimated(AnimatedProperty::Transform);
     m_transform = transform;
-    markChanged(placeChange());
+    markChanged(PlaceChanged);
 }
 
 void View::setAlpha(double alpha)
@@ -170,10 +170,8 @@ void View::setAlpha(double alpha)
     alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
     if (alpha == m_alpha) return;
     willChangeAnimated(AnimatedProperty::Alpha);
-    const bool wasTransparent = !(m_alpha > 0);
     m_alpha = alpha;
-    markChanged(placeChange());
-    if (wasTransparent) Animator::shared().sightMayHaveChanged();
+    markChanged(PlaceChanged);
 }
 
 void View::setHidden(bool hidden)
@@ -182,7 +180,6 @@ void View::setHidden(bool hidden)
     if (hidden == m_hidden) return;
     m_hidden = hidden;
     markChanged(PlaceChanged);
-    if (!hidden) Animator::shared().sightMayHaveChanged();
 }
 
 namespace {
@@ -234,20 +231,15 @@ void View::setNeedsDisplay()
     markChanged(ContentChanged);
 }
 
-std::uint8_t View::placeChange() const
-{
-    // Inside an animation block the model moves and an animation from where the view was
-    // seen takes its place: what shows moves by the animation, as a motion.
-    return !openBlocks().empty() && animationsDisabled() == 0 && !weak_from_this().expired() ? AnimationsChanged
-                                                                                              : PlaceChanged;
-}
-
 void View::markChanged(std::uint8_t change)
 {
     m_changes |= change;
     View* top = this;
     for (auto up = m_superview.lock(); up; up = up->m_superview.lock()) {
         up->m_descendantChanged = true;
+        // Under a hidden view nothing shows, nor covers anything: the window has nothing to
+        // draw. Shown again, that view marks a change of place, which walks all it holds.
+        if (up->m_hidden) return;
         top = up.get();
     }
     if (top->m_isWindow) static_cast<Window*>(top)->viewChanged(change != MotionChanged);
@@ -391,10 +383,7 @@ void View::attachSubview(const Ptr& view, size_t index)
     setNeedsLayout();
     view->didMoveToSuperview();
     didAddSubview(view);
-    if (view->window() != oldWindow) {
-        view->notifyMovedToWindow();
-        if (view->window()) Animator::shared().sightMayHaveChanged();
-    }
+    if (view->window() != oldWindow) view->notifyMovedToWindow();
 }
 
 void View::removeFromSuperview()
@@ -453,8 +442,8 @@ void View::detachFromSuperview()
 void View::notifyMovedToWindow()
 {
     // Taken out of its window, a view stops its animations (told unfinished): nothing
-    // would show them. Put into one, the animations waiting under it come into sight.
-    // (attachSubview tells the animator once for the whole subtree).
+    // would show them. Put into one, the animations waiting under it come into sight: the
+    // change of its window tells the animator, once for the whole subtree.
     if (!window()) removeAllAnimations();
     didMoveToWindow();
     auto children = m_subviews; // a hook may change the list
@@ -822,7 +811,7 @@ void View::addPropertyAnimation(std::shared_ptr<Animation> animation)
         cancelAnimations([&key](const Animation& a) { return a.key == key; });
     }
     m_animations.push_back(std::move(animation));
-    markChanged(AnimationsChanged);
+    markChanged(PlaceChanged);
     Animator::shared().viewStartedAnimating(shared_from_this());
 }
 
@@ -834,7 +823,7 @@ void View::cancelAnimations(const std::function<bool(const Animation&)>& which)
     removed.assign(it, m_animations.end());
     m_animations.erase(it, m_animations.end());
     // What they showed jumps to the model.
-    if (!removed.empty()) markChanged(AnimationsChanged);
+    if (!removed.empty()) markChanged(PlaceChanged);
     for (auto& animation : removed) {
         if (animation->group) animation->group->release(false);
     }
@@ -868,7 +857,7 @@ bool View::advanceAnimations(ns::TimeInterval now)
     done.assign(it, m_animations.end());
     m_animations.erase(it, m_animations.end());
     // Ended, they stand at the model.
-    if (!done.empty()) markChanged(AnimationsChanged);
+    if (!done.empty()) markChanged(PlaceChanged);
     for (auto& animation : done) {
         if (animation->group) animation->group->release(true);
     }
@@ -971,7 +960,7 @@ void View::addAnimation(const std::string& key, const BasicAnimation& basic)
         if (!key.empty()) cancelAnimations([&key](const Animation& a) { return a.key == key; });
         animation->group->retain();
         m_animations.push_back(std::move(animation));
-        markChanged(AnimationsChanged);
+        markChanged(PlaceChanged);
         Animator::shared().viewStartedAnimating(shared_from_this());
         return;
     }

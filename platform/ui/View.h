@@ -253,25 +253,21 @@ private:
     friend class Animator;
     friend class Window;
     // What of a view changed since its window's last frame: its own drawing; its place,
-    // look or subviews (all it holds with it); where an animation shows it (the same, but
-    // its window's covers stay as they were); which animations it has (the same, and
-    // what moves covers nothing); its place in the drawing order among its siblings, or
-    // in the window (it came from another superview): the same as a change of place.
+    // look, subviews or animations (all it holds with it; what covers what may have
+    // changed); where a running animation shows it now (the same, but its window's covers
+    // stay as they were: what moves covers nothing); its place in the drawing order among
+    // its siblings, or in the window (it came from another superview): the same as a
+    // change of place.
     enum ChangeBits : std::uint8_t {
         ContentChanged = 1,
         PlaceChanged = 2,
         MotionChanged = 4,
-        AnimationsChanged = 8,
-        ReorderedChanged = 16,
-        ReparentedChanged = 32,
+        ReorderedChanged = 8,
+        ReparentedChanged = 16,
     };
-    static constexpr std::uint8_t kMoved =
-        PlaceChanged | MotionChanged | AnimationsChanged | ReorderedChanged | ReparentedChanged;
+    static constexpr std::uint8_t kMoved = PlaceChanged | MotionChanged | ReorderedChanged | ReparentedChanged;
     // Notes a change here and on the way up to the window, which then has a frame to draw.
     void markChanged(std::uint8_t change);
-    // The change a new place, size, turn or alpha makes: an animation's inside an
-    // animation block, else a change of place.
-    std::uint8_t placeChange() const;
     // Taken out of `window`, from the superview `from` (`first`: the view taken, not one
     // it holds): where it and all it holds showed there must be drawn again.
     void leaveWindow(Window& window, const std::shared_ptr<View>& from, bool first);

@@ -247,7 +247,7 @@ namespace {
 // What a still window would be asked to draw over a second of frames: the animator's
 // frames and the views that ask for frames at its end.
 struct FramesAsked {
-    size_t work = 0;
+    size_t frames = 0;
     size_t animatingViews = 0;
 };
 
@@ -302,7 +302,7 @@ TEST_F(UnseenAnimations, ASpinnerOutOfSightAsksForNoFrame)
         panel->addSubview(spinner);
         spinner->startAnimating();
         const FramesAsked seen = overASecond();
-        EXPECT_GE(seen.work, 30u) << c.what << ": in sight it turns";
+        EXPECT_GE(seen.frames, 30u) << c.what << ": in sight it turns";
         EXPECT_EQ(seen.animatingViews, 1u) << c.what;
 
         const auto setUnseen = [&](bool unseen) {
@@ -330,13 +330,13 @@ TEST_F(UnseenAnimations, ASpinnerOutOfSightAsksForNoFrame)
         setUnseen(true);
         advance(1.0 / 60); // the frame that shows it gone
         const FramesAsked unseen = overASecond();
-        EXPECT_EQ(unseen.work, 0u) << c.what << ": frames asked for a spinner out of sight";
+        EXPECT_EQ(unseen.frames, 0u) << c.what << ": frames asked for a spinner out of sight";
         EXPECT_EQ(unseen.animatingViews, 0u) << c.what;
         EXPECT_TRUE(spinner->isAnimating()) << c.what;
 
         setUnseen(false);
         const FramesAsked again = overASecond();
-        EXPECT_GE(again.work, 30u) << c.what << ": seen again, it turns again";
+        EXPECT_GE(again.frames, 30u) << c.what << ": seen again, it turns again";
         EXPECT_EQ(again.animatingViews, 1u) << c.what;
         panel->removeFromSuperview();
         advance(1.0 / 60);
@@ -368,6 +368,7 @@ TEST_F(UnseenAnimations, AnAnimationOutOfSightEndsOnTimeWithoutFrames)
     advance(1.0 / 60);
     EXPECT_EQ(Animator::shared().animatingViewCount(), 0u);
     View::animate(0.25, [&] { panel->setAlpha(1); });
+    loop->runUntilIdle(); // the turn that looks at what came into sight
     EXPECT_EQ(Animator::shared().animatingViewCount(), 2u) << "the fading panel and the spinner in it";
     advance(0.5);
     EXPECT_EQ(Animator::shared().animatingViewCount(), 1u) << "the spinner turns on";

@@ -223,6 +223,7 @@ TEST_F(ScrollViews, AMotionShownAgainStandsWhereItsCurvePutsIt)
         c.hide(true);
         advance(1.0 / 60);
         c.hide(false);
+        loop->runUntilIdle(); // the turn that looks at what came into sight
         for (double at : {0.1, 0.15, 0.2}) {
             advance(start + at - ns::now());
             EXPECT_NEAR(scroll->contentOffset().y, expected(at), tolerance) << c.what << ", at " << at << " s";

@@ -105,9 +105,9 @@ TEST_F(WindowDamage, AFrameDrawsWhereAChangedViewShowedAndWhereItShows)
     }
 }
 
-// The carousel of a tab that left the window moves on by its timer with no frame drawn
-// and none asked; back in the window, it shows where its timer took it. In the window,
-// each move draws the carousel and asks for the frames of its slide.
+// The carousel of a tab that left the window, or that is hidden, moves on by its timer with
+// no frame drawn and none asked; back in the window or shown, it shows where its timer took
+// it. In the window, each move draws the carousel and asks for the frames of its slide.
 TEST_F(WindowDamage, ATimerOfAViewTakenOutOfItsWindowAsksForNoFrame)
 {
     auto tab = View::create(window->bounds());
@@ -151,6 +151,26 @@ TEST_F(WindowDamage, ATimerOfAViewTakenOutOfItsWindowAsksForNoFrame)
     root->addSubview(tab);
     EXPECT_EQ(differs(window->takeDamage(), {window->bounds()}), "") << "back in the window";
     EXPECT_EQ(carousel->contentOffset().x, 750) << "where its timer took it";
+
+    // Its tab hidden, kept in the window: the same. Over twelve seconds its timer jumps it
+    // back to the first page, then slides it to the second (black).
+    tab->setHidden(true);
+    (void)window->takeDamage();
+    size_t woken = 0;
+    const size_t framesBefore = Animator::shared().framesAsked();
+    for (int i = 0; i < 12 * 60; ++i) {
+        advance(1.0 / 60);
+        if (window->hasDamage()) ++woken;
+        (void)window->takeDamage();
+    }
+    EXPECT_EQ(carousel->contentOffset().x, 375) << "its timer runs on";
+    EXPECT_EQ(woken, 0u) << "turns a timer under a hidden tab gave the window something to draw";
+    EXPECT_EQ(Animator::shared().framesAsked() - framesBefore, 0u) << "under a hidden tab it asks for frames";
+
+    tab->setHidden(false);
+    EXPECT_EQ(differs(window->takeDamage(), {window->bounds()}), "") << "shown again";
+    EXPECT_TRUE(test::PixelProbe::near(test::PixelProbe::ofWindow(*window).colorAt({100, 50}), Color::black()))
+        << "shown where its timer took it";
     timer->invalidate();
 }
 
