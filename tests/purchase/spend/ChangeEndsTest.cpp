@@ -66,31 +66,27 @@ struct Server {
         const std::string reader = readerOf(request);
         ++casts;
         --tickets[reader];
-        const std::time_t at = static_cast<std::time_t>(ns::now());
-        std::tm parts{};
-        gmtime_r(&at, &parts);
-        char time[32];
-        std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &parts);
-        records.insert(records.begin(), json{{"reader_info", {{"reader_id", reader}}},
-                                             {"operate_type", "1"},
-                                             {"num", "1"},
-                                             {"operate_time", time}});
+        addRecord(reader, ns::now());
         return record(reader);
     }
     // `count` casts of other readers, stamped `at`: newer than his, they fill the page.
     void othersCast(int count, double at)
     {
         std::lock_guard lock(mutex);
+        for (int i = 0; i < count; ++i) addRecord("9", at);
+    }
+    // A monthly ticket's support record of `reader`, newest, stamped `at` in the server's time.
+    void addRecord(const std::string& reader, double at)
+    {
         const std::time_t seconds = static_cast<std::time_t>(at);
         std::tm parts{};
         gmtime_r(&seconds, &parts);
         char time[32];
         std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &parts);
-        for (int i = 0; i < count; ++i)
-            records.insert(records.begin(), json{{"reader_info", {{"reader_id", "9"}}},
-                                                 {"operate_type", "1"},
-                                                 {"num", "1"},
-                                                 {"operate_time", time}});
+        records.insert(records.begin(), json{{"reader_info", {{"reader_id", reader}}},
+                                             {"operate_type", "1"},
+                                             {"num", "1"},
+                                             {"operate_time", time}});
     }
     json readerRecord(const test::FakeRequest& request)
     {
